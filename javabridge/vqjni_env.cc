@@ -89,14 +89,14 @@ vqjniEnv* vqjniEnvAttach(vqjniVM* vm, const char* name, const char* attach_text,
   vqwlpConn* main_conn = st->main_conn;
   np_mutex_unlock(st->list_lock);
 
-  auto text = [](const char* t) { return vqjniTextValue(t, t != nullptr ? strlen(t) : 0, t != nullptr && t[0] != '\0'); };
+  auto text = [](const char* t) { return vqwlpValue_text(t, t != nullptr ? strlen(t) : 0, t != nullptr && t[0] != '\0'); };
   vqwlpValue values[6] = {
-      vqjniTextValue(name, length, true),
+      vqwlpValue_text(name, length, true),
       text(attach_text),
-      vqjniTextValue(env->key, VQJNI_KEY_LENGTH, true),
-      vqjniNumberValue(VQWLP_BOOLEAN, daemon ? 1 : 0, true),
-      vqjniNumberValue(VQWLP_INT64, vm->remote_id, true),
-      vqjniNumberValue(VQWLP_INT64, thread_object != nullptr ? thread_object->remote_id : 0, thread_object != nullptr)};
+      vqwlpValue_text(env->key, VQJNI_KEY_LENGTH, true),
+      vqwlpValue_number(VQWLP_BOOLEAN, daemon ? 1 : 0, true),
+      vqwlpValue_number(VQWLP_INT64, vm->remote_id, true),
+      vqwlpValue_number(VQWLP_INT64, thread_object != nullptr ? thread_object->remote_id : 0, thread_object != nullptr)};
   vqwlpResponse* response = nullptr;
   int rc = main_conn != nullptr ? vqwlpConn_call(main_conn, "JNIInvoke", "Attach", "\x07", 6, values, &response)
                                 : VQWLP_ERR_STATE;
@@ -158,7 +158,7 @@ void vqjniEnvDetach(vqjniEnv* env, bool list_lock_held) {
     vqwlpConn_call(conn, "JNIEnv", "Close", "", 0, nullptr, &response);
     vqwlpResponse_destroy(response);
     vqwlpConn_destroy(conn);
-    vqwlpValue key = vqjniTextValue(env->key, VQJNI_KEY_LENGTH, true);
+    vqwlpValue key = vqwlpValue_text(env->key, VQJNI_KEY_LENGTH, true);
     response = nullptr;
     int rc = main_conn != nullptr ? vqwlpConn_call(main_conn, "JNIInvoke", "Detach", "", 1, &key, &response)
                                   : VQWLP_ERR_STATE;

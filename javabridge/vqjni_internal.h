@@ -343,11 +343,8 @@ char* vqjniFromModifiedUtf8(const char* text, size_t length, size_t* out_len);
 
 /* ---- values of calls and answers (vqjni_values.cc) ------------------ */
 
-/* The values the bridge sends: a text of length bytes (present when
-** present is set), a number of a type, a row set (present when given). */
-vqwlpValue vqjniTextValue(const char* text, size_t length, bool present);
-vqwlpValue vqjniNumberValue(int type, int64_t num, bool present);
-vqwlpValue vqjniRowSetValue(vqwlpRowSet* rows);
+/* The values the bridge sends are made by the wire library's
+** vqwlpValue_text, vqwlpValue_number and vqwlpValue_rowset. */
 
 /* The text of a value (code 11, present) as a new malloc'd text; null for
 ** another value or without memory (*no_memory tells which). */

@@ -369,14 +369,14 @@ int vqjniSendLoggers(vqjniState* st, vqjniMessageSink* sink) {
     return vqjniReport(sink, 2, st->message, 29, "(Logger list RowSet)");
   for (const auto& l : loggers) {
     int level = l.second < INT16_MIN ? INT16_MIN : l.second > INT16_MAX ? INT16_MAX : l.second;
-    vqwlpValue row[2] = {vqjniTextValue(l.first.c_str(), l.first.size(), true),
-                         vqjniNumberValue(VQWLP_INT16, level, true)};
+    vqwlpValue row[2] = {vqwlpValue_text(l.first.c_str(), l.first.size(), true),
+                         vqwlpValue_number(VQWLP_INT16, level, true)};
     if (vqwlpRowSet_addRow(rows, row) != 0) {
       vqwlpRowSet_destroy(rows);
       return vqjniReport(sink, 2, st->message, 29, "(Logger list add row)");
     }
   }
-  vqwlpValue arg = vqjniRowSetValue(rows);
+  vqwlpValue arg = vqwlpValue_rowset(rows);
   vqwlpResponse* response = nullptr;
   int rc = vqwlpConn_call(st->main_conn, "JNIInvoke", "Loggers", "", 1, &arg, &response);
   vqwlpResponse_destroy(response);

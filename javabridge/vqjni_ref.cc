@@ -226,7 +226,7 @@ void vqjniRefReleaseIn(vqjniEnv* env, vqjniRef* ref, bool vm_locked) {
 void vqjniDeleteRemote(vqjniEnv* env, int64_t id) {
   vqwlpConn* conn = id > 0 ? vqjniEnvConn(env) : nullptr;
   if (conn == nullptr) return;
-  vqwlpValue v = vqjniNumberValue(VQWLP_INT64, id, true);
+  vqwlpValue v = vqwlpValue_number(VQWLP_INT64, id, true);
   vqwlpResponse* response = nullptr;
   vqwlpConn_call(conn, "JNIEnv", "DeleteRef", "", 1, &v, &response);
   vqwlpResponse_destroy(response);
@@ -382,7 +382,7 @@ vqjniRef* vqjniClassFind(vqjniEnv* env, int64_t remote_id, const char* name, siz
   bool looked_up = remote_id == 0;
   if (remote_id == 0) {
     vqwlpConn* conn = vqjniEnvConn(env);
-    vqwlpValue v = vqjniTextValue(name, length, true);
+    vqwlpValue v = vqwlpValue_text(name, length, true);
     vqwlpResponse* response = nullptr;
     int rc = conn != nullptr ? vqwlpConn_call(conn, "JNIEnv", "FindClass", "\x07", 1, &v, &response) : VQWLP_ERR_STATE;
     if (rc != 0) {

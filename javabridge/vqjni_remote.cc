@@ -350,7 +350,7 @@ bool vqjniArgsToRowSet(vqjniEnv* env, int32_t count, const vqjniTypeEntry* entri
   };
   auto add = [&](int type, int64_t num, bool present) {
     types.push_back(type);
-    row.push_back(vqjniNumberValue(type, num, present));
+    row.push_back(vqwlpValue_number(type, num, present));
   };
   for (int32_t i = 0; i < count; i++) {
     const vqjniTypeEntry& e = entries[i];
@@ -368,7 +368,7 @@ bool vqjniArgsToRowSet(vqjniEnv* env, int32_t count, const vqjniTypeEntry* entri
           texts.emplace_back(wire, n);
           free(wire);
           types.push_back(VQWLP_TEXT);
-          row.push_back(vqjniTextValue(texts.back().data(), texts.back().size(), n > 0));
+          row.push_back(vqwlpValue_text(texts.back().data(), texts.back().size(), n > 0));
         } else {
           add(VQWLP_INT64, r != nullptr ? r->remote_id : 0, r != nullptr);
         }
@@ -406,7 +406,7 @@ bool vqjniArgsToRowSet(vqjniEnv* env, int32_t count, const vqjniTypeEntry* entri
       case 'D': real = args != nullptr ? args[i].d : va_arg(*ap, double); break;
       default: break;
     }
-    vqwlpValue v = vqjniNumberValue(e.code, num, true);
+    vqwlpValue v = vqwlpValue_number(e.code, num, true);
     v.real = real;
     types.push_back(e.code);
     row.push_back(v);
@@ -504,8 +504,8 @@ char wire_char(const vqjniTypeEntry& e) {
 int call(vqjniEnv* env, const char* method, const char* types, std::vector<vqwlpValue>& values, vqjniArgs* args,
          vqwlpResponse** response) {
   if (args != nullptr) {
-    values.push_back(vqjniRowSetValue(args->rows));
-    for (int i = 0; i < args->n_extra; i++) values.push_back(vqjniRowSetValue(args->extra[i]));
+    values.push_back(vqwlpValue_rowset(args->rows));
+    for (int i = 0; i < args->n_extra; i++) values.push_back(vqwlpValue_rowset(args->extra[i]));
   }
   vqwlpConn* conn = vqjniEnvConn(env);
   *response = nullptr;
@@ -546,11 +546,11 @@ int vqjniCallRemote(vqjniEnv* env, vqjniRef* cls, vqjniRef* obj, vqjniMethodID* 
   vqjniArgs a;
   if (!vqjniArgsToRowSet(env, m->count - 1, m->entries, ap, args, &a)) return -1;
   const vqjniTypeEntry& ret = m->entries[m->count - 1];
-  std::vector<vqwlpValue> values = {vqjniNumberValue(VQWLP_INT64, id_of(cls), cls != nullptr),
-                                    vqjniNumberValue(VQWLP_INT64, id_of(obj), obj != nullptr),
-                                    vqjniNumberValue(VQWLP_INT64, m->remote_id, true),
-                                    vqjniNumberValue(VQWLP_INT16, wire_char(ret), true),
-                                    vqjniNumberValue(VQWLP_INT32, m->count - 1, true)};
+  std::vector<vqwlpValue> values = {vqwlpValue_number(VQWLP_INT64, id_of(cls), cls != nullptr),
+                                    vqwlpValue_number(VQWLP_INT64, id_of(obj), obj != nullptr),
+                                    vqwlpValue_number(VQWLP_INT64, m->remote_id, true),
+                                    vqwlpValue_number(VQWLP_INT16, wire_char(ret), true),
+                                    vqwlpValue_number(VQWLP_INT32, m->count - 1, true)};
   vqwlpResponse* response = nullptr;
   if (call(env, "CallMethod", VQWLP_UNCHECKED, values, &a, &response) != 0) return -1;
   int rc = 0;
@@ -565,10 +565,10 @@ int vqjniFieldGet(vqjniEnv* env, vqjniRef* cls, vqjniRef* obj, vqjniFieldID* f, 
     vqjniRaise(env, &vqjni_exc_null_pointer);
     return -1;
   }
-  std::vector<vqwlpValue> values = {vqjniNumberValue(VQWLP_INT64, id_of(cls), cls != nullptr),
-                                    vqjniNumberValue(VQWLP_INT64, id_of(obj), obj != nullptr),
-                                    vqjniNumberValue(VQWLP_INT64, f->remote_id, true),
-                                    vqjniNumberValue(VQWLP_INT16, f->entry.cls != nullptr ? 'L' : f->entry.chars[0], true)};
+  std::vector<vqwlpValue> values = {vqwlpValue_number(VQWLP_INT64, id_of(cls), cls != nullptr),
+                                    vqwlpValue_number(VQWLP_INT64, id_of(obj), obj != nullptr),
+                                    vqwlpValue_number(VQWLP_INT64, f->remote_id, true),
+                                    vqwlpValue_number(VQWLP_INT16, f->entry.cls != nullptr ? 'L' : f->entry.chars[0], true)};
   vqwlpResponse* response = nullptr;
   if (call(env, "GetField", VQWLP_UNCHECKED, values, nullptr, &response) != 0) return -1;
   int rc = vqjniResultToValue(env, &f->entry, first_value(response), out);
@@ -583,10 +583,10 @@ int vqjniFieldSet(vqjniEnv* env, vqjniRef* cls, vqjniRef* obj, vqjniFieldID* f, 
   }
   vqjniArgs a;
   if (!vqjniArgsToRowSet(env, 1, &f->entry, nullptr, value, &a)) return -1;
-  std::vector<vqwlpValue> values = {vqjniNumberValue(VQWLP_INT64, id_of(cls), cls != nullptr),
-                                    vqjniNumberValue(VQWLP_INT64, id_of(obj), obj != nullptr),
-                                    vqjniNumberValue(VQWLP_INT64, f->remote_id, true),
-                                    vqjniNumberValue(VQWLP_INT16, f->entry.cls != nullptr ? 'L' : f->entry.chars[0], true)};
+  std::vector<vqwlpValue> values = {vqwlpValue_number(VQWLP_INT64, id_of(cls), cls != nullptr),
+                                    vqwlpValue_number(VQWLP_INT64, id_of(obj), obj != nullptr),
+                                    vqwlpValue_number(VQWLP_INT64, f->remote_id, true),
+                                    vqwlpValue_number(VQWLP_INT16, f->entry.cls != nullptr ? 'L' : f->entry.chars[0], true)};
   vqwlpResponse* response = nullptr;
   if (call(env, "SetField", "", values, &a, &response) != 0) return -1;
   vqwlpResponse_destroy(response);
@@ -598,18 +598,18 @@ vqjniRef* vqjniObjectNew(vqjniEnv* env, vqjniRef* cls, vqjniMethodID* ctor, va_l
     vqjniRaise(env, &vqjni_exc_null_pointer);
     return nullptr;
   }
-  std::vector<vqwlpValue> values = {vqjniNumberValue(VQWLP_INT64, id_of(cls), true)};
+  std::vector<vqwlpValue> values = {vqwlpValue_number(VQWLP_INT64, id_of(cls), true)};
   vqjniArgs a{};
   vqjniArgs* pa = nullptr;
   if (ctor != nullptr) {
     if (!vqjniArgsToRowSet(env, ctor->count - 1, ctor->entries, ap, args, &a)) return nullptr;
-    values.push_back(vqjniNumberValue(VQWLP_INT64, ctor->remote_id, true));
-    values.push_back(vqjniNumberValue(VQWLP_INT32, ctor->count - 1, true));
+    values.push_back(vqwlpValue_number(VQWLP_INT64, ctor->remote_id, true));
+    values.push_back(vqwlpValue_number(VQWLP_INT32, ctor->count - 1, true));
     pa = &a;
   } else {
-    values.push_back(vqjniNumberValue(VQWLP_INT64, 0, false));
-    values.push_back(vqjniNumberValue(VQWLP_INT32, 0, false));
-    values.push_back(vqjniRowSetValue(nullptr));
+    values.push_back(vqwlpValue_number(VQWLP_INT64, 0, false));
+    values.push_back(vqwlpValue_number(VQWLP_INT32, 0, false));
+    values.push_back(vqwlpValue_rowset(nullptr));
   }
   vqwlpResponse* response = nullptr;
   if (call(env, "NewObject", "\x07", values, pa, &response) != 0) return nullptr;
@@ -641,8 +641,8 @@ vqjniFieldID* vqjniFieldLookup(vqjniEnv* env, vqjniRef* cls, const char* name, c
   vqjniTypeEntry entry{};
   int32_t count = 0;
   if (vqjniParseSignature(env, sig, sl, false, &count, nullptr, &entry) != 0) return nullptr;
-  std::vector<vqwlpValue> values = {vqjniNumberValue(VQWLP_INT64, cls->remote_id, true),
-                                    vqjniTextValue(name, nl, true)};
+  std::vector<vqwlpValue> values = {vqwlpValue_number(VQWLP_INT64, cls->remote_id, true),
+                                    vqwlpValue_text(name, nl, true)};
   vqwlpResponse* response = nullptr;
   if (call(env, "GetFieldID", "\x07", values, nullptr, &response) != 0) {
     vqjniRefRelease(entry.cls);
@@ -723,8 +723,8 @@ vqjniMethodID* vqjniMethodLookup(vqjniEnv* env, vqjniRef* cls, const char* name,
     return nullptr;
   }
   for (int32_t i = 0; i < count; i++) {
-    vqwlpValue row[2] = {vqjniTextValue(entries[i].chars, (size_t)entries[i].count, entries[i].count > 0),
-                         vqjniNumberValue(VQWLP_INT64, id_of(entries[i].cls), entries[i].cls != nullptr)};
+    vqwlpValue row[2] = {vqwlpValue_text(entries[i].chars, (size_t)entries[i].count, entries[i].count > 0),
+                         vqwlpValue_number(VQWLP_INT64, id_of(entries[i].cls), entries[i].cls != nullptr)};
     if (vqwlpRowSet_addRow(params, row) != 0) {
       vqwlpRowSet_destroy(params);
       release_entries();
@@ -732,8 +732,8 @@ vqjniMethodID* vqjniMethodLookup(vqjniEnv* env, vqjniRef* cls, const char* name,
       return nullptr;
     }
   }
-  std::vector<vqwlpValue> values = {vqjniNumberValue(VQWLP_INT64, cls->remote_id, true),
-                                    vqjniTextValue(name, nl, true), vqjniRowSetValue(params)};
+  std::vector<vqwlpValue> values = {vqwlpValue_number(VQWLP_INT64, cls->remote_id, true),
+                                    vqwlpValue_text(name, nl, true), vqwlpValue_rowset(params)};
   vqwlpResponse* response = nullptr;
   vqwlpConn* conn = vqjniEnvConn(env);
   int rc = conn != nullptr ? vqwlpConn_call(conn, "JNIEnv", "GetMethodID", "\x02\x07", 3, values.data(), &response)
@@ -793,7 +793,7 @@ vqjniRef* vqjniSuperclass(vqjniEnv* env, vqjniRef* cls) {
     vqjniRaise(env, &vqjni_exc_null_pointer);
     return nullptr;
   }
-  std::vector<vqwlpValue> values = {vqjniNumberValue(VQWLP_INT64, cls->remote_id, true)};
+  std::vector<vqwlpValue> values = {vqwlpValue_number(VQWLP_INT64, cls->remote_id, true)};
   vqwlpResponse* response = nullptr;
   if (call(env, "GetSuperClass", "\x07\x0b", values, nullptr, &response) != 0) return nullptr;
   int n = 0;
@@ -811,8 +811,8 @@ jboolean vqjniAssignable(vqjniEnv* env, vqjniRef* a, vqjniRef* b) {
     return JNI_FALSE;
   }
   if (a == b) return JNI_TRUE;
-  std::vector<vqwlpValue> values = {vqjniNumberValue(VQWLP_INT64, a->remote_id, true),
-                                    vqjniNumberValue(VQWLP_INT64, b->remote_id, true)};
+  std::vector<vqwlpValue> values = {vqwlpValue_number(VQWLP_INT64, a->remote_id, true),
+                                    vqwlpValue_number(VQWLP_INT64, b->remote_id, true)};
   vqwlpResponse* response = nullptr;
   if (call(env, "IsAssignableFrom", "\x02", values, nullptr, &response) != 0) return JNI_FALSE;
   const vqwlpValue* v = first_value(response);
@@ -828,10 +828,10 @@ jint vqjniThrow(vqjniEnv* env, vqjniRef* cls, const char* message) {
   }
   size_t n = 0;
   char* wire = message != nullptr ? vqjniFromModifiedUtf8(message, strlen(message), &n) : nullptr;
-  std::vector<vqwlpValue> values = {vqjniNumberValue(VQWLP_INT64, cls->remote_id, cls->remote_id > 0),
-                                    vqjniNumberValue(VQWLP_INT64, 0, false),
-                                    vqjniTextValue(wire != nullptr ? wire : "", n, n > 0),
-                                    vqjniNumberValue(VQWLP_INT64, 0, false)};
+  std::vector<vqwlpValue> values = {vqwlpValue_number(VQWLP_INT64, cls->remote_id, cls->remote_id > 0),
+                                    vqwlpValue_number(VQWLP_INT64, 0, false),
+                                    vqwlpValue_text(wire != nullptr ? wire : "", n, n > 0),
+                                    vqwlpValue_number(VQWLP_INT64, 0, false)};
   vqwlpResponse* response = nullptr;
   int rc = call(env, "Throw", "", values, nullptr, &response);
   free(wire);

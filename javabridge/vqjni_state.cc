@@ -58,7 +58,7 @@ int classpath_rows(const vqjniVMSettings* settings, const char* extra, vqwlpRowS
   int rc = vqwlpRowSet_create(&rows, 0, 1, &column);
   if (rc != 0) return 444;
   auto add = [rows](const char* text, size_t length) {
-    vqwlpValue v = vqjniTextValue(text, length, true);
+    vqwlpValue v = vqwlpValue_text(text, length, true);
     return vqwlpRowSet_addRow(rows, &v);
   };
   if (extra != nullptr) {
@@ -130,8 +130,8 @@ int call_failure(vqjniMessageSink* sink, char* buffer, const char* method, int r
 /* "JavaVMCreate": registers the VM with the Java side. 0 or a code. */
 int vm_create_remote(vqjniVM* vm, vqjniVM* parent, vqjniMessageSink* sink) {
   vqjniState* st = vm->state;
-  vqwlpValue values[2] = {vqjniRowSetValue(vm->classpath_rows),
-                          vqjniNumberValue(VQWLP_INT64, parent != nullptr ? parent->remote_id : 0, parent != nullptr)};
+  vqwlpValue values[2] = {vqwlpValue_rowset(vm->classpath_rows),
+                          vqwlpValue_number(VQWLP_INT64, parent != nullptr ? parent->remote_id : 0, parent != nullptr)};
   vqwlpResponse* response = nullptr;
   int rc = vqwlpConn_call(st->main_conn, "JNIInvoke", "JavaVMCreate", "\x07\x0b", 2, values, &response);
   if (rc != 0) return call_failure(sink, vm->message, "JavaVMCreate", rc, response);
@@ -174,14 +174,14 @@ int vm_report(vqjniVM* vm, vqjniMessageSink* sink) {
   if (vqwlpRowSet_create(&asked, vqwlpConn_expected_real(st->main_conn), 2, columns) != 0)
     return vqjniReport(sink, 2, vm->message, 29, "(Properties RowSet)");
   for (const auto& p : properties) {
-    vqwlpValue row[2] = {vqjniTextValue(p[0], strlen(p[0]), true), vqjniTextValue(p[1], strlen(p[1]), true)};
+    vqwlpValue row[2] = {vqwlpValue_text(p[0], strlen(p[0]), true), vqwlpValue_text(p[1], strlen(p[1]), true)};
     int rc = vqwlpRowSet_addRow(asked, row);
     if (rc != 0) {
       vqwlpRowSet_destroy(asked);
       return vqjniReport(sink, 2, vm->message, 768, rc);
     }
   }
-  vqwlpValue arg = vqjniRowSetValue(asked);
+  vqwlpValue arg = vqwlpValue_rowset(asked);
   vqwlpResponse* response = nullptr;
   int rc = vqwlpConn_call(st->main_conn, "JNIInvoke", "GetProperties", "\x06\x0a", 1, &arg, &response);
   vqwlpRowSet_destroy(asked);
@@ -385,7 +385,7 @@ jint vqjniDestroyJavaVM(JavaVM* handle) {
   ** hold up no other VM's attach). */
   while (vm->envs != nullptr) vqjniEnvDetach(vm->envs, true);
   if (vm->remote_id != 0 && main_conn != nullptr) {
-    vqwlpValue id = vqjniNumberValue(VQWLP_INT64, vm->remote_id, true);
+    vqwlpValue id = vqwlpValue_number(VQWLP_INT64, vm->remote_id, true);
     vqwlpResponse* response = nullptr;
     vqwlpConn_call(main_conn, "JNIInvoke", "JavaVMDestroy", "", 1, &id, &response);
     vqwlpResponse_destroy(response);

@@ -12,31 +12,6 @@
 
 #include "vqjni_internal.h"
 
-vqwlpValue vqjniTextValue(const char* text, size_t length, bool present) {
-  vqwlpValue v{};
-  v.type = VQWLP_TEXT;
-  v.present = present ? 1 : 0;
-  v.data = text;
-  v.length = length;
-  return v;
-}
-
-vqwlpValue vqjniNumberValue(int type, int64_t num, bool present) {
-  vqwlpValue v{};
-  v.type = type;
-  v.present = present ? 1 : 0;
-  v.num = num;
-  return v;
-}
-
-vqwlpValue vqjniRowSetValue(vqwlpRowSet* rows) {
-  vqwlpValue v{};
-  v.type = VQWLP_ROWSET;
-  v.present = rows != nullptr;
-  v.rowset = rows;
-  return v;
-}
-
 char* vqjniValueText(const vqwlpValue* v, bool* no_memory) {
   if (no_memory != nullptr) *no_memory = false;
   if (v == nullptr || v->type != VQWLP_TEXT || !v->present) return nullptr;

@@ -15,9 +15,9 @@
 
 namespace {
 
-vqwlpValue text(const char* t) { return vqjniTextValue(t, strlen(t), true); }
+vqwlpValue text(const char* t) { return vqwlpValue_text(t, strlen(t), true); }
 
-vqwlpValue number(int type, int64_t n, bool present = true) { return vqjniNumberValue(type, n, present); }
+vqwlpValue number(int type, int64_t n, bool present = true) { return vqwlpValue_number(type, n, present); }
 
 TEST(VqjniValues, ReadsTheAnswerOfJavaVMCreate) {
   const struct {

@@ -17,17 +17,16 @@
 
 #include <gtest/gtest.h>
 
+#include "tempdir_testing.h"
+
 namespace {
 
 class AuthAccounts : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/vqauthacct-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    root_ = dir;
+    root_ = tmp_.path();
     dir_ = root_ + "/as";
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
 
   int AddUser(const std::string& name, const std::string& id, const std::string& password,
               const std::string& group = "Users") {
@@ -50,6 +49,7 @@ class AuthAccounts : public ::testing::Test {
     return rows;
   }
 
+  vqtest::TempDir tmp_{"vqauthacct"};
   std::string root_, dir_;
   char err_[512] = "";
 };

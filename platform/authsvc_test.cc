@@ -13,11 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tempdir_testing.h"
+
 namespace {
 
 TEST(AuthSvc, ServerDefinitions) {
-  char dir[] = "/tmp/vqauth-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  vqtest::TempDir tmp("vqauth");
+  const char* dir = tmp.c_str();
   std::string d = dir;
   std::ofstream(d + "/servers") << "short|http|host\n"
                                    "main|https|auth.local|443|a|b|ldap|\r\n"
@@ -38,8 +40,6 @@ TEST(AuthSvc, ServerDefinitions) {
   EXPECT_EQ(as_server_lookup(dir, "MAIN", info.get(), err, sizeof err), -1);
   EXPECT_EQ(as_server_lookup((d + "/none").c_str(), "main", info.get(), err, sizeof err), -1);
   EXPECT_EQ(std::string(err), "cannot read " + d + "/none/servers: No such file or directory");
-  unlink((d + "/servers").c_str());
-  rmdir(dir);
 }
 
 }  // namespace

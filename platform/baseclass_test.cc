@@ -23,6 +23,7 @@
 #include "logcore.h"
 #include "syschar.h"
 #include "syscore.h"
+#include "tempdir_testing.h"
 
 namespace {
 
@@ -586,9 +587,8 @@ TEST(VqbSingleton, NamedObjectsCountTheirReferences) {
 }
 
 TEST(VqbConfigFile, EntriesInFileOrderAndMalformedLines) {
-  char pattern[] = "/tmp/vq_cfgfile_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::string dir = pattern;
+  vqtest::TempDir tmp("vq_cfgfile");
+  std::string dir = tmp.path();
   std::string path = dir + "/vars.cfg";
   FILE* f = fopen(path.c_str(), "w");
   ASSERT_NE(f, nullptr);
@@ -621,8 +621,6 @@ TEST(VqbConfigFile, EntriesInFileOrderAndMalformedLines) {
   EXPECT_EQ(file.getEntryCount(), 0);
   EXPECT_FALSE(file.read(dir.c_str())) << "a directory";
   EXPECT_NE(file.getErrorMessage().str().find("directory"), std::string::npos);
-  unlink(path.c_str());
-  rmdir(dir.c_str());
 }
 
 /* The attributes of a parse as (name, value) pairs. */
@@ -668,8 +666,8 @@ TEST(VqbSubject, NoneUntilSetAndCopiesAfterwards) {
 }
 
 TEST(VqbAssert, ReportsAreLoggedAndCountedWithoutStopping) {
-  char dir[] = "/tmp/vqassert-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  vqtest::TempDir tmp("vqassert");
+  const char* dir = tmp.c_str();
   std::string path = std::string(dir) + "/a.log";
   ASSERT_EQ(vq_log_open(path.c_str()), 0);
   uint64_t before = vqbAssertCount();
@@ -685,8 +683,6 @@ TEST(VqbAssert, ReportsAreLoggedAndCountedWithoutStopping) {
     if (strstr(line, "VQ.Assert") && strstr(line, "Assertion failed: state")) seen = true;
   fclose(f);
   EXPECT_TRUE(seen);
-  unlink(path.c_str());
-  rmdir(dir);
 }
 
 TEST(VqbTextCursor, FilledThroughItsViewReadAsACursor) {

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tempdir_testing.h"
+
 namespace {
 
 std::string get(vqb_cfg* cfg, const char* key) {
@@ -144,9 +146,8 @@ TEST(CfgFile, KeysOfOnePartInTablesNotInFiles) {
 }
 
 TEST(CfgFile, FilesThatCannotBeRead) {
-  char dir[] = "/tmp/vqcfg-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string d = dir;
+  vqtest::TempDir tmp("vqcfg");
+  std::string d = tmp.path();
   std::ofstream(d + "/ok.cfg") << "A/B = 1\n";
   cfg_holder h;
   char err[256];
@@ -163,8 +164,6 @@ TEST(CfgFile, FilesThatCannotBeRead) {
     EXPECT_STREQ(err, "Permission denied");
   }
   EXPECT_EQ(vqb_cfg_count(h.cfg), 1u);
-  std::string cmd = "rm -rf " + d;
-  EXPECT_EQ(system(cmd.c_str()), 0);
 }
 
 }  // namespace

@@ -18,14 +18,14 @@
 
 #include "cfgfile.h"
 #include "dataaccess_testing.h"
+#include "tempdir_testing.h"
 
 namespace {
 
 class DataAccess : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vqdac-XXXXXX";
-    dir_ = mkdtemp(pattern);
+    dir_ = tmp_.path();
     dbs_ = std::make_unique<DacTestDatabases>(dir_);
     vqb_cfg_set(vqbGetConfigOptions(), "DAC/STATEMENT_LOG", (dir_ + "/log").c_str(), nullptr, 0);
   }
@@ -33,7 +33,6 @@ class DataAccess : public ::testing::Test {
     dbs_.reset();
     vqb_cfg_unset(vqbGetConfigOptions(), "DAC/DSN");
     vqb_cfg_unset(vqbGetConfigOptions(), "DAC/STATEMENT_LOG");
-    std::filesystem::remove_all(dir_);
   }
   std::string log() {
     std::ifstream in(dir_ + "/log");
@@ -62,6 +61,7 @@ class DataAccess : public ::testing::Test {
     r->release();
     return out;
   }
+  vqtest::TempDir tmp_{"vqdac"};
   std::string dir_;
   std::unique_ptr<DacTestDatabases> dbs_;
 };

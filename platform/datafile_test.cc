@@ -19,31 +19,20 @@
 #include <vector>
 
 #include "datafile/runfile.h"
+#include "tempdir_testing.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
+class TempDir : public vqtest::TempDir {
  public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "dftest-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) abort();
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
+  TempDir() : vqtest::TempDir("dftest") {}
   size_t files() const {
     size_t n = 0;
-    for (const auto& e : fs::directory_iterator(path_)) n += e.is_regular_file() ? 1 : 0;
+    for (const auto& e : fs::directory_iterator(path())) n += e.is_regular_file() ? 1 : 0;
     return n;
   }
-
- private:
-  std::string path_;
 };
 
 /* Progress and log lines; stops when told to. */

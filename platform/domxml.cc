@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "sysfileio.h"
+#include "xmlescape.h"
 
 struct VqDomElement {
   VqDom::Impl* doc;
@@ -224,60 +225,18 @@ void XMLCALL on_entity_decl(void* data, const XML_Char* name, int is_parameter,
 ** Writing
 */
 
-/* Length of the UTF-8 character at s (n bytes left) that XML may hold, or 0
-** when the bytes there are not one (bad or overlong sequence, surrogate,
-** beyond U+10FFFF, U+FFFE, U+FFFF). */
-size_t xml_char_length(const unsigned char* s, size_t n) {
-  unsigned char c = s[0];
-  size_t len;
-  unsigned cp;
-  if (c < 0xC2) return 0; /* continuation byte or overlong lead */
-  if (c < 0xE0) len = 2, cp = c & 0x1F;
-  else if (c < 0xF0) len = 3, cp = c & 0x0F;
-  else if (c < 0xF5) len = 4, cp = c & 0x07;
-  else return 0;
-  if (n < len) return 0;
-  for (size_t i = 1; i < len; i++) {
-    if ((s[i] & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (s[i] & 0x3F);
-  }
-  if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return 0;
-  if ((cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF) return 0;
-  return len;
-}
+/* The escapes of the writer: element text keeps quotes and white space
+** but CR, which a reader would make LF; an attribute value (in double
+** quotes) escapes both quotes and its white space, which a reader would
+** make blanks. A control character or bytes that are not a character XML
+** holds become '?' in both. */
+constexpr unsigned k_text_escapes = VQB_XML_GT | VQB_XML_CR | VQB_XML_CONTROLS | VQB_XML_UTF8;
+constexpr unsigned k_attr_escapes = k_text_escapes | VQB_XML_QUOT | VQB_XML_APOS | VQB_XML_SPACES;
 
 /* Appends text escaped for element content (attr false) or for a double-
 ** quoted attribute value (attr true). */
 void append_escaped(std::string& out, const std::string& text, bool attr) {
-  const unsigned char* s = reinterpret_cast<const unsigned char*>(text.data());
-  size_t n = text.size();
-  for (size_t i = 0; i < n;) {
-    unsigned char c = s[i];
-    if (c < 0x80) {
-      switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += attr ? "&quot;" : "\""; break;
-        case '\'': out += attr ? "&apos;" : "'"; break;
-        /* a reader turns these into blanks in attributes, CR into LF in text */
-        case '\t': out += attr ? "&#9;" : "\t"; break;
-        case '\n': out += attr ? "&#10;" : "\n"; break;
-        case '\r': out += "&#13;"; break;
-        default: out.push_back(c < 0x20 ? '?' : (char)c);
-      }
-      i++;
-      continue;
-    }
-    size_t len = xml_char_length(s + i, n - i);
-    if (len == 0) {
-      out.push_back('?');
-      i++;
-    } else {
-      out.append(text, i, len);
-      i += len;
-    }
-  }
+  vqbXmlEscape(out, text.data(), text.size(), attr ? k_attr_escapes : k_text_escapes);
 }
 
 void append_start_tag(std::string& out, const VqDomElement* e) {
@@ -305,7 +264,7 @@ bool holds_unwritable(const std::string& text) {
       i++;
       continue;
     }
-    size_t len = xml_char_length(s + i, n - i);
+    size_t len = vqbXmlCharLength(s + i, n - i);
     if (len == 0) return true;
     i += len;
   }

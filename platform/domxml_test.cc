@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tempdir_testing.h"
+
 namespace {
 
 std::string text_of(const VqDom& dom, bool declaration, VqDomNode node = VqDomNode()) {
@@ -248,8 +250,8 @@ TEST(DomXml, ReadsOtherDeclaredEncodingsIntoUtf8) {
 }
 
 TEST(DomXml, CreateFileWritesTheDocumentWhole) {
-  char dir[] = "/tmp/vqdom-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  vqtest::TempDir tmp("vqdom");
+  const char* dir = tmp.c_str();
   std::string path = std::string(dir) + "/snapshot.xml";
   VqDom dom;
   ASSERT_TRUE(dom.loadXML("<velquordocument class=\"wfjob\"><job id=\"a&amp;b\"/></velquordocument>"));
@@ -272,15 +274,13 @@ TEST(DomXml, CreateFileWritesTheDocumentWhole) {
   EXPECT_NE(std::string(dom.getErrorMessage().c_str()).find(missing), std::string::npos);
   VqDom empty;
   EXPECT_FALSE(empty.createFile(path.c_str(), true));
-  unlink(path.c_str());
-  rmdir(dir);
 }
 
 /* A text that XML cannot hold makes createFile fail with the element's
 ** name and leave an older file exactly as it was; tab, LF and CR pass. */
 TEST(DomXml, CreateFileRefusesWhatXmlCannotHold) {
-  char dir[] = "/tmp/vqdom-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  vqtest::TempDir tmp("vqdom");
+  const char* dir = tmp.c_str();
   std::string path = std::string(dir) + "/doc.xml";
   {
     std::ofstream old(path);
@@ -308,8 +308,6 @@ TEST(DomXml, CreateFileRefusesWhatXmlCannotHold) {
   ASSERT_TRUE(dom.startNewDocument("root"));
   dom.getRoot().addChild("x").setValue("a\tb\nc\rd");
   EXPECT_TRUE(dom.createFile(path.c_str(), false)) << dom.getErrorMessage().c_str();
-  unlink(path.c_str());
-  rmdir(dir);
 }
 
 }  // namespace

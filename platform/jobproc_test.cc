@@ -23,6 +23,7 @@
 
 #include "cfgfile.h"
 #include "childchan.h"
+#include "tempdir_testing.h"
 
 namespace {
 
@@ -74,9 +75,7 @@ int live_count_within(pp_pool* pool, int expected, int ms) {
 class Runners : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vq_jobproc_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = tmp_.path();
     for (const char* mode : {"closes", "floods", "babbles", "sulks"}) {
       std::string path = dir_ + "/" + mode;
       std::ofstream(path) << k_fake_runner;
@@ -98,8 +97,6 @@ class Runners : public ::testing::Test {
   }
   void TearDown() override {
     pp_pool_destroy(pool_);
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    (void)system(cmd.c_str());
   }
   jp_job* Bound(const char* puddle) {
     jp_job* job = jp_create(nullptr);
@@ -110,6 +107,7 @@ class Runners : public ::testing::Test {
     EXPECT_EQ(jp_obtain(job, pool_, &code, err, sizeof err), 1) << err;
     return job;
   }
+  vqtest::TempDir tmp_{"vq_jobproc"};
   std::string dir_;
   pp_pool* pool_ = nullptr;
 };

@@ -15,19 +15,16 @@
 #include <vector>
 
 #include "cfgfile.h"
+#include "tempdir_testing.h"
 
 class JobSvcTestDir {
  public:
   /* Makes the directory and points JOBSVC/JOURNAL into it. */
   JobSvcTestDir() {
-    char pattern[] = "/tmp/jobsvc-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) dir = pattern;
     set("JOBSVC/JOURNAL", dir + "/journal.txt");
   }
   ~JobSvcTestDir() {
     for (const std::string& key : keys_) vqb_cfg_unset(vqbGetConfigOptions(), key.c_str());
-    std::error_code ec;
-    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
   }
   JobSvcTestDir(const JobSvcTestDir&) = delete;
   JobSvcTestDir& operator=(const JobSvcTestDir&) = delete;
@@ -56,7 +53,8 @@ class JobSvcTestDir {
     return n;
   }
 
-  std::string dir; /* without a trailing '/' */
+  vqtest::TempDir tmp{"jobsvc"};
+  std::string dir = tmp.path(); /* without a trailing '/' */
 
  private:
   std::vector<std::string> keys_;

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tempdir_testing.h"
+
 namespace {
 
 struct Row {
@@ -33,12 +35,6 @@ Row add(rtc_handle h, const std::vector<std::string>& keys) {
   r.collapsed.assign(c, c + count);
   r.matched.assign(m, m + keys.size());
   return r;
-}
-
-std::string temp_state() {
-  char dir[] = "/tmp/livecluster-XXXXXX";
-  EXPECT_NE(mkdtemp(dir), nullptr);
-  return std::string(dir) + "/state";
 }
 
 std::string content(const std::string& path) {
@@ -86,7 +82,8 @@ TEST(LiveCluster, RowsJoinAndCollapse) {
 }
 
 TEST(LiveCluster, StateFile) {
-  std::string state = temp_state();
+  vqtest::TempDir tmp("livecluster");
+  std::string state = tmp.sub("state");
   rtc_handle h = 0;
   ASSERT_EQ(rtc_initialize(1, 8, 0, state.c_str(), 0, 1, 0, &h), RTC_OK);
   EXPECT_EQ(add(h, {"a"}).cluster, 0);
@@ -117,7 +114,7 @@ TEST(LiveCluster, StateFile) {
   fclose(f);
   EXPECT_EQ(rtc_initialize(1, 8, 0, state.c_str(), 0, 0, 0, &h), RTC_ERR_STATE);
   /* BACKUPNUMROWS saves during the session. */
-  std::string other = temp_state();
+  std::string other = tmp.sub("other");
   ASSERT_EQ(rtc_initialize(1, 8, 0, other.c_str(), 0, 0, 2, &h), RTC_OK);
   add(h, {"a"});
   EXPECT_TRUE(content(other).empty());

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "cfgfile.h"
+#include "tempdir_testing.h"
 
 namespace {
 
@@ -27,8 +28,8 @@ std::string read_all(const std::string& path) {
 }
 
 TEST(LogCore, KeptLinesLevelsAndLineFormat) {
-  char dir[] = "/tmp/vqlog-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  vqtest::TempDir tmp("vqlog");
+  const char* dir = tmp.c_str();
   std::string path = std::string(dir) + "/zmserver.log";
   vq_logger* zns = vq_log_get_logger("VQ.ZNS");
   vq_logger* soap = vq_log_get_logger("VQ.GSOAP");
@@ -56,14 +57,12 @@ TEST(LogCore, KeptLinesLevelsAndLineFormat) {
   EXPECT_EQ(first[4], '-');
   EXPECT_EQ(first[13], ':');
   vqb_cfg_unset(vqbGetConfigOptions(), "BASE/LOG_LEVEL/VQ.GSOAP");
-  unlink(path.c_str());
-  rmdir(dir);
 }
 
 /* Threads that write at once leave every line whole, none lost. */
 TEST(LogCore, ConcurrentWritersKeepTheirLinesWhole) {
-  char dir[] = "/tmp/vqlog-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  vqtest::TempDir tmp("vqlog");
+  const char* dir = tmp.c_str();
   std::string path = std::string(dir) + "/zmserver.log";
   ASSERT_EQ(vq_log_open(path.c_str()), 0);
   vq_logger* zns = vq_log_get_logger("VQ.ZNS");
@@ -83,16 +82,14 @@ TEST(LogCore, ConcurrentWritersKeepTheirLinesWhole) {
     ASSERT_EQ(line.size() - line.rfind(' ') - 1, payload.size()) << line.substr(0, 80);
   }
   EXPECT_EQ(count, 8 * 500);
-  unlink(path.c_str());
-  rmdir(dir);
 }
 
 /* A line is its head (time, level, name) and the message, cut at 8191
 ** bytes of text; a logger whose name leaves no room in the line buffer
 ** writes the same line. */
 TEST(LogCore, LineHeadsAndLongTexts) {
-  char dir[] = "/tmp/vqlog-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  vqtest::TempDir tmp("vqlog");
+  const char* dir = tmp.c_str();
   std::string path = std::string(dir) + "/zmserver.log";
   ASSERT_EQ(vq_log_open(path.c_str()), 0);
   const std::string long_name = "VQ.Long." + std::string(400, 'n');
@@ -126,8 +123,6 @@ TEST(LogCore, LineHeadsAndLongTexts) {
   ASSERT_TRUE(std::getline(lines, line));
   EXPECT_EQ(line.substr(23), " 3 VQ.ZNS: ab");
   EXPECT_FALSE(std::getline(lines, extra));
-  unlink(path.c_str());
-  rmdir(dir);
 }
 
 /* A logger without a threshold of its own takes that of its nearest
@@ -153,8 +148,8 @@ TEST(LogCore, ThresholdsComeFromTheNearestConfiguredAncestor) {
 /* With VQ_LOG_FILE set, every line written also goes there, also while no
 ** log file is open; the log file gets its lines as before. */
 TEST(LogCore, LinesAlsoGoToTheFileOfVqLogFile) {
-  char dir[] = "/tmp/vqlog-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  vqtest::TempDir tmp("vqlog");
+  const char* dir = tmp.c_str();
   std::string path = std::string(dir) + "/zmserver.log";
   std::string extra = std::string(dir) + "/extra.log";
   ASSERT_EQ(setenv("VQ_LOG_FILE", extra.c_str(), 1), 0);
@@ -190,9 +185,6 @@ TEST(LogCore, LinesAlsoGoToTheFileOfVqLogFile) {
 
   unsetenv("VQ_LOG_FILE");
   vqb_cfg_unset(options, "BASE/LOG_LEVEL/VQ.WorkFlow");
-  unlink(path.c_str());
-  unlink(extra.c_str());
-  rmdir(dir);
 }
 
 void collect_logger(void* data, const char* name, int level) {

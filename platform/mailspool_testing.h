@@ -15,17 +15,17 @@
 #include <sstream>
 #include <string>
 
+#include "tempdir_testing.h"
+
 struct MailDirs {
-  std::string root, spool, temp;
+  vqtest::TempDir dir{"vqmail-test"};
+  std::string root = dir.path(), spool, temp;
   MailDirs() {
-    char dir[] = "/tmp/vqmail-test-XXXXXX";
-    root = mkdtemp(dir);
     spool = root + "/spool";
     temp = root + "/temp";
     std::filesystem::create_directory(spool);
     std::filesystem::create_directory(temp);
   }
-  ~MailDirs() { std::filesystem::remove_all(root); }
   MailDirs(const MailDirs&) = delete;
   MailDirs& operator=(const MailDirs&) = delete;
   /* The mail command that spools into spool. */

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tempdir_testing.h"
+
 namespace {
 
 constexpr const char* kComponent = "VO Rurova";
@@ -86,9 +88,8 @@ TEST(Msgcat, AcceptsOnlyLanguagesItHas) {
 
 /* A catalogue written in a scratch directory shows the file format. */
 TEST(Msgcat, ReadsTheFileFormat) {
-  char dir_template[] = "/tmp/vq_msgcat_XXXXXX";
-  ASSERT_NE(mkdtemp(dir_template), nullptr);
-  std::string dir = dir_template;
+  vqtest::TempDir tmp("vq_msgcat");
+  std::string dir = tmp.path();
   std::string path = dir + "/format_probe.de.msg";
   FILE* f = fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
@@ -122,8 +123,6 @@ TEST(Msgcat, ReadsTheFileFormat) {
     setenv("VQ_MSGCAT_DIR", saved.c_str(), 1);
   else
     unsetenv("VQ_MSGCAT_DIR");
-  remove(path.c_str());
-  rmdir(dir.c_str());
   /* The engine's catalogue is found again once the variable is back. */
   EXPECT_EQ(message("EN", kComponent, 1512, 4100), "Out of memory.");
 }

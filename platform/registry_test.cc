@@ -12,13 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tempdir_testing.h"
+
 namespace {
 
 class Registry : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vqreg-XXXXXX";
-    dir_ = mkdtemp(pattern);
+    dir_ = tmp_.path();
     const char* old = getenv("XDG_CONFIG_HOME");
     had_ = old != nullptr;
     if (had_) old_ = old;
@@ -29,13 +30,13 @@ class Registry : public ::testing::Test {
       setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
     else
       unsetenv("XDG_CONFIG_HOME");
-    std::filesystem::remove_all(dir_);
   }
   void write(const std::string& relative, const std::string& text) {
     std::filesystem::path path = std::filesystem::path(dir_) / "vqregistry" / relative;
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
   }
+  vqtest::TempDir tmp_{"vqreg"};
   std::string dir_, old_;
   bool had_ = false;
 };

@@ -22,20 +22,20 @@
 #include "filecache.h"
 #include "repoadmin.h"
 #include "repoassets.h"
+#include "tempdir_testing.h"
 
 namespace {
 
 class Repo : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vqrepo-XXXXXX";
-    dir_ = mkdtemp(pattern);
+    dir_ = tmp_.path();
     ASSERT_EQ(ra_admin_create(dir_.c_str(), &admin_, err_, sizeof err_), 0) << err_;
   }
   void TearDown() override {
     ra_admin_release(admin_);
-    std::filesystem::remove_all(dir_);
   }
+  vqtest::TempDir tmp_{"vqrepo"};
   std::string dir_;
   ra_admin* admin_ = nullptr;
   char err_[512] = "";
@@ -211,8 +211,8 @@ TEST_F(Repo, EveryFailureSaysWhy) {
 }
 
 TEST(FileCache, ServesTheMirrorOnly) {
-  char pattern[] = "/tmp/vqfc-XXXXXX";
-  std::string dir = mkdtemp(pattern);
+  vqtest::TempDir tmp("vqfc");
+  std::string dir = tmp.path();
   std::filesystem::create_directories(dir + "/mirror/h/p");
   FILE* f = fopen((dir + "/mirror/h/p/f.djf").c_str(), "w");
   fclose(f);
@@ -243,7 +243,6 @@ TEST(FileCache, ServesTheMirrorOnly) {
       EXPECT_NE(err[0], '\0') << c.location;
   }
   fc_release(cache);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

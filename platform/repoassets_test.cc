@@ -28,6 +28,7 @@
 #include "dataaccess_testing.h"
 #include "repoadmin.h"
 #include "repoadmin_internal.h"
+#include "tempdir_testing.h"
 
 namespace {
 
@@ -49,8 +50,7 @@ mode_t mode_of(const std::string& path) {
 class Assets : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vqassets-XXXXXX";
-    dir_ = mkdtemp(pattern);
+    dir_ = tmp_.path();
     for (const char* sub : {"repos", "temp", "mirror"})
       std::filesystem::create_directory(dir_ + "/" + sub);
     set("BASE/REPOS_SYS_PATH", (dir_ + "/repos").c_str());
@@ -62,7 +62,6 @@ class Assets : public ::testing::Test {
                             "BASE/FILE_CACHE_MIRROR"})
       vqb_cfg_unset(vqbGetConfigOptions(), key);
     ra_admin_release(admin_);
-    std::filesystem::remove_all(dir_);
   }
   void set(const char* key, const char* value) {
     ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(), key, value, nullptr, 0), 0);
@@ -98,6 +97,7 @@ class Assets : public ::testing::Test {
     return {ok, file.c_str(), error.c_str(), relative};
   }
 
+  vqtest::TempDir tmp_{"vqassets"};
   std::string dir_;
   ra_admin* admin_ = nullptr;
   char err_[512] = "";
@@ -415,8 +415,7 @@ TEST(FileAccessCache, TheProcessKeepsOneManager) {
 class Resources : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vqresources-XXXXXX";
-    dir_ = mkdtemp(pattern);
+    dir_ = tmp_.path();
     path_ = dir_ + "/r.vqrepo";
     char err[512] = "";
     dbs_ = std::make_unique<DacTestDatabases>(dir_);
@@ -437,7 +436,6 @@ class Resources : public ::testing::Test {
     if (connection_ != nullptr) connection_->release();
     dbs_.reset();
     vqb_cfg_unset(vqbGetConfigOptions(), "DAC/DSN");
-    std::filesystem::remove_all(dir_);
   }
   /* Statements separated by ';' run on the repository's database. */
   void sql(const char* text) {
@@ -478,6 +476,7 @@ class Resources : public ::testing::Test {
     cursor->release();
     return out;
   }
+  vqtest::TempDir tmp_{"vqresources"};
   std::string dir_, path_;
   std::unique_ptr<DacTestDatabases> dbs_;
   DacConnection* connection_ = nullptr;

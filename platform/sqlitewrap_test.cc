@@ -10,17 +10,17 @@
 
 #include <string>
 
+#include "tempdir_testing.h"
+
 namespace {
 
 class SqliteWrapTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/sqlw_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = tmp_.path();
     path_ = dir_ + "/a.db";
   }
-  void TearDown() override { system(("rm -rf '" + dir_ + "'").c_str()); }
+  vqtest::TempDir tmp_{"sqlw_test"};
   std::string dir_, path_;
 };
 

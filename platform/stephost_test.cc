@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "stepengine.h"
+#include "tempdir_testing.h"
 
 namespace {
 
@@ -407,8 +408,8 @@ TEST(StepHost, AFailedRunAlwaysLeavesAText) {
 
 TEST(StepHost, JobDescriptions) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("stephost_" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  vqtest::TempDir tmp("stephost");
+  fs::path dir = tmp.path();
   std::ofstream(dir / "p.csv") << "v:integer\n4\n5\n";
   const char* good =
       "{\"step\": \"PROBE\", \"flags\": 6, \"runMode\": 1, \"threads\": 3, \"maxChildIndex\": 1,"
@@ -462,7 +463,6 @@ TEST(StepHost, JobDescriptions) {
     EXPECT_FALSE(stepLoadJobDescription(c.text, strlen(c.text), dir.c_str(), &host, &job, &error)) << c.text;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave: " << error;
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -9,11 +9,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "tempdir_testing.h"
 
 namespace {
 
@@ -51,8 +54,8 @@ TEST(SvcHost, QuotedArguments) {
 }
 
 TEST(SvcHost, UnitFilesInTheUnitDirectory) {
-  char dir[] = "/tmp/vqunits-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  vqtest::TempDir tmp("vqunits");
+  const char* dir = tmp.c_str();
   setenv("VQ_UNIT_DIR", dir, 1);
   char unit_dir[4096];
   ASSERT_EQ(vq_svc_unit_dir(unit_dir, sizeof unit_dir), 0);
@@ -81,7 +84,7 @@ TEST(SvcHost, UnitFilesInTheUnitDirectory) {
   EXPECT_EQ(vq_svc_uninstall("svc1"), ENOENT);
   EXPECT_EQ(vq_svc_uninstall("../svc1"), EINVAL);
   unsetenv("VQ_UNIT_DIR");
-  EXPECT_EQ(rmdir(dir), 0); /* nothing was left behind */
+  EXPECT_TRUE(std::filesystem::is_empty(dir)); /* nothing was left behind */
 }
 
 }  // namespace

@@ -18,29 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "tempdir_testing.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-class Dir {
- public:
-  Dir() {
-    std::string pattern = (fs::temp_directory_path() / "fiotest-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) abort();
-    path_ = pattern;
-  }
-  ~Dir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  std::string sub(const std::string& name) const { return path_ + "/" + name; }
-  std::string write(const std::string& name, const std::string& content) const {
-    std::ofstream(sub(name), std::ios::binary) << content;
-    return sub(name);
-  }
-
- private:
-  std::string path_;
+struct Dir : vqtest::TempDir {
+  Dir() : TempDir("fiotest") {}
 };
 
 std::string slurp(const std::string& path) {

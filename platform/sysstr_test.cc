@@ -15,14 +15,14 @@
 
 #include "cfgfile.h"
 #include "sysstr.h"
+#include "tempdir_testing.h"
 
 namespace {
 
 class Xcini : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/vqxcini-XXXXXX";
-    dir_ = mkdtemp(templ);
+    dir_ = tmp_.path();
     key_ = dir_ + "/xcini.key";
     char err[256];
     vqb_cfg_clear(vqbGetConfigOptions());
@@ -30,7 +30,6 @@ class Xcini : public ::testing::Test {
   }
   void TearDown() override {
     vqb_cfg_clear(vqbGetConfigOptions());
-    std::filesystem::remove_all(dir_);
   }
   std::string Encrypt(const std::string& clear) {
     char out[8192];
@@ -38,6 +37,7 @@ class Xcini : public ::testing::Test {
     EXPECT_GT(n, 0);
     return n > 0 ? std::string(out, n) : "";
   }
+  vqtest::TempDir tmp_{"vqxcini"};
   std::string dir_, key_;
 };
 

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tempdir_testing.h"
+
 namespace {
 
 /* The count of a key (99 when the call refuses it). */
@@ -58,8 +60,8 @@ size_t files_in(const std::string& dir) {
 }
 
 TEST(Tallylib, PastTheBudgetCountsSpillToFilesAndStayExact) {
-  std::string dir = (std::filesystem::temp_directory_path() / "tallytest-XXXXXX").string();
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  vqtest::TempDir tmp("tallytest");
+  std::string dir = tmp.path();
   tally_handle* h = nullptr;
   ASSERT_EQ(tally_initialize2(2, 2000, dir.c_str(), nullptr, nullptr, 0, 524288, &h), 0);
   std::map<std::pair<int, std::string>, uint64_t> expected;
@@ -81,7 +83,6 @@ TEST(Tallylib, PastTheBudgetCountsSpillToFilesAndStayExact) {
   EXPECT_LT(bytes, 2000u + 100u * 64u);
   EXPECT_EQ(tally_shutdown(h), 0);
   EXPECT_EQ(files_in(dir), 0u);
-  std::filesystem::remove_all(dir);
 }
 
 int stop(int, const char*, void*) { return 1; }

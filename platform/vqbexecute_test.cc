@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "baseclass.h"
+#include "tempdir_testing.h"
 
 namespace fs = std::filesystem;
 
@@ -45,20 +46,6 @@ bool appears(const std::string& path) {
   for (int i = 0; i < 1000 && !fs::exists(path); i++) usleep(10000);
   return fs::exists(path);
 }
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "vqexec-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) abort();
-    path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-  std::string path;
-};
 
 }  // namespace
 
@@ -104,8 +91,8 @@ TEST(VqbExecute, TheLogIsCutAfterItsBound) {
 }
 
 TEST(VqbExecute, ARunThatDoesNotWaitLeavesNoChild) {
-  TempDir dir;
-  std::string go = dir.path + "/go", done = dir.path + "/done";
+  vqtest::TempDir dir("vqexec");
+  std::string go = dir.sub("go"), done = dir.sub("done");
   // The program ends only after the test has gone on past the run.
   std::string script = "while [ ! -e '" + go + "' ]; do sleep 0.01; done; echo ran > '" + done + "'";
   Outcome r = runProgram("/bin/sh", {"-c", script}, false, 1);

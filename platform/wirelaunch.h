@@ -24,6 +24,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include <apr_pools.h>
 #include <apr_thread_pool.h>
@@ -96,6 +97,28 @@ typedef struct vqwlpValue {
   vqwlpRowSet* rowset;
   double real;
 } vqwlpValue;
+
+/* The values a caller hands the library, made in one place. A text of
+** length bytes at data (not copied), absent (the null text) when present
+** is 0. */
+static inline vqwlpValue vqwlpValue_text(const char* data, size_t length, int present) {
+  vqwlpValue v = {VQWLP_TEXT, present ? 1 : 0, 0, data, length, NULL, 0.0};
+  return v;
+}
+/* The text of a zero-terminated string, absent for null. */
+static inline vqwlpValue vqwlpValue_cstr(const char* text) {
+  return vqwlpValue_text(text, text != NULL ? strlen(text) : 0, text != NULL);
+}
+/* A boolean or integer value of type (VQWLP_BOOLEAN to VQWLP_OBJTYPE). */
+static inline vqwlpValue vqwlpValue_number(int type, int64_t num, int present) {
+  vqwlpValue v = {type, present ? 1 : 0, num, NULL, 0, NULL, 0.0};
+  return v;
+}
+/* A row set value (not copied), absent for null. */
+static inline vqwlpValue vqwlpValue_rowset(vqwlpRowSet* rows) {
+  vqwlpValue v = {VQWLP_ROWSET, rows != NULL, 0, NULL, 0, rows, 0.0};
+  return v;
+}
 
 /* Limits of one row set. */
 enum { VQWLP_MAX_ROWS = 100000, VQWLP_MAX_COLUMNS = 1024 };

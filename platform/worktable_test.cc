@@ -21,17 +21,15 @@
 
 #include "cfgfile.h"
 #include "sqlitewrap.h"
+#include "tempdir_testing.h"
 
 namespace {
 
 class WorkTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/wt_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = tmp_.path();
   }
-  void TearDown() override { system(("rm -rf '" + dir_ + "'").c_str()); }
 
   VqWorkTableManager* manager(const char* key = "k1", std::string dirs = "") {
     VqbString error;
@@ -72,6 +70,7 @@ class WorkTableTest : public ::testing::Test {
     return rows;
   }
 
+  vqtest::TempDir tmp_{"wt_test"};
   std::string dir_;
 };
 

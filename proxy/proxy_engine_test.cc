@@ -21,6 +21,7 @@
 #include "proxy_context.h"
 #include "proxy_test_util.h"
 #include "tmproxy.h"
+#include "tempdir_testing.h"
 
 namespace {
 
@@ -462,22 +463,15 @@ TEST_F(ProxyEngine, EveryInfoKindReadsTheSameThroughTheProxy) {
 class KbCopy {
  public:
   KbCopy() {
-    char pattern[] = "/tmp/proxy_kb_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    EXPECT_NE(made, nullptr);
-    if (made != nullptr) dir_ = made;
     bool ok = false;
     command_output("cp -R '" VQ_SAMPLE_KB_DIR "/.' '" + dir_ + "'", &ok);
     EXPECT_TRUE(ok) << dir_;
   }
-  ~KbCopy() {
-    bool ok = false;
-    if (!dir_.empty()) command_output("rm -rf '" + dir_ + "'", &ok);
-  }
   const char* dir() const { return dir_.c_str(); }
 
  private:
-  std::string dir_;
+  vqtest::TempDir tmp_{"proxy_kb"};
+  std::string dir_ = tmp_.path();
 };
 
 /* Edit handles find the engine's home themselves, on PATH. */

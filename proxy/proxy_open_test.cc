@@ -21,6 +21,7 @@
 #include "proxy_context.h"
 #include "proxy_test_util.h"
 #include "tmproxy.h"
+#include "tempdir_testing.h"
 
 namespace {
 
@@ -28,12 +29,8 @@ namespace fs = std::filesystem;
 
 /* A folder of the test's own, removed afterwards. */
 struct TempDir {
-  fs::path path;
-  TempDir() {
-    char name[] = "/tmp/vq_proxy_XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~TempDir() { fs::remove_all(path); }
+  vqtest::TempDir dir{"vq_proxy"};
+  fs::path path = dir.path();
 };
 
 /* An error buffer of exactly the documented size, so that AddressSanitizer

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tamsel.h"
+#include "xmlescape.h"
 
 namespace fs = std::filesystem;
 
@@ -47,13 +48,7 @@ int fail(vq_session* h, const char* what) {
 
 std::string escape(const std::string& s) {
   std::string out;
-  for (char c : s) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else if (c == '"') out += "&quot;";
-    else out += c;
-  }
+  vqbXmlEscape(out, s.data(), s.size(), VQB_XML_GT | VQB_XML_QUOT);
   return out;
 }
 

@@ -21,31 +21,6 @@ namespace fs = std::filesystem;
 
 namespace vqtest {
 
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "vqtest-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
-std::string TempDir::write(const std::string& name, const std::string& content) const {
-  fs::path file = fs::path(path_) / name;
-  fs::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary);
-  out << content;
-  return file.string();
-}
-
-std::string TempDir::mkdir(const std::string& name) const {
-  fs::path dir = fs::path(path_) / name;
-  fs::create_directories(dir);
-  return dir.string();
-}
-
 std::string make_home(const TempDir& dir, const std::string& sub) {
   return dir.write(sub + "/libtamsl98.so", "");
 }

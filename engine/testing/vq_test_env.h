@@ -10,27 +10,12 @@
 #include <vector>
 
 #include "tamsel.h"
+#include "tempdir_testing.h"
 
 namespace vqtest {
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  // Joins a relative name to the directory.
-  std::string sub(const std::string& name) const { return path_ + "/" + name; }
-  // Writes a file (creating its directories) and returns its path.
-  std::string write(const std::string& name, const std::string& content) const;
-  std::string mkdir(const std::string& name) const;
-
- private:
-  std::string path_;
-};
+// vqtest::TempDir, a fresh directory removed with everything in it, is the
+// tree's one (platform/tempdir_testing.h).
 
 // Makes dir/<sub>/libtamsl98.so and returns that file's path: a home the
 // engine accepts.

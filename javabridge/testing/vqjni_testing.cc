@@ -13,7 +13,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
+
+#include "tempdir_testing.h"
 
 namespace vqjnitest {
 
@@ -131,11 +134,10 @@ bool process_gone(int pid) {
 }
 
 std::string temp_dir() {
-  char tmpl[] = "/tmp/vqjni_testXXXXXX";
-  const char* made = mkdtemp(tmpl);
-  if (made == nullptr) return "/tmp";
-  remember(made);
-  return made;
+  /* removed when the test binary ends */
+  static std::vector<std::unique_ptr<vqtest::TempDir>> dirs;
+  dirs.push_back(std::make_unique<vqtest::TempDir>("vqjni_test"));
+  return dirs.back()->path();
 }
 
 }  // namespace vqjnitest

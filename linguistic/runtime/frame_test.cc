@@ -13,6 +13,7 @@
 #include "fs_frame.h"
 #include "p_error.h"
 #include "runtime_fixture.h"
+#include "tempdir_testing.h"
 
 namespace {
 
@@ -310,9 +311,8 @@ TEST(Paths, JoinOnlyBareNames) {
 TEST(Numbers, AtofIgnoresADecimalCommaLocale) {
   EXPECT_EQ(atof_c("2.5"), 2.5);
   EXPECT_EQ(atof_c("-1"), -1.0);
-  char dir_template[] = "/tmp/vqling-locale-XXXXXX";
-  ASSERT_NE(mkdtemp(dir_template), nullptr);
-  std::string dir = dir_template;
+  vqtest::TempDir tmp("vqling-locale");
+  std::string dir = tmp.path();
   std::string cmd = "localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
   bool made = system(cmd.c_str()) == 0;
   const char* old_locpath = getenv("LOCPATH");
@@ -327,7 +327,6 @@ TEST(Numbers, AtofIgnoresADecimalCommaLocale) {
   }
   if (old_locpath) setenv("LOCPATH", saved_locpath.c_str(), 1);
   else unsetenv("LOCPATH");
-  std::filesystem::remove_all(dir);
   if (!comma) GTEST_SKIP() << "no locale with a decimal comma";
 }
 

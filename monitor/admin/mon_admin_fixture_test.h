@@ -17,6 +17,7 @@
 #include "cfgfile.h"
 #include "mon_admin.h"
 #include "mon_session.h"
+#include "tempdir_testing.h"
 
 /* True when the session's last error is that catalogue message. */
 inline bool monErrorIs(DmonSession* session, const char* component, int number) {
@@ -27,8 +28,7 @@ inline bool monErrorIs(DmonSession* session, const char* component, int number) 
 class AdminFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vqmonadmin-XXXXXX";
-    dir_ = mkdtemp(pattern);
+    dir_ = tmp_.path();
     setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
     path_ = dir_ + "/r.vqrepo";
     session_ = static_cast<DmonSessionImpl*>(createDmonSession());
@@ -38,7 +38,6 @@ class AdminFile : public ::testing::Test {
   }
   void TearDown() override {
     if (session_ != nullptr) session_->close();
-    std::filesystem::remove_all(dir_);
   }
   void sql(const std::string& text) {
     sqlite3* db = nullptr;
@@ -82,6 +81,7 @@ class AdminFile : public ::testing::Test {
   }
   bool errorIs(const char* component, int number) { return monErrorIs(session_, component, number); }
 
+  vqtest::TempDir tmp_{"vqmonadmin"};
   std::string dir_, path_;
   DmonSessionImpl* session_ = nullptr;
   DmonAdmin* admin_ = nullptr;

@@ -11,6 +11,7 @@
 #include "exprengine.h"
 #include "mon_admin_fixture_test.h"
 #include "mon_memcursor.h"
+#include "tempdir_testing.h"
 
 namespace {
 
@@ -128,8 +129,8 @@ class TwoMetricFacade : public DmonAdminImpl {
 };
 
 TEST(ExpressionValidator, HistoricColumnsOfTheCatalogueDouble) {
-  char pattern[] = "/tmp/vqmonexpr-XXXXXX";
-  std::string dir = mkdtemp(pattern);
+  vqtest::TempDir tmp("vqmonexpr");
+  std::string dir = tmp.path();
   DmonSessionImpl* session = static_cast<DmonSessionImpl*>(createDmonSession());
   ASSERT_TRUE(session->createSqliteFile(VqbString((dir + "/r.vqrepo").c_str()), VqbString("")));
   TwoMetricFacade* facade = new TwoMetricFacade();
@@ -144,7 +145,6 @@ TEST(ExpressionValidator, HistoricColumnsOfTheCatalogueDouble) {
   validator->release();
   facade->destroy();
   session->close();
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(Expressions, HistoricColumnsOfTheRealCatalogue) {

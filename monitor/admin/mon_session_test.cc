@@ -14,14 +14,14 @@
 #include "cfgfile.h"
 #include "mon_admin_fixture_test.h"
 #include "sysstr.h"
+#include "tempdir_testing.h"
 
 namespace {
 
 class Session : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vqmonsession-XXXXXX";
-    dir_ = mkdtemp(pattern);
+    dir_ = tmp_.path();
     setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
     session_ = static_cast<DmonSessionImpl*>(createDmonSession());
   }
@@ -29,7 +29,6 @@ class Session : public ::testing::Test {
     if (session_ != nullptr) session_->close();
     DmonSessionImpl::opener = MonitorRepository::open;
     vqb_cfg_unset(vqbGetConfigOptions(), "BASE/XCINI_KEY_FILE");
-    std::filesystem::remove_all(dir_);
   }
   /* A repository file made through a session of its own. */
   std::string makeRepository(const std::string& path) {
@@ -40,6 +39,7 @@ class Session : public ::testing::Test {
   }
   bool errorIs(int number) { return monErrorIs(session_, "Monitor Exec", number); }
 
+  vqtest::TempDir tmp_{"vqmonsession"};
   std::string dir_;
   DmonSessionImpl* session_ = nullptr;
 };

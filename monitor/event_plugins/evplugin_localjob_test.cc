@@ -22,6 +22,7 @@
 #include "cfgfile.h"
 #include "evt_plugin_test_fakes.h"
 #include "repoadmin.h"
+#include "tempdir_testing.h"
 
 namespace {
 
@@ -54,9 +55,7 @@ void setOption(const char* key, const std::string& value) {
 class LocalJob : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vq_localjob_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = tmp_.path();
     std::filesystem::create_directories(dir_ + "/repos");
     std::filesystem::create_directories(dir_ + "/logs");
     std::filesystem::create_directories(dir_ + "/jobs");
@@ -79,7 +78,6 @@ class LocalJob : public ::testing::Test {
                             "POOLING/FLOWRUNJOB/EXE_NAME"})
       vqb_cfg_unset(vqbGetConfigOptions(), key);
     unsetenv("VQ_TEST_RECORD");
-    std::filesystem::remove_all(dir_);
   }
   /* A new action of the kind, with the run context, initialised with xml. */
   DmonEventPlugin* action(int kind, const std::string& xml, bool expectInit = true) {
@@ -119,6 +117,7 @@ class LocalJob : public ::testing::Test {
   }
   std::string logOf(const char* run = "run1") { return dir_ + "/logs/" + run + ".log"; }
 
+  vqtest::TempDir tmp_{"vq_localjob"};
   std::string dir_;
   FakeEngine engine_;
   FakeRow row_;

@@ -22,6 +22,7 @@
 #include "cfgfile.h"
 #include "dataaccess_testing.h"
 #include "evt_plugin_test_fakes.h"
+#include "tempdir_testing.h"
 
 namespace {
 
@@ -30,10 +31,7 @@ using Texts = std::vector<std::string>;
 class TableWrite : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string pattern = base + "/vq_tablewrite_XXXXXX";
-    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-    dir_ = pattern;
+    dir_ = tmp_->path();
     /* plain: a driver without an identifier quote; on SQLite plain and
     ** quoted share the file of their schema STAGE. */
     dbs_ = std::make_unique<DacTestDatabases>(dir_);
@@ -65,7 +63,6 @@ class TableWrite : public ::testing::Test {
     dbs_.reset();
     vqb_cfg_unset(vqbGetConfigOptions(), "DAC/DSN");
     vqb_cfg_unset(vqbGetConfigOptions(), "DAC/STATEMENT_LOG");
-    std::filesystem::remove_all(dir_);
   }
   /* Runs a statement on a connection of its own. */
   void sql(const char* source, const char* text) {
@@ -127,6 +124,9 @@ class TableWrite : public ::testing::Test {
   const std::string kTwoFields = "<field name=\"RULE\">RULE_NAME</field><field name=\"VAL\">amount</field>";
   static bool pg() { return DacTestDatabases::onPostgres(); }
 
+  /* in memory where there is a memory file system */
+  std::unique_ptr<vqtest::TempDir> tmp_ = std::make_unique<vqtest::TempDir>(
+      "vq_tablewrite", access("/dev/shm", W_OK) == 0 ? "/dev/shm" : nullptr);
   std::string dir_;
   std::unique_ptr<DacTestDatabases> dbs_;
   FakeEngine engine_;

@@ -25,6 +25,7 @@
 #include "sysstr.h"
 #include "vqmon.h"
 #include "wlpclient.h"
+#include "tempdir_testing.h"
 
 namespace {
 
@@ -171,8 +172,8 @@ TEST_F(TolvJobDouble, TimeOutIsToleratedOnlyWithoutATimeOutOfItsOwn) {
 }
 
 TEST_F(TolvJobDouble, CredentialsOnlyForANamedUser) {
-  char dir[] = "/tmp/tolvjob-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  vqtest::TempDir tmp("tolvjob");
+  const char* dir = tmp.c_str();
   std::string key = std::string(dir) + "/xcini.key";
   ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(), "BASE/XCINI_KEY_FILE", key.c_str(), nullptr, 0), 0);
   ASSERT_EQ(vqs_xcini_make_key(key.c_str()), 0);
@@ -209,7 +210,6 @@ TEST_F(TolvJobDouble, CredentialsOnlyForANamedUser) {
     for (const std::string& line : engine.logged) EXPECT_EQ(line.find("pw-bob"), std::string::npos);
   }
   vqb_cfg_unset(vqbGetConfigOptions(), "BASE/XCINI_KEY_FILE");
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(TolvJobDouble, NoRunContextNoLaunch) {

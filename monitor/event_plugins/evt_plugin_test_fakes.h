@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "vqmon_plugin.h"
+#include "tempdir_testing.h"
 
 class FakeRow : public DmonEventData {
  public:
@@ -92,17 +93,10 @@ inline bool initAction(DmonEventPlugin* action, FakeEngine* engine, FakeRow* row
 }
 
 /* A new directory of the system's temporary directory, removed with what
-** it holds at the end of scope (path is empty when none could be made). */
+** it holds at the end of scope. */
 struct ActionTestDir {
-  std::string path;
-  ActionTestDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vqaction-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
-  }
-  ~ActionTestDir() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
+  vqtest::TempDir dir{"vqaction"};
+  std::string path = dir.path();
 };
 
 /* The bytes of a file (empty when it cannot be read). */

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "event_plugin_builtins.h"
+#include "tempdir_testing.h"
 
 namespace fs = std::filesystem;
 
@@ -27,16 +28,9 @@ using Messages = std::vector<std::pair<bool, std::string>>;  // (warning, text)
 class Registry : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vq_dtm_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    chmod(dir_.c_str(), 0700);
+    dir_ = tmp_.path();
   }
-  void TearDown() override {
-    reg_.unloadAll();
-    chmod(dir_.c_str(), 0700);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { reg_.unloadAll(); }
   // Copies the test library of variant into the plug-in directory as name.
   std::string add(const std::string& variant, const std::string& name) {
     std::string to = dir_ + "/" + name;
@@ -70,6 +64,7 @@ class Registry : public ::testing::Test {
   }
   bool has(const char* code) const { return reg_.findPlugin(code) != nullptr; }
 
+  vqtest::TempDir tmp_{"vq_dtm"};
   std::string dir_;
   EventPluginRegister reg_;
 };

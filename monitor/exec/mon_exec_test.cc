@@ -20,6 +20,7 @@
 
 #include "mon_admin_fixture_test.h"
 #include "mon_exec.h"
+#include "tempdir_testing.h"
 
 namespace {
 
@@ -373,10 +374,7 @@ class ExecActions : public Exec {
  protected:
   void SetUp() override {
     Exec::SetUp();
-    char tmpl[] = "/tmp/vq_exec_dtm_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    chmod(dir_.c_str(), 0700);
+    dir_ = tmp_.path();
     std::string to = dir_ + "/libdtm_actions.so";
     std::filesystem::copy_file(std::string(VQ_DTM_TEST_DIR) + "/libdtm_actions.so", to);
     chmod(to.c_str(), 0755);
@@ -393,7 +391,6 @@ class ExecActions : public Exec {
     vqb_cfg_unset(vqbGetConfigOptions(""), "BASE/PLUGIN_PATH");
     Exec::TearDown();
     if (library_ != nullptr) dlclose(library_);
-    std::filesystem::remove_all(dir_);
   }
   void event(int ruleId, int seq, const char* code, const char* data) {
     sql("INSERT INTO RULEVT(JB_ID, RU_ID, EV_SEQ, EV_CODE, EV_DATA) VALUES(1, " + std::to_string(ruleId) + ", " +
@@ -401,6 +398,7 @@ class ExecActions : public Exec {
   }
   std::string calls() const { return calls_(); }
 
+  vqtest::TempDir tmp_{"vq_exec_dtm"};
   std::string dir_;
   void* library_ = nullptr;
   const char* (*calls_)() = nullptr;

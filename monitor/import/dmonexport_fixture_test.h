@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include "dmonexportimpl.h"
+#include "tempdir_testing.h"
 
 /* A rule field, a metric field and "I" or "O". */
 using MonMapping = std::tuple<const char*, const char*, bool>;
@@ -31,8 +32,7 @@ inline bool monStartsWith(const VqbString& text, const std::string& prefix) {
 class ExportFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vqmonexport-XXXXXX";
-    dir_ = mkdtemp(pattern);
+    dir_ = tmp_.path();
     setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
     sourcePath_ = dir_ + "/source.vqrepo";
     targetPath_ = dir_ + "/target.vqrepo";
@@ -48,7 +48,6 @@ class ExportFiles : public ::testing::Test {
     if (exp_ != nullptr) exp_->release();
     source_->close();
     target_->close();
-    std::filesystem::remove_all(dir_);
   }
   DmonSession* open(const std::string& path) {
     DmonSession* s = createDmonSession();
@@ -182,6 +181,7 @@ class ExportFiles : public ::testing::Test {
     return id;
   }
 
+  vqtest::TempDir tmp_{"vqmonexport"};
   std::string dir_, sourcePath_, targetPath_;
   DmonSession* source_ = nullptr;
   DmonSession* target_ = nullptr;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "dmonexport_fixture_test.h"
+#include "tempdir_testing.h"
 
 namespace {
 
@@ -207,8 +208,8 @@ TEST_F(ExportSet, ManyObjectsRemovedInReverseOrderLeaveNothing) {
 
 /* The sessions of a fresh export: what each side needs. */
 TEST(ExportSessions, MissingSidesAndVersionsGiveTheirMessages) {
-  char pattern[] = "/tmp/vqmonexport-XXXXXX";
-  std::string dir = mkdtemp(pattern);
+  vqtest::TempDir tmp("vqmonexport");
+  std::string dir = tmp.path();
   setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
   DmonExportImpl* e = static_cast<DmonExportImpl*>(createDmonExport(1));
   EXPECT_TRUE(e->isReplaceExisting());
@@ -246,7 +247,6 @@ TEST(ExportSessions, MissingSidesAndVersionsGiveTheirMessages) {
   EXPECT_FALSE(e->checkSessions(true));
   EXPECT_TRUE(monStartsWith(e->getLastError(), "Monitor Import 508:"));
   e->release();
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(ExportSet, TargetUsageQueriesAskTheTarget) {

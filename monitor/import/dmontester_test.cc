@@ -15,14 +15,14 @@
 
 #include "dmonexport_fixture_test.h"
 #include "vqmon.h"
+#include "tempdir_testing.h"
 
 namespace {
 
 class Tester : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vqmontester-XXXXXX";
-    dir_ = mkdtemp(pattern);
+    dir_ = tmp_.path();
     setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
@@ -31,7 +31,6 @@ class Tester : public ::testing::Test {
   }
   void TearDown() override {
     EXPECT_EQ(chdir(home_.c_str()), 0);
-    std::filesystem::remove_all(dir_);
   }
   void makeRepository() {
     std::string command = std::string(VQ_REPOADM_PROGRAM) + " . create-monitor vqmon_tester";
@@ -48,6 +47,7 @@ class Tester : public ::testing::Test {
   }
   static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+  vqtest::TempDir tmp_{"vqmontester"};
   std::string dir_, home_;
 };
 

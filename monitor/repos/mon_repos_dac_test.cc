@@ -25,14 +25,14 @@
 #include "mon_admin.h"
 #include "mon_session.h"
 #include "repoadmin.h"
+#include "tempdir_testing.h"
 
 namespace {
 
 class DacRepos : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vqmondac-XXXXXX";
-    dir_ = mkdtemp(pattern);
+    dir_ = tmp_.path();
     setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
     log_ = dir_ + "/statements.log";
     dbs_ = std::make_unique<DacTestDatabases>(dir_);
@@ -45,7 +45,6 @@ class DacRepos : public ::testing::Test {
     dbs_.reset();
     for (const char* key : {"DAC/DSN", "DAC/STATEMENT_LOG", "BASE/REPOS_SYS_PATH", "MONITOR/BULK_ROW_SIZE"})
       vqb_cfg_unset(vqbGetConfigOptions(), key);
-    std::filesystem::remove_all(dir_);
   }
   static void set(const char* key, const std::string& value) {
     ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(), key, value.c_str(), nullptr, 0), 0);
@@ -144,6 +143,7 @@ class DacRepos : public ::testing::Test {
     return back;
   }
 
+  vqtest::TempDir tmp_{"vqmondac"};
   std::string dir_, log_, error_;
   std::unique_ptr<DacTestDatabases> dbs_;
   DacConnection* plain_ = nullptr; /* the tests' own connection to "ds" */

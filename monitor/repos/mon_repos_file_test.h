@@ -18,12 +18,12 @@
 
 #include "cfgfile.h"
 #include "mon_repos.h"
+#include "tempdir_testing.h"
 
 class ReposFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vqmonfile-XXXXXX";
-    dir_ = mkdtemp(pattern);
+    dir_ = tmp_.path();
     setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
     path_ = dir_ + "/r.vqrepo";
     VqbString error;
@@ -33,7 +33,6 @@ class ReposFile : public ::testing::Test {
   void TearDown() override {
     if (repo_ != nullptr) repo_->close();
     vqb_cfg_unset(vqbGetConfigOptions(), "MONITOR/BULK_ROW_SIZE");
-    std::filesystem::remove_all(dir_);
   }
   /* Runs plain SQL on the file beside the library's connection. */
   void sql(const std::string& text) {
@@ -95,6 +94,7 @@ class ReposFile : public ::testing::Test {
     return repo_->getLastError().str().compare(0, prefix.size(), prefix) == 0;
   }
 
+  vqtest::TempDir tmp_{"vqmonfile"};
   std::string dir_, path_;
   MonitorRepository* repo_ = nullptr;
 };

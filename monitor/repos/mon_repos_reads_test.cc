@@ -24,6 +24,7 @@
 #include "mon_repos_double_test.h"
 #include "mon_repos_sql.h"
 #include "repoadmin.h"
+#include "tempdir_testing.h"
 
 namespace {
 
@@ -69,8 +70,8 @@ std::vector<std::string> firsts(DmonCursor* cursor) {
 class ReposReads : public ::testing::TestWithParam<bool> {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/vqmonreads-XXXXXX";
-    dir_ = new std::string(mkdtemp(pattern));
+    tmp_ = new vqtest::TempDir("vqmonreads");
+    dir_ = new std::string(tmp_->path());
     setenv("XDG_CONFIG_HOME", dir_->c_str(), 1);
     path_ = new std::string(*dir_ + "/reads.vqrepo");
     VqbString error;
@@ -129,8 +130,8 @@ class ReposReads : public ::testing::TestWithParam<bool> {
   static void TearDownTestSuite() {
     delete dbs_;
     vqb_cfg_unset(vqbGetConfigOptions(), "DAC/DSN");
-    fs::remove_all(*dir_);
     delete dir_;
+    delete tmp_;
     delete path_;
   }
   void SetUp() override {
@@ -142,6 +143,7 @@ class ReposReads : public ::testing::TestWithParam<bool> {
   void TearDown() override {
     if (repo_ != nullptr) repo_->close();
   }
+  static vqtest::TempDir* tmp_;
   static std::string* dir_;
   static std::string* path_;
   static DacTestDatabases* dbs_;
@@ -149,6 +151,7 @@ class ReposReads : public ::testing::TestWithParam<bool> {
 };
 
 DacTestDatabases* ReposReads::dbs_ = nullptr;
+vqtest::TempDir* ReposReads::tmp_ = nullptr;
 std::string* ReposReads::dir_ = nullptr;
 std::string* ReposReads::path_ = nullptr;
 

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "tempdir_testing.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,15 +27,13 @@ namespace fs = std::filesystem;
 class ReposSqlite : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vqmonrepo-XXXXXX";
-    dir_ = mkdtemp(pattern);
+    dir_ = tmp_.path();
     /* no values file: the trace log stays off */
     setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
     path_ = dir_ + "/mon.vqrepo";
   }
   void TearDown() override {
     if (repo_ != nullptr) repo_->close();
-    fs::remove_all(dir_);
   }
   /* Creates and opens the repository file of the fixture. */
   void create() {
@@ -66,6 +66,7 @@ class ReposSqlite : public ::testing::Test {
     all << in.rdbuf();
     return all.str();
   }
+  vqtest::TempDir tmp_{"vqmonrepo"};
   std::string dir_, path_;
   MonitorRepository* repo_ = nullptr;
 };

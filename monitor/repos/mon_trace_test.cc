@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "mon_repos.h"
+#include "tempdir_testing.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ std::vector<std::string> lines_of(const std::string& path) {
 }
 
 TEST(MonitorTrace, SwitchedOnOnceFromTheRegistry) {
-  char pattern[] = "/tmp/vqmontrace-XXXXXX";
-  std::string dir = mkdtemp(pattern);
+  vqtest::TempDir tmp("vqmontrace");
+  std::string dir = tmp.path();
   setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
   std::string trace = dir + "/trace.log";
   fs::path values = fs::path(dir) / "vqregistry/Software/Velquor Corporation/monitor.reg";
@@ -81,7 +82,6 @@ TEST(MonitorTrace, SwitchedOnOnceFromTheRegistry) {
   fs::remove(trace);
   vqmon_trace_write(VqbString("again"), -1, false);
   EXPECT_EQ(lines_of(trace).size(), 1u);
-  fs::remove_all(dir);
 }
 
 }  // namespace

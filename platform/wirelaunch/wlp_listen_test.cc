@@ -20,6 +20,7 @@
 
 #include "wirelaunch.h"
 #include "wlpclient.h"
+#include "tempdir_testing.h"
 
 namespace {
 
@@ -535,14 +536,7 @@ class WlpChild : public WlpListen {
     g_probe = &probe_;
     g_child_seen = &seen_children_;
     Listen(child_cb, 1);
-    char dir[] = "/tmp/wlp_child_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-  }
-  void TearDown() override {
-    WlpListen::TearDown();
-    std::string cmd = "rm -rf " + dir_;
-    (void)!system(cmd.c_str());
+    dir_ = tmp_.path();
   }
 
   /* A child of the worker program with "-mode mode" (when not empty). */
@@ -575,6 +569,7 @@ class WlpChild : public WlpListen {
 
   child_probe probe_;
   child_seen seen_children_;
+  vqtest::TempDir tmp_{"wlp_child"};
   std::string dir_, log_;
 };
 

@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "job_test_fixture.h"
+#include "tempdir_testing.h"
 
 namespace vqsrv {
 namespace {
@@ -70,11 +71,8 @@ TEST(JobFileRequest, ChecksAndNormalises) {
 class ChunkFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vq_chunk_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = tmp_.path();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string Write(const std::string& name, size_t size) {
     std::string path = dir_ + "/" + name;
     std::string text(size, '\0');
@@ -82,6 +80,7 @@ class ChunkFile : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
+  vqtest::TempDir tmp_{"vq_chunk"};
   std::string dir_;
 };
 

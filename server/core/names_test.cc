@@ -15,6 +15,7 @@
 
 #include "names.h"
 #include "sec_fixture.h"
+#include "tempdir_testing.h"
 
 namespace vqsrv {
 namespace {
@@ -115,8 +116,8 @@ TEST(Names, LogFileName) {
 ** the same time of day) is not shared: the new log gets a name of its own
 ** and the old one stays as it was. */
 TEST(Names, LogFileOfItsOwn) {
-  char dir[] = "/tmp/vqnames-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  vqtest::TempDir tmp("vqnames");
+  const char* dir = tmp.c_str();
   std::string base = std::string(dir) + "/10.00.00.000_1_wfjob_x.wf.log";
   FILE* old = fopen(base.c_str(), "w");
   ASSERT_NE(old, nullptr);
@@ -138,9 +139,6 @@ TEST(Names, LogFileOfItsOwn) {
   struct stat st;
   ASSERT_EQ(stat(base.c_str(), &st), 0);
   EXPECT_EQ(st.st_size, (off_t)strlen("an earlier run\n"));
-  for (const std::string& n : names) unlink(n.c_str());
-  unlink(base.c_str());
-  rmdir(dir);
 }
 
 class Lookup : public ::testing::Test {

@@ -21,6 +21,7 @@
 #include "sec_fixture.h"
 #include "server_fixture.h"
 #include "version_info.h"
+#include "tempdir_testing.h"
 
 namespace vqsrv {
 namespace {
@@ -28,9 +29,7 @@ namespace {
 class Version : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vqver-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    dir_ += "/";
+    dir_ = tmp_.path() + "/";
     core_ = std::make_unique<zns_core>();
     snprintf(core_->program_dir, ZNS_PATH_SIZE, "%s", (dir_ + "bin/").c_str());
     std::filesystem::create_directories(dir_ + "bin");
@@ -39,7 +38,6 @@ class Version : public ::testing::Test {
     zns_free_version_info(&core_->version);
     vqb_cfg_unset(vqbGetConfigOptions(), "BASE/DEFAULT_REPOSITORY");
     zns_repos_dir = nullptr;
-    std::filesystem::remove_all(dir_);
   }
   void Place(const char* target, const std::string& name) {
     std::filesystem::create_symlink(target, dir_ + "bin/" + name);
@@ -51,6 +49,7 @@ class Version : public ::testing::Test {
     std::filesystem::create_directories(dir_ + dir);
     std::ofstream(dir_ + dir + "/vqx.meta") << text;
   }
+  vqtest::TempDir tmp_{"vqver"};
   std::string dir_;
   std::unique_ptr<zns_core> core_;
 };

@@ -78,31 +78,6 @@ class call {
   const vqwlpValue* values_ = nullptr;
 };
 
-vqwlpValue text_value(const char* t) {
-  vqwlpValue v{};
-  v.type = VQWLP_TEXT;
-  v.present = t != nullptr;
-  v.data = t;
-  v.length = t != nullptr ? strlen(t) : 0;
-  return v;
-}
-
-vqwlpValue int_value(int type, int64_t n) {
-  vqwlpValue v{};
-  v.type = type;
-  v.present = 1;
-  v.num = n;
-  return v;
-}
-
-vqwlpValue rowset_value(vqwlpRowSet* rs) {
-  vqwlpValue v{};
-  v.type = VQWLP_ROWSET;
-  v.present = rs != nullptr;
-  v.rowset = rs;
-  return v;
-}
-
 struct rowset_deleter {
   void operator()(vqwlpRowSet* rs) const { vqwlpRowSet_destroy(rs); }
 };
@@ -112,7 +87,7 @@ using rowset_ptr = std::unique_ptr<vqwlpRowSet, rowset_deleter>;
 ** row(i, values), or one absent row set when count is 0. */
 template <class Fill>
 int answer_rows(call& c, int count, int columns, const int* types, Fill row) {
-  if (count == 0) return c.respond({rowset_value(nullptr)});
+  if (count == 0) return c.respond({vqwlpValue_rowset(nullptr)});
   vqwlpRowSet* raw = nullptr;
   if (vqwlpRowSet_create(&raw, c.format(), columns, types) != 0)
     return c.error(WLP_ERR_NO_MEMORY, "Unable to create a RowSet for the response");
@@ -123,7 +98,7 @@ int answer_rows(call& c, int count, int columns, const int* types, Fill row) {
     if (vqwlpRowSet_addRow(rs.get(), values.data()) != 0)
       return c.error(WLP_ERR_NO_MEMORY, "Unable to addRow for the response");
   }
-  return c.respond({rowset_value(rs.get())});
+  return c.respond({vqwlpValue_rowset(rs.get())});
 }
 
 /* The error of a back-end code; known lists the codes with their own
@@ -231,7 +206,7 @@ void release_run_response(const result_alloc* ra, run_job_response* resp) {
 }
 
 int answer_job_id(call& c, int rc, run_job_response* resp) {
-  int out = rc != 0 ? wlp_batch_error(c, rc) : c.respond({text_value(resp->jobId)});
+  int out = rc != 0 ? wlp_batch_error(c, rc) : c.respond({vqwlpValue_cstr(resp->jobId)});
   release_run_response(c.ra(), resp);
   return out;
 }
@@ -300,11 +275,11 @@ int get_job_status(void* data, vqwlpRequest* req) {
   static const int k_columns[5] = {VQWLP_TEXT, VQWLP_TEXT, VQWLP_OBJTYPE, VQWLP_TEXT, VQWLP_INT32};
   int out = answer_rows(c, resp.statusCount, 5, k_columns, [&](int i, vqwlpValue* row) {
     const job_status_def* d = resp.status[i];
-    row[0] = text_value(d->jobid);
-    row[1] = text_value(d->job ? d->job->objectName : nullptr);
-    row[2] = int_value(VQWLP_OBJTYPE, d->job ? d->job->objectType : 0);
-    row[3] = text_value(d->status);
-    row[4] = int_value(VQWLP_INT32, d->statusCode);
+    row[0] = vqwlpValue_cstr(d->jobid);
+    row[1] = vqwlpValue_cstr(d->job ? d->job->objectName : nullptr);
+    row[2] = vqwlpValue_number(VQWLP_OBJTYPE, d->job ? d->job->objectType : 0, 1);
+    row[3] = vqwlpValue_cstr(d->status);
+    row[4] = vqwlpValue_number(VQWLP_INT32, d->statusCode, 1);
   });
   status_defs_free(c.ra(), resp.status, resp.statusCount);
   return out;
@@ -318,13 +293,10 @@ int job_log(call& c, int get_stats, bool with_next) {
   job_log_response resp{};
   int rc = job_get_file(&c.core()->jobs, c.ra(), c.user(), c.rid(), &r, &resp);
   if (rc != 0) return wlp_batch_error(c, rc);
-  vqwlpValue bytes{};
+  vqwlpValue bytes = vqwlpValue_text(reinterpret_cast<const char*>(resp.data), resp.dataSize, 1);
   bytes.type = VQWLP_BYTES;
-  bytes.present = 1;
-  bytes.data = reinterpret_cast<const char*>(resp.data);
-  bytes.length = resp.dataSize;
-  std::vector<vqwlpValue> values = {text_value(resp.fileName), bytes};
-  if (with_next) values.push_back(int_value(VQWLP_INT64, -1));
+  std::vector<vqwlpValue> values = {vqwlpValue_cstr(resp.fileName), bytes};
+  if (with_next) values.push_back(vqwlpValue_number(VQWLP_INT64, -1, 1));
   int out = c.respond(values);
   c.ra()->release(c.ra(), resp.fileName);
   c.ra()->release(c.ra(), resp.data);
@@ -342,7 +314,7 @@ int get_job_log_2(void* data, vqwlpRequest* req) {
 }
 
 int answer_status(call& c, int rc, char* status) {
-  int out = rc != 0 ? wlp_batch_error(c, rc) : c.respond({text_value(status)});
+  int out = rc != 0 ? wlp_batch_error(c, rc) : c.respond({vqwlpValue_cstr(status)});
   c.ra()->release(c.ra(), status);
   return out;
 }
@@ -379,7 +351,7 @@ int list_job_files(void* data, vqwlpRequest* req) {
   if (rc != 0) return wlp_jfc_error(c, rc);
   static const int k_columns[1] = {VQWLP_TEXT};
   int out = answer_rows(c, result.count, 1, k_columns,
-                        [&](int i, vqwlpValue* row) { row[0] = text_value(result.names[i]); });
+                        [&](int i, vqwlpValue* row) { row[0] = vqwlpValue_cstr(result.names[i]); });
   for (int i = 0; i < result.count; i++) c.ra()->release(c.ra(), result.names[i]);
   c.ra()->release(c.ra(), result.names);
   return out;
@@ -390,17 +362,21 @@ int list_job_files(void* data, vqwlpRequest* req) {
 
 int server_version(void* data, vqwlpRequest* req) {
   call c(data, req);
-  return c.respond({text_value("Velquor Zenmark Server version 9.9 (build 196)"), int_value(VQWLP_INT32, 9),
-                    int_value(VQWLP_INT32, 9), int_value(VQWLP_INT32, 196)});
+  return c.respond({vqwlpValue_cstr("Velquor Zenmark Server version 9.9 (build 196)"),
+                    vqwlpValue_number(VQWLP_INT32, 9, 1), vqwlpValue_number(VQWLP_INT32, 9, 1),
+                    vqwlpValue_number(VQWLP_INT32, 196, 1)});
 }
 
 int server_version_2(void* data, vqwlpRequest* req) {
   call c(data, req);
   const zns_version_info& v = c.core()->version;
-  return c.respond({text_value(v.fullVersionStr), int_value(VQWLP_INT32, v.majorVersionInt),
-                    int_value(VQWLP_INT32, v.minorVersionInt), int_value(VQWLP_INT32, v.revisionVersionInt),
-                    text_value(v.fullProductVersion), int_value(VQWLP_INT32, v.majorProductVersion),
-                    int_value(VQWLP_INT32, v.minorProductVersion), int_value(VQWLP_INT32, v.revisionProductVersion)});
+  return c.respond({vqwlpValue_cstr(v.fullVersionStr), vqwlpValue_number(VQWLP_INT32, v.majorVersionInt, 1),
+                    vqwlpValue_number(VQWLP_INT32, v.minorVersionInt, 1),
+                    vqwlpValue_number(VQWLP_INT32, v.revisionVersionInt, 1),
+                    vqwlpValue_cstr(v.fullProductVersion),
+                    vqwlpValue_number(VQWLP_INT32, v.majorProductVersion, 1),
+                    vqwlpValue_number(VQWLP_INT32, v.minorProductVersion, 1),
+                    vqwlpValue_number(VQWLP_INT32, v.revisionProductVersion, 1)});
 }
 
 /* ---------------------------------------------------------------------- */
@@ -424,7 +400,7 @@ int authorize_tolv_svc(void* data, vqwlpRequest* req) {
     std::string name = c.text(0);
     allowed = sec_check_access(sec, rec->user, CMD_RUN_DATA_SVC, OBJ_TOLVSERVICE, name.c_str(), nullptr, 0) != 0;
   }
-  return c.respond({int_value(VQWLP_BOOLEAN, allowed ? 1 : 0)});
+  return c.respond({vqwlpValue_number(VQWLP_BOOLEAN, allowed ? 1 : 0, 1)});
 }
 
 int propagate(void* data, vqwlpRequest* req) {
@@ -433,7 +409,7 @@ int propagate(void* data, vqwlpRequest* req) {
   if (rec == nullptr) return 1;
   char* creds = nullptr;
   if (c.core()->security != nullptr) sec_user_creds(c.core()->security, rec->user, &creds);
-  int out = c.respond({text_value(creds)});
+  int out = c.respond({vqwlpValue_cstr(creds)});
   if (creds != nullptr) {
     OPENSSL_cleanse(creds, strlen(creds));
     free(creds);

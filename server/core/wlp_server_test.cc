@@ -29,6 +29,7 @@
 #include "server_fixture.h"
 #include "wlp_test_fixture.h"
 #include "wlpclient.h"
+#include "tempdir_testing.h"
 
 namespace vqsrv {
 namespace {
@@ -52,9 +53,7 @@ class WlpInProcess : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(wl_initialize(16, 16, 1000000, &core_.wlp_lib), 0);
     snprintf(core_.program_dir, sizeof core_.program_dir, "%s/", VQ_SERVER_BIN_DIR);
-    char dir[] = "/tmp/wlp_server_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = std::string(dir) + "/";
+    dir_ = tmp_.path() + "/";
     snprintf(core_.log_dir, sizeof core_.log_dir, "%s", dir_.c_str());
     port_ = free_loopback_port();
     ASSERT_GT(port_, 0);
@@ -68,7 +67,6 @@ class WlpInProcess : public ::testing::Test {
     wlp_server_destroy(&wlp_);
     wl_terminate(core_.wlp_lib);
     vqb_cfg_unset(vqbGetConfigOptions(), "ZMSERVER/WLP/LISTEN_PORT");
-    std::filesystem::remove_all(dir_);
   }
 
   /* Starts a worker for a service client with "-mode mode" as its extra
@@ -89,6 +87,7 @@ class WlpInProcess : public ::testing::Test {
 
   zns_core core_{};
   wlp_server wlp_{};
+  vqtest::TempDir tmp_{"wlp_server"};
   std::string dir_;
   int port_ = 0;
   std::unique_ptr<log_capture> log_;

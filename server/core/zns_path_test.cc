@@ -13,14 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tempdir_testing.h"
+
 namespace {
 
 class StorePath : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vqstorepath-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = tmp_.path();
     for (const char* d : {"/store", "/store/sub", "/outside"}) ASSERT_EQ(mkdir((root_ + d).c_str(), 0700), 0);
     for (const char* f : {"/store/plain.txt", "/store/sub/file.txt", "/outside/secret.txt", "/afile"})
       std::ofstream(root_ + f) << "x";
@@ -29,13 +29,13 @@ class StorePath : public ::testing::Test {
     ASSERT_EQ(symlink("sub", (root_ + "/store/inlink").c_str()), 0);
     ASSERT_EQ(symlink("store", (root_ + "/alias").c_str()), 0);
   }
-  void TearDown() override { ASSERT_EQ(system(("rm -rf " + root_).c_str()), 0); }
 
   int check(const std::string& dir, const char* name) {
     char out[PATH_MAX];
     return zns_store_path(out, sizeof out, dir.c_str(), name);
   }
 
+  vqtest::TempDir tmp_{"vqstorepath"};
   std::string root_;
 };
 

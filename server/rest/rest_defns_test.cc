@@ -25,6 +25,7 @@
 
 #include "rest_test_fixture.h"
 #include "soap_objects.h"
+#include "tempdir_testing.h"
 
 namespace {
 
@@ -39,9 +40,7 @@ class RestDefns : public vqrest_test::RestResourceTest {
     RestResourceTest::SetUp();
     setenv("TZ", "UTC", 1);
     tzset();
-    char dir[] = "/tmp/rest_defns_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
+    dir_ = tmp_.path();
     for (char* d : {core_.data_svc_dir, core_.proc_svc_dir, core_.batch_jobs_dir})
       snprintf(d, ZNS_PATH_SIZE, "%s/", dir_.c_str());
     mkdir((dir_ + "/sub").c_str(), 0755);
@@ -52,11 +51,6 @@ class RestDefns : public vqrest_test::RestResourceTest {
     Write("c.ddf", std::string("<x/>\0z", 6));
     /* the object operations of the real server */
     zsoap_objects_install(&soap_ops);
-  }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    EXPECT_EQ(system(cmd.c_str()), 0);
-    RestResourceTest::TearDown();
   }
   void Write(const std::string& name, const std::string& text) {
     std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
@@ -74,6 +68,7 @@ class RestDefns : public vqrest_test::RestResourceTest {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   bool Exists(const std::string& name) { return access((dir_ + "/" + name).c_str(), F_OK) == 0; }
+  vqtest::TempDir tmp_{"rest_defns"};
   std::string dir_;
 };
 

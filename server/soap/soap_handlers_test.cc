@@ -21,6 +21,7 @@
 #include "rest_front.h"
 #include "soap_util.h"
 #include "sec_fixture.h"
+#include "tempdir_testing.h"
 
 namespace {
 
@@ -441,8 +442,8 @@ TEST_F(Handlers, SmallHelpers) {
   EXPECT_STREQ(p2, "");
   EXPECT_STREQ(p3, "/tmp/x/");
 
-  char templ[] = "/tmp/vqsoaputil-XXXXXX";
-  std::string dir = std::string(mkdtemp(templ)) + "/";
+  vqtest::TempDir tmp("vqsoaputil");
+  std::string dir = tmp.path() + "/";
   EXPECT_EQ(create_parent_dirs((dir + "a\\b/c.txt").c_str()), 0);
   EXPECT_TRUE(std::filesystem::is_directory(dir + "a/b"));
   ASSERT_TRUE(vqsrv::write_file(dir + "a/b/c.txt", "x"));
@@ -453,7 +454,6 @@ TEST_F(Handlers, SmallHelpers) {
   EXPECT_TRUE(Logged("rid:3; failed to stat file: " + dir + "absent; err: 2"));
   ASSERT_TRUE(vqsrv::write_file(dir + "plainfile", "x"));
   EXPECT_EQ(create_parent_dirs((dir + "plainfile/sub/x").c_str()), -3);
-  std::filesystem::remove_all(dir);
   zsoap_free_copy(nullptr);
 }
 

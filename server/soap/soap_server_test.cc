@@ -21,6 +21,7 @@
 #include "soap_server.h"
 #include "stdsoap2.h"
 #include "sec_fixture.h"
+#include "tempdir_testing.h"
 
 namespace {
 
@@ -34,7 +35,6 @@ class SoapConfig : public ::testing::Test {
     zsoap_config_free(cfg_);
     free(cfg_);
     vqb_cfg_clear(vqbGetConfigOptions());
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
   void Set(const char* key, const std::string& value) {
     char err[256];
@@ -47,14 +47,10 @@ class SoapConfig : public ::testing::Test {
       if (line) out.push_back(line);
     return out;
   }
-  std::string TempDir() {
-    char templ[] = "/tmp/vqsoapcfg-XXXXXX";
-    dir_ = mkdtemp(templ);
-    return dir_ + "/";
-  }
+  std::string TempDir() { return tmp_.path() + "/"; }
   vqsrv::log_capture log_;
   soap_config* cfg_ = nullptr;
-  std::string dir_;
+  vqtest::TempDir tmp_{"vqsoapcfg"};
 };
 
 TEST_F(SoapConfig, DefaultsAndNormalisations) {

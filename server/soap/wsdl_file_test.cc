@@ -20,6 +20,7 @@
 #include "sec_fixture.h"
 #include "stdsoap2.h"
 #include "wsdl_cache.h"
+#include "tempdir_testing.h"
 
 namespace {
 
@@ -61,9 +62,7 @@ int decode(const std::string& bytes, job_wsdl* e) {
 class WsdlFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/wsdl_file_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = std::string(tmpl) + "/";
+    root_ = tmp_.path() + "/";
     for (auto [dir, name] : {std::pair{core_.data_svc_dir, "data_services/"},
                              std::pair{core_.proc_svc_dir, "process_services/"},
                              std::pair{core_.batch_jobs_dir, "batch_jobs/"}}) {
@@ -76,7 +75,6 @@ class WsdlFiles : public ::testing::Test {
   void TearDown() override {
     wsdl_cache_free_all(&server_);
     vqLockDestroy(server_.wh_lock);
-    fs::remove_all(root_);
   }
   std::string ds(const std::string& rel) const { return std::string(core_.data_svc_dir) + rel; }
   void Write(const std::string& path, const std::string& bytes) {
@@ -91,6 +89,7 @@ class WsdlFiles : public ::testing::Test {
   }
 
   vqsrv::log_capture log_;
+  vqtest::TempDir tmp_{"wsdl_file"};
   std::string root_;
   zns_core core_{};
   soap_server server_{};

@@ -16,6 +16,7 @@
 #include "soap_schema.h"
 #include "soap_util.h"
 #include "stdsoap2.h"
+#include "xmlescape.h"
 
 namespace {
 
@@ -122,17 +123,7 @@ void element_line(std::string& out, int indent, const char* name, const std::str
 }  // namespace
 
 void xml_escape_append(std::string& out, const char* text) {
-  if (text == nullptr) return;
-  for (const char* p = text; *p; p++) {
-    switch (*p) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += *p;
-    }
-  }
+  vqbXmlEscapeText(out, text, VQB_XML_GT | VQB_XML_QUOT | VQB_XML_APOS);
 }
 
 void url_path_append(std::string& out, const char* text) {

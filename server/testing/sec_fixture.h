@@ -24,6 +24,7 @@
 #include "security.h"
 #include "zns_core.h"
 #include "zns_calls.h"
+#include "tempdir_testing.h"
 
 namespace vqsrv {
 
@@ -89,9 +90,7 @@ struct test_user {
 class sec_env {
  public:
   sec_env() {
-    char pattern[] = "/tmp/vqsec-XXXXXX";
-    root_ = mkdtemp(pattern);
-    root_ += "/";
+    root_ = tmp_.path() + "/";
     core_ = std::make_unique<zns_core>();
     mgr_ = static_cast<security_mgr*>(calloc(1, sizeof(security_mgr)));
     mgr_->authorization = 1;
@@ -123,7 +122,6 @@ class sec_env {
   ~sec_env() {
     sec_free(mgr_);
     free(mgr_);
-    std::filesystem::remove_all(root_);
   }
   sec_env(const sec_env&) = delete;
   sec_env& operator=(const sec_env&) = delete;
@@ -191,6 +189,7 @@ class sec_env {
     mgr_->default_ace_count = (int)aces.size();
   }
 
+  vqtest::TempDir tmp_{"vqsec"};
   std::string root_;
   std::unique_ptr<zns_core> core_;
   security_mgr* mgr_;

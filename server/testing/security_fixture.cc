@@ -35,10 +35,8 @@ char* copy_or_null(const std::string& text) { return text.empty() ? nullptr : st
 
 void SecurityTest::SetUp() {
   log_ = std::make_unique<log_capture>();
-  const char* tmp = getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && tmp[0] ? tmp : "/tmp") + "/vqsec-XXXXXX";
-  ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-  root_ = pattern + "/";
+  root_dir_ = std::make_unique<vqtest::TempDir>("vqsec");
+  root_ = root_dir_->path() + "/";
   ASSERT_EQ(mkdir((root_ + "etc").c_str(), 0755), 0);
   security_dir_ = root_ + "etc/security/";
   ASSERT_EQ(mkdir(security_dir_.c_str(), 0700), 0);
@@ -56,7 +54,7 @@ void SecurityTest::TearDown() {
     mgr_ = nullptr;
   }
   log_.reset();
-  std::filesystem::remove_all(root_);
+  root_dir_.reset();
 }
 
 void SecurityTest::AddUser(const std::string& name, const std::string& id,

@@ -16,6 +16,7 @@
 
 #include "sec_fixture.h"
 #include "security.h"
+#include "tempdir_testing.h"
 
 namespace vqsrv {
 
@@ -53,6 +54,7 @@ class SecurityTest : public ::testing::Test {
   bool Logged(const std::string& needle) const;
   void ClearLog();
 
+  std::unique_ptr<vqtest::TempDir> root_dir_;
   std::string root_;
   std::string security_dir_; /* ends with '/' */
   std::string auth_dir_;     /* ends with '/' */

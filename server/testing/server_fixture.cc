@@ -22,10 +22,8 @@ std::string program_dir() {
 }
 
 void ServerTest::SetUp() {
-  const char* tmp = getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && tmp[0] ? tmp : "/tmp") + "/vqsrv-XXXXXX";
-  ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-  home_ = pattern + "/";
+  home_dir_ = std::make_unique<vqtest::TempDir>("vqsrv");
+  home_ = home_dir_->path() + "/";
   ASSERT_EQ(mkdir((home_ + "etc").c_str(), 0755), 0);
   ASSERT_EQ(mkdir((home_ + "etc/security").c_str(), 0755), 0);
   ASSERT_EQ(mkdir((home_ + "units").c_str(), 0755), 0);
@@ -43,7 +41,9 @@ void ServerTest::TearDown() {
     ADD_FAILURE() << "the server was still running at the end of the test";
     Stop();
   }
-  if (!HasFailure()) std::filesystem::remove_all(home_);
+  /* a failed test's home stays to be looked at */
+  if (HasFailure() && home_dir_ != nullptr) home_dir_->keep();
+  home_dir_.reset();
 }
 
 void ServerTest::WriteConfig(const key_table& keys) {

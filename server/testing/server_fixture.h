@@ -8,6 +8,7 @@
 #ifndef SERVER_TESTING_SERVER_FIXTURE_H
 #define SERVER_TESTING_SERVER_FIXTURE_H
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "server_process.h"
+#include "tempdir_testing.h"
 
 namespace vqsrv {
 
@@ -50,6 +52,7 @@ class ServerTest : public ::testing::Test {
   /* The standard error of the last start. */
   std::string Stderr() const;
 
+  std::unique_ptr<vqtest::TempDir> home_dir_;
   std::string home_;       /* ends with '/' */
   std::string work_root_;  /* where the log is looked for */
   std::string events_path_;

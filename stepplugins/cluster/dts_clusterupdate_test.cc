@@ -60,7 +60,7 @@ class ClusterUpdateTest : public ::testing::Test {
   }
   /* The options every run takes: the temporary folder and the engine's. */
   void base(StepHost& h) {
-    h.setOption("BASE/TEMP", temp.path());
+    h.setOption("BASE/TEMP", temp.c_str());
     h.setOption("BASE/PLUGIN_PATH", VQ_GROUPCORE_DIR);
   }
   /* A second host over the people with one field passed through and the
@@ -475,19 +475,19 @@ TEST_F(ClusterUpdateTest, NoTemporaryDirectory) {
 TEST_F(ClusterUpdateTest, UntrustedOrIncompleteEngineLibrariesAreRefused) {
   /* A folder anyone may write, holding a copy of the engine. */
   TempDir open;
-  fs::copy_file(fs::path(VQ_GROUPCORE_DIR) / "libgroupcore.so", fs::path(open.path()) / "libgroupcore.so");
-  chmod(open.path(), 0777);
+  fs::copy_file(fs::path(VQ_GROUPCORE_DIR) / "libgroupcore.so", fs::path(open.c_str()) / "libgroupcore.so");
+  chmod(open.c_str(), 0777);
   struct Case {
     std::string dir;
     std::string expected; /* a part of the report */
   } cases[] = {
-      {open.path(), "not trusted (group or others may write it)"},
+      {open.c_str(), "not trusted (group or others may write it)"},
       {VQ_GROUPCORE_PARTIAL_DIR, "cue_shutdown"},
-      {temp.path(), "libgroupcore.so"},
+      {temp.c_str(), "libgroupcore.so"},
   };
   for (const Case& c : cases) {
     StepHost h;
-    h.setOption("BASE/TEMP", temp.path());
+    h.setOption("BASE/TEMP", temp.c_str());
     h.setOption("BASE/PLUGIN_PATH", c.dir.c_str());
     h.addParent(csv(kPeople));
     h.setParameterList("FIELD_MAP", rows({{"PHONE", "PHONE"}}));
@@ -509,7 +509,7 @@ TEST_F(ClusterUpdateTest, UntrustedOrIncompleteEngineLibrariesAreRefused) {
 }
 
 TEST_F(ClusterUpdateTest, AStateFileCarriesClustersIntoTheNextRun) {
-  std::string prefix = std::string(temp.path()) + "/clusters.state";
+  std::string prefix = std::string(temp.c_str()) + "/clusters.state";
   std::string first, second;
   for (int run = 0; run < 2; run++) {
     StepHost h;

@@ -33,7 +33,7 @@ class RtcTest : public ::testing::Test {
     EXPECT_NE(step, nullptr) << error;
     return step;
   }
-  std::string state(const char* name = "rtc") { return std::string(dir.path()) + "/" + name; }
+  std::string state(const char* name = "rtc") { return std::string(dir.c_str()) + "/" + name; }
   std::unique_ptr<StepPluginLibrary> lib;
   TempDir dir{"rtctest"};
 };
@@ -206,9 +206,9 @@ TEST_F(RtcTest, StateAcrossRuns) {
   first.insert(first.end(), second.begin(), second.end());
   EXPECT_EQ(steptest::partition(first, 0, 1, 2, 1), expected);
 
-  auto files = steptest::folder(dir.path());
+  auto files = steptest::folder(dir.c_str());
   Table again = run(steptest::people_csv(0, n), state("halves"), true);
-  EXPECT_EQ(steptest::folder(dir.path()), files);
+  EXPECT_EQ(steptest::folder(dir.c_str()), files);
   /* Every row's number is its cluster's: no collapsing needed. */
   std::map<std::string, std::set<std::string>> byNumber;
   for (const auto& row : again) {

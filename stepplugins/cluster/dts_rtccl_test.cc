@@ -83,7 +83,7 @@ class RtcClientTest : public ::testing::Test {
     EXPECT_TRUE(clusterd_children().empty()) << "a clusterd is still running";
     EXPECT_FALSE(heartbeatHeld());
     /* Every client file went with its step; the server left no output. */
-    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    for (const auto& e : std::filesystem::directory_iterator(dir.c_str())) {
       std::string name = e.path().filename().string();
       EXPECT_EQ(name.find("_rtccl_"), std::string::npos) << name;
       EXPECT_EQ(name.find("_clusterd_out_"), std::string::npos) << name;
@@ -102,10 +102,10 @@ class RtcClientTest : public ::testing::Test {
     EXPECT_NE(step, nullptr) << error;
     return step;
   }
-  std::string state() { return std::string(dir.path()) + "/rtc"; }
+  std::string state() { return std::string(dir.c_str()) + "/rtc"; }
   void client(StepHost& h, const std::string& table) {
     steptest::rtc_host(h, table, state());
-    h.setOption("BASE/TEMP", dir.path());
+    h.setOption("BASE/TEMP", dir.c_str());
   }
   std::unique_ptr<StepPluginLibrary> lib;
   TempDir dir{"rtccltest"};
@@ -116,7 +116,7 @@ class RtcClientTest : public ::testing::Test {
 TEST_F(RtcClientTest, SamePartitionAsInProcess) {
   std::string table = steptest::people_csv(0, 300);
   StepHost in;
-  steptest::rtc_host(in, table, std::string(dir.path()) + "/inproc");
+  steptest::rtc_host(in, table, std::string(dir.c_str()) + "/inproc");
   in.setRunMode(0);
   ASSERT_EQ(in.run(make("REALTIMECLUSTER")), 0);
   auto expected = steptest::partition(steptest::output(in), 0, 1, 2, 1);
@@ -203,7 +203,7 @@ TEST_F(RtcClientTest, NoServerAndRefusals) {
     StepHost h;
     steptest::rtc_host(h, steptest::people_csv(0, 3), state());
     h.setParameterList("FIELD_MAP", {});
-    if (c.temp) h.setOption("BASE/TEMP", dir.path());
+    if (c.temp) h.setOption("BASE/TEMP", dir.c_str());
     h.setRunMode(c.runMode);
     EXPECT_EQ(h.run(make()), 1);
     ASSERT_FALSE(h.errors().empty());
@@ -242,7 +242,7 @@ TEST_F(RtcClientTest, ExchangeCases) {
   }
   {
     SCOPED_TRACE("names that do not fit 260 bytes");
-    std::string deep = std::string(dir.path()) + "/" + std::string(250 - strlen(dir.path()), 'd');
+    std::string deep = std::string(dir.c_str()) + "/" + std::string(250 - strlen(dir.c_str()), 'd');
     StepHost h;
     client(h, steptest::people_csv(0, 5));
     h.setParameter("STATEFILE", text(deep.c_str()));
@@ -359,7 +359,7 @@ TEST_F(RtcClientTest, AServerStartsWhileClientsLookAtItsHeartbeat) {
 ** whole set afterwards gives the partition of one run over it. */
 TEST_F(RtcClientTest, TwoProcessesShareOneServer) {
   const int n = 400;
-  std::string d = dir.path();
+  std::string d = dir.c_str();
   for (int half = 0; half < 2; half++) {
     std::ofstream(d + "/half" + std::to_string(half) + ".csv") << steptest::people_csv(half * n / 2, n / 2);
     std::ofstream(d + "/job" + std::to_string(half) + ".json")

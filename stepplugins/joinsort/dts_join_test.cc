@@ -34,21 +34,16 @@ using Rows = std::vector<std::vector<std::string>>;
 
 /* A temporary directory for the sorted way; the test checks it is left
 ** empty. */
-struct TempDir {
-  TempDir() {
-    char name[] = "/tmp/dts_join_XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~TempDir() { rmdir(path.c_str()); }
+struct TempDir : vqtest::TempDir {
+  TempDir() : vqtest::TempDir("dts_join") {}
   int entries() const {
-    DIR* d = opendir(path.c_str());
+    DIR* d = opendir(c_str());
     int n = 0;
     while (dirent* e = readdir(d))
       if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") n++;
     closedir(d);
     return n;
   }
-  std::string path;
 };
 
 /* One join through the host. */
@@ -75,7 +70,7 @@ class JoinTest : public ::testing::Test {
   StepPluginStep* setUp(StepHost& host, const Join& j, const TempDir& temp) {
     host.addParent(csv(j.left), 0, j.leftEstimate);
     host.addParent(csv(j.right), 1, j.rightEstimate);
-    host.setOption("BASE/TEMP", temp.path.c_str());
+    host.setOption("BASE/TEMP", temp.c_str());
     host.setParameterList("JOINS", rows(j.joins));
     host.setParameterList("OUTPUT_FIELDS", rows(j.outputs));
     if (j.type) host.setParameter("JOINTYPE", VqbDatavar::owning(j.type));
@@ -364,7 +359,7 @@ TEST_F(JoinTest, ParameterFailures) {
       StepPluginStep* step = make();
       host.addParent(csv(j.left), 0);
       host.addParent(csv(j.right), 1);
-      host.setOption("BASE/TEMP", temp.path.c_str());
+      host.setOption("BASE/TEMP", temp.c_str());
       host.setParameterList("JOINS", rows(j.joins));
       host.setParameterList("OUTPUT_FIELDS", rows(j.outputs));
       host.setParameter("JOINTYPE", VqbDatavar::owning(j.type));

@@ -35,26 +35,9 @@ using steptest::text;
 constexpr const char* kComponent = "Join Sort Plugin";
 using Table = std::vector<std::vector<std::string>>;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "sortstep-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) abort();
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const char* path() const { return path_.c_str(); }
-  size_t files() const {
-    size_t n = 0;
-    for (const auto& e : fs::directory_iterator(path_)) n += e.is_regular_file() ? 1 : 0;
-    return n;
-  }
-
- private:
-  std::string path_;
+/* The sort's temporary folder; the tests count the files left in it. */
+struct TempDir : steptest::TempDir {
+  TempDir() : steptest::TempDir("sortstep") {}
 };
 
 class SortTest : public ::testing::Test {
@@ -104,7 +87,7 @@ const char* kPeople =
 TEST_F(SortTest, TwoKeysTwoChildrenAndGroupsAcrossThem) {
   TempDir temp;
   StepHost host;
-  host.setOption("BASE/TEMP", temp.path());
+  host.setOption("BASE/TEMP", temp.c_str());
   host.addParent(csv(kPeople), -1, 5);
   host.setParameterList("SORT_FIELDS", rows({{"k", "true"}, {"name", "false"}}));
   host.setParameter("BY_GROUP", text(" GRP "));
@@ -183,7 +166,7 @@ TEST_F(SortTest, EdgeCases) {
   TempDir temp;
   for (const Case& c : cases) {
     StepHost host;
-    host.setOption("BASE/TEMP", temp.path());
+    host.setOption("BASE/TEMP", temp.c_str());
     host.addParent(csv(c.csv));
     if (!c.keys.empty()) host.setParameterList("SORT_FIELDS", rows(c.keys));
     for (const auto& p : c.params) host.setParameter(p.first, text(p.second));
@@ -335,7 +318,7 @@ TEST_F(SortTest, SpilledRowsWithAndWithoutThreads) {
     StepHost host;
     host.addParent(parent, -1, 20000);
     host.setParameterList("SORT_FIELDS", rows({{"k", "false"}}));
-    host.setParameter("BASE/SORTTEMP", text(temp.path()));
+    host.setParameter("BASE/SORTTEMP", text(temp.c_str()));
     host.setOption("BASE/SORTBYTES", "65536");
     host.setParameter("STABLE", text("true"));
     host.setParameter("BASE/SORTTHREADS", text(std::to_string(threads).c_str()));
@@ -392,7 +375,7 @@ TEST_F(SortTest, FullDiskWhileSpilling) {
     StepHost host;
     host.addParent(csv(table));
     host.setParameterList("SORT_FIELDS", rows({{"k", "true"}}));
-    host.setOption("BASE/SORTTEMP", temp.path());
+    host.setOption("BASE/SORTTEMP", temp.c_str());
     host.setParameter("BASE/SORTBYTES", text("100000"));
     std::string error;
     std::unique_ptr<StepPluginLibrary> plugin(StepPluginLibrary::open(VQ_JSPLUG_LIBRARY, &error));
@@ -435,7 +418,7 @@ TEST_F(SortTest, CancelInEveryPhase) {
     StepHost host;
     host.addParent(parent, -1, 3000);
     host.setParameterList("SORT_FIELDS", rows({{"k", "true"}}));
-    host.setOption("BASE/SORTTEMP", temp.path());
+    host.setOption("BASE/SORTTEMP", temp.c_str());
     host.setParameter("BASE/SORTBYTES", text("16384"));
     StepPluginStep* step = make();
     ASSERT_TRUE(host.declare(step));

@@ -30,6 +30,7 @@
 
 #include "baseclass.h"
 #include "stepengine.h"
+#include "tempdir_testing.h"
 
 namespace steptest {
 
@@ -173,29 +174,15 @@ inline ProgramRun run_program(const std::vector<std::string>& argv, const char* 
 }
 
 /* A temporary folder of the test, removed with everything in it. */
-class TempDir {
+class TempDir : public vqtest::TempDir {
  public:
-  explicit TempDir(const char* prefix = "steptest") {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) abort();
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const char* path() const { return path_.c_str(); }
+  explicit TempDir(const char* prefix = "steptest") : vqtest::TempDir(prefix) {}
   /* The plain files in it. */
   size_t files() const {
     size_t n = 0;
-    for (const auto& e : std::filesystem::directory_iterator(path_)) n += e.is_regular_file() ? 1 : 0;
+    for (const auto& e : std::filesystem::directory_iterator(path())) n += e.is_regular_file() ? 1 : 0;
     return n;
   }
-
- private:
-  std::string path_;
 };
 
 }  // namespace steptest

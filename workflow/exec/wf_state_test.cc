@@ -20,6 +20,7 @@
 #include "sqlitewrap.h"
 #include "sysfileio.h"
 #include "worktable.h"
+#include "tempdir_testing.h"
 
 namespace {
 
@@ -30,14 +31,7 @@ std::string make_table(WorkFlowState& s, const char* cell);
 class WfState : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/vqwfstate-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    base_ = templ;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(base_, fs::perms::owner_all, ec);
-    fs::remove_all(base_, ec);
+    base_ = tmp_.path();
   }
   /* A new state of mode m in base_. */
   std::unique_ptr<WorkFlowState> make(int m = 0, const char* job = "J1") {
@@ -54,6 +48,7 @@ class WfState : public ::testing::Test {
     EXPECT_TRUE(db->execute(sql)) << db->lastError();
     db->close();
   }
+  vqtest::TempDir tmp_{"vqwfstate"};
   fs::path base_;
 };
 

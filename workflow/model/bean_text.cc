@@ -3,26 +3,11 @@
 */
 #include "bean_text.h"
 
-void beanEscape(std::string& out, const char* text) {
-  for (const char* p = text ? text : ""; *p; p++) {
-    switch (*p) {
-      case '&': out += "&amp;"; break;
-      case '\'': out += "&apos;"; break;
-      case '<': out += "&lt;"; break;
-      default: out += *p;
-    }
-  }
-}
+#include "xmlescape.h"
 
-void beanEscapeText(std::string& out, const char* text) {
-  for (const char* p = text ? text : ""; *p; p++) {
-    switch (*p) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      default: out += *p;
-    }
-  }
-}
+void beanEscape(std::string& out, const char* text) { vqbXmlEscapeText(out, text, VQB_XML_APOS); }
+
+void beanEscapeText(std::string& out, const char* text) { vqbXmlEscapeText(out, text, 0); }
 
 void appendBeanProperty(std::string& out, const char* name, const char* value) {
   out += "<property name='";

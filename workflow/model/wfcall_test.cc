@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tempdir_testing.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -20,9 +22,8 @@ namespace fs = std::filesystem;
 class WfCall : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char templ[] = "/tmp/vqwfcall-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
+    tmp_ = new vqtest::TempDir("vqwfcall");
+    dir_ = tmp_->path();
     std::ofstream(dir_ / "process_flow.en.msg")
         << "# A few messages of the component Process Flow for this test.\n"
            "1585\tThe %s could not be created.\n"
@@ -30,9 +31,11 @@ class WfCall : public ::testing::Test {
            "1652\tThe value %d is out of range.\n";
     setenv("VQ_MSGCAT_DIR", dir_.c_str(), 1);
   }
-  static void TearDownTestSuite() { fs::remove_all(dir_); }
+  static void TearDownTestSuite() { delete tmp_; }
+  static vqtest::TempDir* tmp_;
   static fs::path dir_;
 };
+vqtest::TempDir* WfCall::tmp_ = nullptr;
 fs::path WfCall::dir_;
 
 TEST_F(WfCall, MessagesSetTheFlagAndTheTextTogether) {

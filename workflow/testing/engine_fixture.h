@@ -24,6 +24,7 @@
 #include "logcore.h"
 #include "we_engine.h"
 #include "wfcall.h"
+#include "tempdir_testing.h"
 
 /* Whether a library whose path ends in name is loaded in the process. */
 inline bool wfLibraryIsLoaded(const char* name) {
@@ -45,8 +46,7 @@ inline bool wfLibraryIsLoaded(const char* name) {
 class EngineFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/wfengXXXXXX";
-    home = mkdtemp(pattern);
+    home = tmp_.path();
     plugins = home + "/plugins";
     std::filesystem::create_directory(plugins);
     chmod(plugins.c_str(), 0755);
@@ -62,7 +62,6 @@ class EngineFixture : public ::testing::Test {
     for (const char* key : {"BASE/TEMP", "BASE/PLUGIN_PATH", "FLOWRUN/WORKTYPE", "FLOWRUN/MAX_EMBED_COUNT",
                             "VQINTL_ZNS_BATCH", "METAUSER"})
       vqb_cfg_unset(vqbGetConfigOptions(), key);
-    std::filesystem::remove_all(home);
   }
   static void set(const char* key, const char* value) {
     ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(), key, value, nullptr, 0), 0) << key;
@@ -107,6 +106,7 @@ class EngineFixture : public ::testing::Test {
     return expected.message.str();
   }
 
+  vqtest::TempDir tmp_{"wfeng"};
   std::string home, plugins, logPath;
   size_t logSeen = 0;
   WEEngineImpl* engine = nullptr;

@@ -15,12 +15,12 @@
 
 #include "cfgfile.h"
 #include "impl_we_job.h"
+#include "tempdir_testing.h"
 
 class JobFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/wfjobXXXXXX";
-    home = mkdtemp(pattern);
+    home = tmp_.path();
     ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(), "BASE/TEMP", home.c_str(), nullptr, 0), 0);
     job = newJob();
     ASSERT_NE(job, nullptr);
@@ -28,7 +28,6 @@ class JobFixture : public ::testing::Test {
   void TearDown() override {
     if (job != nullptr) job->release();
     vqb_cfg_unset(vqbGetConfigOptions(), "BASE/TEMP");
-    std::filesystem::remove_all(home);
   }
   /* A new initialised job without engine; the caller releases it. */
   static WEJobImpl* newJob() {
@@ -50,6 +49,7 @@ class JobFixture : public ::testing::Test {
   /* The catalogue text of a message, for comparing with a context. */
   static std::string message(int number, const char* argument = nullptr);
 
+  vqtest::TempDir tmp_{"wfjob"};
   std::string home;
   WEJobImpl* job = nullptr;
   WECallCtx ctx;

@@ -67,6 +67,7 @@
 #include "jobproc.h"
 #include "wfjob.h"
 #include "wfrun.h"
+#include "xmlescape.h"
 
 namespace {
 
@@ -333,21 +334,11 @@ void run_job(const wf_job* job, std::map<std::string, std::string> inputs, std::
   end(3, "", "SUCCESS");
 }
 
-/* Text for an XML attribute value. */
+/* Text for an XML attribute value in double quotes; a control byte that
+** XML cannot hold becomes '?'. */
 std::string xml_escape(const std::string& text) {
   std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        /* control bytes that XML cannot hold */
-        if ((unsigned char)c < 0x20 && c != '\t' && c != '\n' && c != '\r') out += '?';
-        else out += c;
-    }
-  }
+  vqbXmlEscape(out, text.data(), text.size(), VQB_XML_GT | VQB_XML_QUOT | VQB_XML_CONTROLS);
   return out;
 }
 

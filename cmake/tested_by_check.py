@@ -7,7 +7,7 @@ it or by their paths (`fuzz/fuzz_chop.cc`). Every file name of that sentence (up
 beside the file that says it, or by its path from that folder or from the
 root of the tree. Fails listing each name that names nothing.
 
-    python3 engine/testing/tested_by_check.py <source root> [folder ...]
+    python3 cmake/tested_by_check.py <source root> [folder ...]
 
 Without folders the whole tree is read, build folders (build*), test data
 and fuzz corpora left out.

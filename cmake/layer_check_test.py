@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""Tests of layer_check.py on the library of testdata/layer_check.
+
+The library breaks each rule once (see its README): the check must name
+exactly those includes and lines, with the reason, pass every allowed
+include, and check the tests only when asked. A declaration it cannot read
+(layers standing on each other, on a layer nobody declared, a folder in two
+layers) stops it with exit 2 before it reads a file.
+
+    python3 cmake/layer_check_test.py <source root>
+"""
+
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+LIB = "testdata/layer_check/lib"
+
+DECLARATION = [
+    "EXTERNAL", "generated.h",
+    "LAYER", "base", "DIRS", "base", "USES", "platform/syscore.h",
+    "LAYER", "mid", "DIRS", "mid", "mid2", "ON", "base", "USES", "platform",
+    "LAYER", "top", "DIRS", ".", "ON", "mid", "REFUSE", "calls exit", r"\bexit\(",
+]
+
+REFUSED = [
+    "stray/: holds sources and is in no layer",
+    'base/up.cc: #include "m.h" (layer mid)',
+    'base/up.cc: #include "../mid/m.h" (layer mid)',
+    'base/up.cc: #include "sysfileio.h" (platform/sysfileio.h, which the layer does not use)',
+    'base/up.cc: #include "nowhere.h" (names no file of the tree)',
+    'base/up.cc: #include "../../../../platform/syscore.h" (a path out of %s)' % LIB,
+    'base/up.cc: #include "mid/m.h" (layer mid)',
+    'mid2/m2.h: #include "top.h" (layer top)',
+    'mid2/m2.h: #include "wlp_wire.h" (platform/wirelaunch/wlp_wire.h, which the layer does not use)',
+    "top.cc: exit(1); (calls exit)",
+]
+
+# Checked, a test sees every layer and what the layers use, nothing else.
+REFUSED_WITH_TESTS = REFUSED[:7] + [
+    'base/up_test.cc: #include "wlp_wire.h" (platform/wirelaunch/wlp_wire.h, which the layer does not use)',
+] + REFUSED[7:]
+
+# (what, declaration, exit code, text the refusal must hold)
+DECLARATION_CASES = [
+    ("layers standing on each other",
+     ["LAYER", "a", "DIRS", "base", "ON", "b", "LAYER", "b", "DIRS", "mid", "ON", "a"],
+     2, "layers stand on each other"),
+    ("a layer on an undeclared one", ["LAYER", "a", "DIRS", "base", "ON", "nobody"], 2, "no layer nobody"),
+    ("a folder in two layers", ["LAYER", "a", "DIRS", "base", "LAYER", "b", "DIRS", "base"],
+     2, "folder base is in layers a and b"),
+    ("nothing declared", ["EXTERNAL", "x.h"], 2, "no LAYER declared"),
+]
+
+
+def run(root, declaration):
+    return subprocess.run([sys.executable, os.path.join(HERE, "layer_check.py"), root, LIB]
+                          + declaration, capture_output=True, text=True)
+
+
+def refusals(stderr):
+    return [line[2:] for line in stderr.splitlines() if line.startswith("  ")]
+
+
+def main(root):
+    failures = []
+    for declaration, expected in ((DECLARATION, REFUSED), (["TESTS"] + DECLARATION, REFUSED_WITH_TESTS)):
+        got = run(root, declaration)
+        if got.returncode != 1 or refusals(got.stderr) != expected:
+            failures.append("%s: exit %d, refused\n  %s\nexpected\n  %s"
+                            % (" ".join(declaration[:1]), got.returncode,
+                               "\n  ".join(refusals(got.stderr)) or got.stderr,
+                               "\n  ".join(expected)))
+    for what, declaration, code, text in DECLARATION_CASES:
+        got = run(root, declaration)
+        if got.returncode != code or text not in got.stderr:
+            failures.append("%s: exit %d, %r" % (what, got.returncode, got.stderr))
+    for f in failures:
+        sys.stderr.write(f + "\n")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(HERE)))

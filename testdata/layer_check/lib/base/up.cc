@@ -1,0 +1,8 @@
+#include "b.h"
+#include "m.h"
+#include "../mid/m.h"
+#include "sysfileio.h"
+#include "nowhere.h"
+#include "generated.h"
+#include "../../../../platform/syscore.h"
+#include "mid/m.h"

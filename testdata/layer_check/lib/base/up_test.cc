@@ -1,0 +1,2 @@
+#include "top.h"
+#include "wlp_wire.h"

@@ -1,0 +1,5 @@
+#include "top.h"
+
+int top_main() {
+  exit(1);
+}
