@@ -3,7 +3,6 @@
 // a bare SQLite insert loop of the same rows on a database of the same
 // settings, each row in its own transaction; and the time history_load
 // takes for 100 000 rows at start.
-#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -15,6 +14,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 #include "job_history.h"
@@ -29,12 +29,11 @@ double now_s() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-void core_setup(zns_core* core, const std::string& path, pthread_mutex_t* m) {
+void core_setup(zns_core* core, const std::string& path, std::mutex* m) {
   memset(core, 0, sizeof *core);
   snprintf(core->history_db_path, sizeof core->history_db_path, "%s", path.c_str());
   core->keep_history = 1;
   core->start_time = (uint32_t)time(nullptr);
-  pthread_mutex_init(m, nullptr);
   core->jobs.core = core;
   core->jobs.history_mutex = m;
 }
@@ -65,7 +64,7 @@ int main() {
 
   /* history_insert */
   zns_core* core = static_cast<zns_core*>(calloc(1, sizeof(zns_core)));
-  pthread_mutex_t m1;
+  std::mutex m1;
   core_setup(core, dir + "/a.db", &m1);
   if (history_create(core) != 0) return 1;
   double t = now_s();
@@ -115,7 +114,7 @@ int main() {
   /* load at start */
   std::string big = dir + "/c.db";
   zns_core* c2 = static_cast<zns_core*>(calloc(1, sizeof(zns_core)));
-  pthread_mutex_t m2;
+  std::mutex m2;
   core_setup(c2, big, &m2);
   if (history_create(c2) != 0) return 1;
   history_close(&c2->jobs);
@@ -133,7 +132,7 @@ int main() {
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(db);
   zns_core* c3 = static_cast<zns_core*>(calloc(1, sizeof(zns_core)));
-  pthread_mutex_t m3;
+  std::mutex m3;
   core_setup(c3, big, &m3);
   t = now_s();
   if (history_load(c3) != 0) return 1;

@@ -8,6 +8,8 @@
 // 85, 70 and 50, shows the candidate codes of a multicode run with their
 // scores (also of a misspelled family name, which the speller corrects),
 // and the sensitivity at which pairs of variants share a code.
+
+// OS headers kept: a host of the public headers only takes the system's calls as any host does.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>

@@ -35,6 +35,8 @@
 // second when stderr is a terminal. Exit status: 0 when the run completed,
 // 1 when it failed, 2 for wrong arguments. Tested by docs/test_docs.py and
 // the tests of examples/CMakeLists.txt.
+
+// OS headers kept: a host of the public headers only takes the system's calls as any host does.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>

@@ -23,6 +23,8 @@
 // 1 when it failed, was cancelled or could not start, 2 for wrong
 // arguments. Tested by docs/test_docs.py and the tests of
 // examples/CMakeLists.txt.
+
+// OS headers kept: a host of the public headers only takes the system's calls as any host does.
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>

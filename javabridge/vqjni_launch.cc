@@ -21,16 +21,16 @@
 ** Tested by vqjni_launch_test.cc, vqjni_state_test.cc and vqjni_java_test.cc.
 */
 #include <errno.h>
-#include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "os_file.h"
+#include "os_net.h"
 #include "sysfileio.h"
 #include "vqjni_internal.h"
 
@@ -73,9 +73,8 @@ std::string early_error_text(int fd) {
   std::string text;
   char buffer[1023];
   while (fd >= 0 && text.size() < sizeof buffer) {
-    struct pollfd p = {fd, POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) break;
-    ssize_t n = read(fd, buffer, sizeof buffer - text.size());
+    if (vqos_wait_readable(fd, 100) <= 0) break;
+    long n = vqos_read(fd, buffer, sizeof buffer - text.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     text.append(buffer, (size_t)n);

@@ -13,11 +13,13 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "eventlog.h"
+#include "os_proc.h"
 #include "svchost.h"
 #include "zns_text.h"
 
@@ -313,7 +315,7 @@ void CNTService::Run() {
   TraceMsg("Entering CNTService::Run()");
   while (m_running) {
     TraceMsg("Sleeping...");
-    sleep(5);
+    vqos_nap_us(5 * 1000 * 1000);
   }
   TraceMsg("Leaving CNTService::Run()");
 }
@@ -382,9 +384,14 @@ extern "C" const char* server_home_dir(void) {
     char* slash = strrchr(path, '/');
     if (slash != nullptr) slash[1] = '\0';
     snprintf(dir, sizeof dir, "%s", path);
-  } else if (getcwd(dir, sizeof dir - 1) != nullptr) {
-    size_t n = strlen(dir);
-    if (n == 0 || dir[n - 1] != '/') strcat(dir, "/");
+  } else {
+    std::error_code ec;
+    std::string cwd = std::filesystem::current_path(ec).string();
+    if (!ec && cwd.size() <= sizeof dir - 2) {
+      snprintf(dir, sizeof dir, "%s", cwd.c_str());
+      size_t n = strlen(dir);
+      if (n == 0 || dir[n - 1] != '/') strcat(dir, "/");
+    }
   }
   return dir;
 }

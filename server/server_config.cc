@@ -14,9 +14,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -25,6 +23,8 @@
 #include "job_mgr.h"
 #include "jobsubmit.h"
 #include "logcore.h"
+#include "os_file.h"
+#include "os_proc.h"
 #include "zns_backend.h"
 #include "zns_path.h"
 
@@ -117,7 +117,7 @@ int make_work_subdir(zns_core* core) {
   localtime_r(&now, &lt);
   char prefix[96];
   snprintf(prefix, sizeof prefix, "%d%02d%02d-%02d.%02d-pid%lu__", lt.tm_year + 1900, lt.tm_mon + 1,
-           lt.tm_mday, lt.tm_hour, lt.tm_min, (unsigned long)getpid());
+           lt.tm_mday, lt.tm_hour, lt.tm_min, (unsigned long)vqos_pid());
   char suffix[7] = "";
   for (int attempt = 0; err == 0 && attempt < 100; attempt++) {
     zns_unique_suffix(suffix);
@@ -127,7 +127,7 @@ int make_work_subdir(zns_core* core) {
       break;
     }
     memcpy(core->work_dir, dir.c_str(), dir.size() + 1);
-    if (mkdir(core->work_dir, 0700) == 0) {
+    if (vqos_mkdir(core->work_dir, 0700) == 0) {
       zns_path_end_dir(core->work_dir, sizeof core->work_dir);
       return 0;
     }
@@ -392,7 +392,7 @@ int check_security(zns_core* core) {
     return ZNS_ERR_CONFIG;
   }
   if (!zns_is_dir(sec->security_dir) &&
-      (zns_make_dirs(sec->security_dir) != 0 || chmod(sec->security_dir, 0700) != 0)) {
+      (zns_make_dirs(sec->security_dir) != 0 || vqos_chmod(sec->security_dir, 0700) != 0)) {
     log_message("can't find security directory: %s", sec->security_dir);
     return ZNS_ERR_CONFIG;
   }
@@ -422,8 +422,8 @@ int make_dirs(zns_core* core) {
       return ZNS_ERR_CONFIG;
     }
   }
-  struct stat st;
-  if (stat(core->job_logs_dir, &st) != 0) {
+  vqos_file_info st;
+  if (vqos_stat(core->job_logs_dir, &st) != 0) {
     int e = errno;
     log_message("error %d from stat on %s = %s", e, "ZMSERVER/JOBS_LOGS_DIR", core->job_logs_dir);
     return ZNS_ERR_CONFIG;

@@ -15,16 +15,14 @@
 #include "accounts.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <string>
 
+#include "os_file.h"
 #include "sec_hold.h"
 
 namespace {
@@ -219,7 +217,7 @@ int load_file(security_mgr* mgr, E** list) {
   const file_kind& k = list_of<E>::kind();
   *list = nullptr;
   const char* path = list_of<E>::path(mgr);
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  int fd = vqos_open(path, VQOS_OPEN_READ);
   if (fd < 0) {
     if (errno == ENOENT) {
       log_message("%s", k.not_found);
@@ -228,38 +226,38 @@ int load_file(security_mgr* mgr, E** list) {
     log_message(k.open_error, errno, strerror(errno));
     return ZNS_ERR_SECURITY;
   }
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
+  vqos_file_info st;
+  if (vqos_fstat(fd, &st) != 0) {
     log_message(k.stat_error, errno);
-    close(fd);
+    vqos_close(fd);
     return ZNS_ERR_SECURITY;
   }
-  if (st.st_size == 0) {
+  if (st.size == 0) {
     log_message("%s", k.empty);
-    close(fd);
+    vqos_close(fd);
     return ZNS_ERR_NO_SECURITY_FILE;
   }
-  size_t size = (size_t)st.st_size;
+  size_t size = (size_t)st.size;
   char* buffer = static_cast<char*>(malloc(2 * size));
   if (buffer == nullptr) {
     log_message(k.alloc_error, (unsigned)(2 * size));
-    close(fd);
+    vqos_close(fd);
     return ZNS_ERR_NO_MEMORY;
   }
   size_t got = 0;
   while (got < size) {
-    ssize_t n = read(fd, buffer + got, size - got);
+    long n = vqos_read(fd, buffer + got, size - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       log_message("%s", k.read_error);
       free(buffer);
-      close(fd);
+      vqos_close(fd);
       return ZNS_ERR_SECURITY;
     }
     if (n == 0) break; /* the file shrank while it was read */
     got += (size_t)n;
   }
-  close(fd);
+  vqos_close(fd);
   int rc = parse_lines(buffer, got, list);
   free(buffer);
   return rc;
@@ -278,7 +276,7 @@ std::string entry_line(const E* e) {
 bool write_all(int fd, const std::string& text) {
   size_t done = 0;
   while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    long n = vqos_write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += (size_t)n;
@@ -296,7 +294,7 @@ int rewrite_file(security_mgr* mgr, unsigned rid) {
     return ZNS_ERR_SECURITY;
   }
   int rc = ZNS_ERR_SECURITY;
-  int fd = open(temp, O_WRONLY | O_TRUNC | O_CLOEXEC);
+  int fd = vqos_open(temp, VQOS_OPEN_WRITE | VQOS_OPEN_TRUNC);
   if (fd < 0) {
     log_message("rid:%u; error %d opening file %s", rid, errno, temp);
   } else {
@@ -306,7 +304,7 @@ int rewrite_file(security_mgr* mgr, unsigned rid) {
         log_message(k.write_error, rid, e->id, temp);
         written = false;
       }
-    if (close(fd) != 0 && written) {
+    if (vqos_close(fd) != 0 && written) {
       log_message(k.write_error, rid, "", temp);
       written = false;
     }
@@ -319,12 +317,12 @@ int rewrite_file(security_mgr* mgr, unsigned rid) {
         log_message(k.rename_new_error, rid, errno, path);
         if (rename(saved, path) != 0) log_message(k.rename_back_error, rid, errno, saved);
       } else {
-        if (unlink(saved) != 0) log_message("rid:%u; error %d deleting file %s", rid, errno, saved);
+        if (vqos_unlink(saved) != 0) log_message("rid:%u; error %d deleting file %s", rid, errno, saved);
         rc = ZNS_OK;
       }
     }
   }
-  if (rc != ZNS_OK) unlink(temp);
+  if (rc != ZNS_OK) vqos_unlink(temp);
   free(temp);
   return rc;
 }
@@ -332,21 +330,21 @@ int rewrite_file(security_mgr* mgr, unsigned rid) {
 template <class E>
 int append_file(security_mgr* mgr, const E* entries) {
   const file_kind& k = list_of<E>::kind();
-  int fd = open(list_of<E>::path(mgr), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  int fd = vqos_open(list_of<E>::path(mgr), VQOS_OPEN_READ_WRITE | VQOS_OPEN_CREATE | VQOS_OPEN_APPEND, 0600);
   if (fd < 0) {
     log_message(k.append_open_error, errno);
     return ZNS_ERR_GENERAL;
   }
-  off_t end = lseek(fd, 0, SEEK_END);
+  int64_t end = vqos_seek(fd, 0, SEEK_END);
   if (end < 0) {
     log_message("%s", k.append_seek_error);
-    close(fd);
+    vqos_close(fd);
     return ZNS_ERR_GENERAL;
   }
   /* A file whose last line has no line feed gets one first, so that the
   ** new entry does not run into that line. */
   char last = '\n';
-  if (end > 0 && pread(fd, &last, 1, end - 1) != 1) last = '\n';
+  if (end > 0 && vqos_pread(fd, &last, 1, end - 1) != 1) last = '\n';
   int rc = ZNS_OK;
   if (last != '\n' && !write_all(fd, "\n")) rc = ZNS_ERR_GENERAL;
   for (const E* e = entries; e != nullptr && rc == ZNS_OK; e = e->next) {
@@ -357,7 +355,7 @@ int append_file(security_mgr* mgr, const E* entries) {
       log_message(k.added, e->id);
     }
   }
-  if (close(fd) != 0) rc = ZNS_ERR_GENERAL;
+  if (vqos_close(fd) != 0) rc = ZNS_ERR_GENERAL;
   return rc;
 }
 
@@ -663,11 +661,11 @@ extern "C" int make_temp_file(const char* dir, const char* name, char** path) {
     log_message("fio_tmpfile err: %d", errno);
     return ZNS_ERR_TEMP_FILE;
   }
-  close(fd);
+  vqos_close(fd);
   *path = strdup(pattern.c_str());
   if (*path == nullptr) {
     log_message("failed to strdup %s", pattern.c_str());
-    unlink(pattern.c_str());
+    vqos_unlink(pattern.c_str());
     return ZNS_ERR_NO_MEMORY;
   }
   return ZNS_OK;

@@ -5,14 +5,10 @@
 */
 #include "acl.h"
 
-#include <dirent.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <unordered_set>
@@ -20,6 +16,7 @@
 
 #include "basecore.h"
 #include "names.h"
+#include "os_file.h"
 #include "zns_backend.h"
 #include "zns_path.h"
 
@@ -120,7 +117,7 @@ int make_acl_dirs(const char* path) {
   if (zns_is_dir(dir.c_str())) return 0;
   std::string parent = dir.substr(0, dir.rfind('/'));
   if (!parent.empty() && zns_make_dirs(parent.c_str()) != 0) return ZNS_ERR_GENERAL;
-  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return ZNS_ERR_GENERAL;
+  if (vqos_mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return ZNS_ERR_GENERAL;
   return 0;
 }
 
@@ -179,18 +176,18 @@ extern "C" int acl_read_file(security_mgr* mgr, const char* name, int kind, obj_
     log_message("error %d opening ACL file: %s", errno, path);
     return ZNS_ERR_SECURITY;
   }
-  struct stat st;
-  if (fstat(fileno(file), &st) != 0) {
+  vqos_file_info st;
+  if (vqos_fstat(fileno(file), &st) != 0) {
     log_message("error %d from stat on ACL file: %s", errno, path);
     fclose(file);
     return ZNS_ERR_SECURITY;
   }
-  if (st.st_size == 0) {
+  if (st.size == 0) {
     log_message("empty ACL file: %s", path);
     fclose(file);
     return ZNS_ERR_NO_ENTRY;
   }
-  size_t size = (size_t)st.st_size;
+  size_t size = (size_t)st.size;
   char* text = static_cast<char*>(malloc(size * 2));
   if (text == nullptr) {
     log_message("failed to alloc %u Bytes for ACL file %s", (unsigned)(size * 2), path);
@@ -305,14 +302,14 @@ extern "C" int acl_write_file(security_mgr* mgr, int kind, const obj_acl* acl) {
     log_message("failed to create ACL file: %s, err: %d", path, errno);
     return ZNS_ERR_GENERAL;
   }
-  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int fd = vqos_open(path, VQOS_OPEN_WRITE | VQOS_OPEN_CREATE | VQOS_OPEN_TRUNC, 0600);
   FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
   if (file == nullptr) {
     log_message("failed to create ACL file: %s, err: %d", path, errno);
-    if (fd >= 0) close(fd);
+    if (fd >= 0) vqos_close(fd);
     return ZNS_ERR_GENERAL;
   }
-  fchmod(fd, 0600);
+  vqos_fchmod(fd, 0600);
   bool ok = fprintf(file, "%s\n", acl->owner) >= 0;
   if (!ok) log_message("failed to write owner %s to ACL %s", acl->owner, path);
   for (int i = 0; ok && i < acl->count; i++) {
@@ -324,7 +321,7 @@ extern "C" int acl_write_file(security_mgr* mgr, int kind, const obj_acl* acl) {
     ok = false;
   }
   if (!ok) {
-    unlink(path);
+    vqos_unlink(path);
     return ZNS_ERR_GENERAL;
   }
   log_message("created ACL file %s", path);
@@ -390,10 +387,10 @@ extern "C" int sec_acl_check(security_mgr* mgr, auth_user* user, int kind, const
       free(loaded);
       std::string object = std::string(k.dir) + name;
       char path[ZNS_PATH_SIZE];
-      struct stat st;
+      vqos_file_info st;
       if (object.size() >= ZNS_PATH_SIZE) {
         /* deny */
-      } else if (zns_path_join(path, sizeof path, k.dir, name), stat(path, &st) != 0) {
+      } else if (zns_path_join(path, sizeof path, k.dir, name), vqos_stat(path, &st) != 0) {
         log_message("failed to stat file: %s; err: %d", path, errno);
         answer = 1;
       } else if ((acl = acl_init_default(mgr, name, mgr->admin_group_id)) != nullptr) {
@@ -467,7 +464,7 @@ extern "C" void sec_acl_delete(security_mgr* mgr, const char* name, int kind) {
   acl_free_one(cache_unlink(k.cache, name));
   acl_file_path(mgr, name, kind, path);
   bool go_on = true;
-  if (unlink(path) == 0) {
+  if (vqos_unlink(path) == 0) {
     log_message("deleted ACL file: %s", path);
   } else if (errno != ENOENT) {
     log_message("failed to delete ACL file %s; err: %s", path, strerror(errno));
@@ -475,23 +472,21 @@ extern "C" void sec_acl_delete(security_mgr* mgr, const char* name, int kind) {
   }
   if (go_on) {
     zns_path_cut_after_last(path);
-    DIR* dir = opendir(path);
+    vqos_dir* dir = vqos_dir_open(path);
     if (dir == nullptr) {
       log_message("can't open ACL dir: %s; err: %d", path, errno);
       log_message("directory will not be deleted");
     } else {
-      bool empty = true;
-      errno = 0;
-      struct dirent* entry;
-      while (empty && (entry = readdir(dir)) != nullptr)
-        empty = strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0;
-      int read_err = errno;
-      closedir(dir);
+      std::string name;
+      int next = vqos_dir_next(dir, &name);
+      bool empty = next != 1;
+      int read_err = next < 0 ? errno : 0;
+      vqos_dir_close(dir);
       if (empty && read_err != 0) {
         log_message("dir_next() on %s failed with: %d", path, read_err);
         log_message("directory will not be deleted");
       } else if (empty) {
-        if (rmdir(path) == 0)
+        if (vqos_rmdir(path) == 0)
           log_message("deleted empty ACL dir: %s", path);
         else
           log_message("failed to delete ACL dir: %s;  err: %d", path, errno);
@@ -519,8 +514,8 @@ int acl_request_prepare(security_mgr* mgr, auth_user* user, uint32_t rid, int co
   if (strlen(dir) + strlen(name) >= ZNS_PATH_SIZE ||
       zns_path_join(path, sizeof path, dir, name) != 0)
     return ZNS_ERR_GENERAL;
-  struct stat st;
-  if (stat(path, &st) != 0) {
+  vqos_file_info st;
+  if (vqos_stat(path, &st) != 0) {
     log_message("rid:%u; failed to stat file: %s; err: %d", rid, path, errno);
     return ZNS_ERR_NOT_FOUND;
   }

@@ -14,19 +14,18 @@
 #include "job_history.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <limits.h>
-#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <sqlite3.h>
 
+#include <mutex>
 #include <string>
 
 #include "job_mgr.h"
+#include "os_file.h"
 #include "zns_backend.h"
 
 namespace {
@@ -54,19 +53,19 @@ bool db_tune(sqlite3* db) {
 ** reason in err on failure. */
 sqlite3* db_open(const char* path, bool create, std::string& err) {
   if (create) {
-    int fd = open(path, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    int fd = vqos_open(path, VQOS_OPEN_WRITE | VQOS_OPEN_CREATE | VQOS_OPEN_EXCL, 0600);
     if (fd < 0) {
       err = strerror(errno);
       return nullptr;
     }
-    close(fd);
+    vqos_close(fd);
   }
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK || !db_tune(db)) {
     err = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close(db);
-    if (create) unlink(path);
+    if (create) vqos_unlink(path);
     return nullptr;
   }
   return db;
@@ -76,10 +75,10 @@ sqlite3* db_open(const char* path, bool create, std::string& err) {
 void db_close(sqlite3* db, const char* path, int flag) {
   sqlite3_close(db);
   if (flag == 1) {
-    unlink(path);
+    vqos_unlink(path);
     std::string p = path;
-    unlink((p + "-wal").c_str());
-    unlink((p + "-shm").c_str());
+    vqos_unlink((p + "-wal").c_str());
+    vqos_unlink((p + "-shm").c_str());
   }
 }
 
@@ -177,16 +176,17 @@ void start_time_raise(zns_core* core, uint32_t newest) {
   }
 }
 
+/* Holds the history's std::mutex (none when no history is kept). */
 struct mutex_hold {
-  explicit mutex_hold(void* m) : m_(static_cast<pthread_mutex_t*>(m)) {
-    if (m_ != nullptr) pthread_mutex_lock(m_);
+  explicit mutex_hold(void* m) : m_(static_cast<std::mutex*>(m)) {
+    if (m_ != nullptr) m_->lock();
   }
   ~mutex_hold() {
-    if (m_ != nullptr) pthread_mutex_unlock(m_);
+    if (m_ != nullptr) m_->unlock();
   }
   mutex_hold(const mutex_hold&) = delete;
   mutex_hold& operator=(const mutex_hold&) = delete;
-  pthread_mutex_t* m_;
+  std::mutex* m_;
 };
 
 }  // namespace

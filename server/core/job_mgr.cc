@@ -9,21 +9,15 @@
 #include "job_mgr.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <limits.h>
-#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <time.h>
-#include <unistd.h>
 
-#include <dirent.h>
-
-#include <new>
-
+#include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,6 +27,7 @@
 #include "accounts.h"
 #include "job_hold.h"
 #include "job_history.h"
+#include "os_file.h"
 #include "zns_calls.h"
 #include "zns_path.h"
 #include "zns_text.h"
@@ -66,11 +61,7 @@ int32_t load_refs(run_job* job) { return __atomic_load_n(&job->refs, __ATOMIC_SE
 
 bool job_ended(int state) { return (uint32_t)state > 2; }
 
-void sleep_ms(int ms) {
-  struct timespec ts = {ms / 1000, (long)(ms % 1000) * 1000000L};
-  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-  }
-}
+void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 /* The job id text of a record, as clients know it, for log lines. */
 std::string id_text(const run_job* job) {
@@ -226,7 +217,7 @@ void delete_traces(job_mgr* mgr, done_job* entry, uint32_t rid, bool listed) {
   if (job->log_file != nullptr && job->log_file[0] != '\0') {
     if (!path_inside(job->log_file, work_root, logs_dir)) {
       log_message("rid:%u; refusing to delete %s outside the server's directories", rid, job->log_file);
-    } else if (unlink(job->log_file) == 0) {
+    } else if (vqos_unlink(job->log_file) == 0) {
       log_message("rid:%u; deleted job log file: %s", rid, job->log_file);
     } else {
       log_message("rid:%u; error %d deleting job log file: %s", rid, errno, job->log_file);
@@ -239,7 +230,7 @@ void delete_traces(job_mgr* mgr, done_job* entry, uint32_t rid, bool listed) {
       if (!path_inside(path, work_root, "")) {
         log_message("rid:%u; refusing to delete %s outside the server's directories", rid, path.c_str());
       } else {
-        int code = unlink(path.c_str()) == 0 ? 0 : errno;
+        int code = vqos_unlink(path.c_str()) == 0 ? 0 : errno;
         log_message("rid:%u; failed to find path component in state file; ret.code %d deleting file: %s",
                     rid, code, path.c_str());
       }
@@ -249,26 +240,25 @@ void delete_traces(job_mgr* mgr, done_job* entry, uint32_t rid, bool listed) {
       if (!path_inside(dir, work_root, "")) {
         log_message("rid:%u; refusing to delete %s outside the server's directories", rid, dir.c_str());
       } else {
-        DIR* d = opendir(dir.c_str());
+        vqos_dir* d = vqos_dir_open(dir.c_str());
         if (d == nullptr) {
           log_message("rid:%u; error %d opening state dir %s", rid, errno, dir.c_str());
         } else {
           for (;;) {
-            errno = 0;
-            struct dirent* e = readdir(d);
-            if (e == nullptr) {
-              if (errno != 0) log_message("rid:%u; error %d getNext on state dir %s", rid, errno, dir.c_str());
+            std::string name;
+            int next = vqos_dir_next(d, &name);
+            if (next != 1) {
+              if (next < 0) log_message("rid:%u; error %d getNext on state dir %s", rid, errno, dir.c_str());
               break;
             }
-            if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
-            std::string file = dir + "/" + e->d_name;
-            if (unlink(file.c_str()) != 0) {
+            std::string file = dir + "/" + name;
+            if (vqos_unlink(file.c_str()) != 0) {
               log_message("rid:%u; error %d deleting file %s", rid, errno, file.c_str());
               break;
             }
           }
-          closedir(d);
-          if (rmdir(dir.c_str()) == 0)
+          vqos_dir_close(d);
+          if (vqos_rmdir(dir.c_str()) == 0)
             log_message("rid:%u; deleted state dir %s", rid, dir.c_str());
           else
             log_message("rid:%u; error %d deleting state dir %s", rid, errno, dir.c_str());
@@ -458,8 +448,10 @@ extern "C" int job_mgr_init(job_mgr* mgr, zns_core* core) {
     log_message("failed to allocate array for running vqexecs");
     return ZNS_ERR_NO_MEMORY;
   }
-  if (chdir(core->job_io_dir) != 0) {
-    log_message("failed to set current dir to: %s;  with err: %s", core->job_io_dir, strerror(errno));
+  std::error_code cd;
+  std::filesystem::current_path(core->job_io_dir, cd);
+  if (cd) {
+    log_message("failed to set current dir to: %s;  with err: %s", core->job_io_dir, strerror(cd.value()));
     return ZNS_ERR_GENERAL;
   }
   mgr->bjl = vqLockCreate(0, 0);
@@ -474,15 +466,14 @@ extern "C" int job_mgr_init(job_mgr* mgr, zns_core* core) {
   ** without a kept history, so that a restart reports the jobs a stopped
   ** server had not ended; a core without a database path keeps none. */
   if (core->history_db_path[0] != '\0') {
-    pthread_mutex_t* m = static_cast<pthread_mutex_t*>(malloc(sizeof(pthread_mutex_t)));
-    if (m == nullptr || pthread_mutex_init(m, nullptr) != 0) {
-      free(m);
+    std::mutex* m = new (std::nothrow) std::mutex;
+    if (m == nullptr) {
       log_message("failed to create db mutex");
       return ZNS_ERR_NO_MEMORY;
     }
     mgr->history_mutex = m;
-    struct stat st;
-    if (stat(core->history_db_path, &st) != 0) {
+    vqos_file_info st;
+    if (vqos_stat(core->history_db_path, &st) != 0) {
       if (errno == ENOENT) {
         log_message("creating new job history DB: %s", core->history_db_path);
         return history_create(core);
@@ -582,14 +573,14 @@ namespace {
 ** state line of the word to the log file. */
 void log_append_state(const char* path, uint32_t rid, const char* text, const char* state_word) {
   if (path == nullptr) return;
-  int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  int fd = vqos_open(path, VQOS_OPEN_WRITE | VQOS_OPEN_CREATE | VQOS_OPEN_APPEND, 0600);
   if (fd < 0) {
     log_message("rid:%u; failed to open file: %s, err: %d", rid, path, errno);
     return;
   }
-  if (lseek(fd, 0, SEEK_END) < 0) {
+  if (vqos_seek(fd, 0, SEEK_END) < 0) {
     log_message("rid:%u; failed to seek_end in file: %s", rid, path);
-    close(fd);
+    vqos_close(fd);
     return;
   }
   /* the text is often a runner's error, which may quote a client's input */
@@ -597,7 +588,7 @@ void log_append_state(const char* path, uint32_t rid, const char* text, const ch
   const char* p = block.data();
   size_t left = block.size();
   while (left > 0) {
-    ssize_t n = write(fd, p, left);
+    long n = vqos_write(fd, p, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       log_message("rid:%u; failed to write to file: %s", rid, path);
@@ -606,7 +597,7 @@ void log_append_state(const char* path, uint32_t rid, const char* text, const ch
     p += n;
     left -= (size_t)n;
   }
-  close(fd);
+  vqos_close(fd);
 }
 
 /* A queued job canceled before it started: it ends as a canceled job, with
@@ -617,7 +608,7 @@ void cancel_queued(job_mgr* mgr, queued_job* q, uint32_t rid) {
   q->job = nullptr;
   queued_job_free(q);
   if (job->temp_job_file && job->job_file != nullptr) {
-    if (unlink(job->job_file) != 0)
+    if (vqos_unlink(job->job_file) != 0)
       log_message("rid:%u; error %d deleting temp job file: %s", rid, errno, job->job_file);
     free(job->job_file);
     job->job_file = nullptr;
@@ -680,7 +671,7 @@ extern "C" void job_start(job_mgr* mgr, run_job* job, const char* job_id_text,
   if (job->delete_history) log_message("rid:%u; job history will be deleted upon run completion", job->rid);
   int loaded = jp_load(job->proc, job->job_file != nullptr ? job->job_file : "");
   if (job->temp_job_file && job->job_file != nullptr) {
-    if (unlink(job->job_file) != 0)
+    if (vqos_unlink(job->job_file) != 0)
       log_message("rid:%u; error %d deleting temp job file: %s", job->rid, errno, job->job_file);
     free(job->job_file);
     job->job_file = nullptr;
@@ -1084,8 +1075,7 @@ extern "C" void job_mgr_shutdown(job_mgr* mgr) {
     while (mgr->running_count > 0) job_finish(mgr, mgr->running[mgr->running_count - 1], JOB_STATE_CANCELED);
     if (mgr->history_mutex != nullptr) {
       history_close(mgr);
-      pthread_mutex_destroy(static_cast<pthread_mutex_t*>(mgr->history_mutex));
-      free(mgr->history_mutex);
+      delete static_cast<std::mutex*>(mgr->history_mutex);
       mgr->history_mutex = nullptr;
     }
     for (done_job* d = mgr->done_head; d != nullptr;) {
@@ -1174,8 +1164,8 @@ extern "C" queued_job* queue_remove_by_id(job_mgr* mgr, const job_id* id) {
 extern "C" int file_backup_rename(const char* dir, const char* name) {
   char path[ZNS_PATH_SIZE];
   zns_path_join(path, sizeof path, dir, name);
-  struct stat st;
-  if (stat(path, &st) != 0) {
+  vqos_file_info st;
+  if (vqos_stat(path, &st) != 0) {
     if (errno == ENOENT) return 0;
     log_message("error %d doing stat on file:  %s", errno, path);
     return ZNS_ERR_GENERAL;
@@ -1187,7 +1177,7 @@ extern "C" int file_backup_rename(const char* dir, const char* name) {
     char suffix[7];
     zns_unique_suffix(suffix);
     fresh = std::string(path) + "." + suffix;
-    fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    fd = vqos_open(fresh.c_str(), VQOS_OPEN_WRITE | VQOS_OPEN_CREATE | VQOS_OPEN_EXCL, 0644);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
@@ -1195,8 +1185,8 @@ extern "C" int file_backup_rename(const char* dir, const char* name) {
     log_message("error %d creating temp file", err);
     return ZNS_ERR_TEMP_FILE;
   }
-  close(fd);
-  if (unlink(fresh.c_str()) != 0) {
+  vqos_close(fd);
+  if (vqos_unlink(fresh.c_str()) != 0) {
     log_message("error %d deleting temp file %s", errno, fresh.c_str());
     return ZNS_ERR_GENERAL;
   }

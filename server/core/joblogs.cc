@@ -11,14 +11,11 @@
 #include "joblogs.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <inttypes.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -28,6 +25,7 @@
 #include "accounts.h"
 #include "job_hold.h"
 #include "names.h"
+#include "os_file.h"
 
 namespace {
 
@@ -347,7 +345,7 @@ extern "C" int job_read_chunk(const char* path, uint32_t rid, int chunk_setting,
   *data = nullptr;
   *size = 0;
   *next_index = -1;
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  int fd = vqos_open(path, VQOS_OPEN_READ);
   if (fd < 0) {
     log_message("rid:%u; failed to open file: %s; rc: %d", rid, path, errno);
     return ZNS_ERR_GENERAL;
@@ -356,25 +354,25 @@ extern "C" int job_read_chunk(const char* path, uint32_t rid, int chunk_setting,
   ** beyond the largest offset the file system can seek to */
   const size_t chunk = 2 * (size_t)(chunk_setting > 0 ? chunk_setting : 1);
   const uint64_t offset = (uint64_t)(chunk_index > 0 ? chunk_index : 0) * (uint64_t)chunk;
-  struct stat st;
-  const bool past_end = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && offset >= (uint64_t)st.st_size;
-  if (!past_end && (offset > (uint64_t)INT64_MAX || lseek(fd, (off_t)offset, SEEK_SET) < 0)) {
+  vqos_file_info st;
+  const bool past_end = vqos_fstat(fd, &st) == 0 && st.is_file && offset >= (uint64_t)st.size;
+  if (!past_end && (offset > (uint64_t)INT64_MAX || vqos_seek(fd, (int64_t)offset, SEEK_SET) < 0)) {
     log_message("rid:%u; failed to seek to %" PRIu64 " in file: %s", rid, offset, path);
-    close(fd);
+    vqos_close(fd);
     return ZNS_ERR_GENERAL;
   }
   unsigned char* buf = static_cast<unsigned char*>(ra->allocate(ra, chunk));
   if (buf == nullptr) {
-    close(fd);
+    vqos_close(fd);
     log_message("rid:%u; failed to alloc mem for file chunk", rid);
     return ZNS_ERR_GENERAL;
   }
   size_t got = 0;
   while (!past_end && got < chunk) {
-    ssize_t n = read(fd, buf + got, chunk - got);
+    long n = vqos_read(fd, buf + got, chunk - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      close(fd);
+      vqos_close(fd);
       log_message("rid:%u; failed to read byte %" PRIu64 " in file %s", rid, offset + got, path);
       ra->release(ra, buf);
       return ZNS_ERR_GENERAL;
@@ -382,7 +380,7 @@ extern "C" int job_read_chunk(const char* path, uint32_t rid, int chunk_setting,
     if (n == 0) break;
     got += (size_t)n;
   }
-  close(fd);
+  vqos_close(fd);
   /* A full chunk may have a next one; the last index has none */
   if (got == chunk && chunk_index < INT_MAX) {
     *next_index = chunk_index + 1;

@@ -15,13 +15,10 @@
 #include "jobsubmit.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <apr_thread_mutex.h>
 
@@ -34,6 +31,7 @@
 #include "childchan.h"
 #include "job_history.h"
 #include "names.h"
+#include "os_file.h"
 #include "repoadmin.h"
 #include "zns_path.h"
 
@@ -123,8 +121,8 @@ struct input_view {
 /* Frees a job that never got placed; its temporary job file and the log
 ** file made for it go too. */
 void drop_job(run_job* job, char* id_text) {
-  if (job->temp_job_file && job->job_file != nullptr) unlink(job->job_file);
-  if (job->log_file != nullptr) unlink(job->log_file);
+  if (job->temp_job_file && job->job_file != nullptr) vqos_unlink(job->job_file);
+  if (job->log_file != nullptr) vqos_unlink(job->log_file);
   run_job_free(job);
   free(id_text);
 }
@@ -268,7 +266,7 @@ void profile_drop(run_job* job, char* id_text, uint32_t rid) {
   int err = 0;
   for (int i = 0; i < 10; i++) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (unlink(log.c_str()) == 0 || errno == ENOENT) return;
+    if (vqos_unlink(log.c_str()) == 0 || errno == ENOENT) return;
     err = errno;
   }
   log_message("rid:%u; error %d deleting log file", rid, err);
@@ -373,10 +371,10 @@ extern "C" int run_job_metadata(const run_tolvern_job_request* req, int xml_inde
     log_message("rid:%u; failed to create job XML temp file", rid);
     return rc;
   }
-  int fd = open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+  int fd = vqos_open(path, VQOS_OPEN_WRITE | VQOS_OPEN_TRUNC);
   if (fd < 0) {
     log_message("rid:%u; error %d opening job temp file %s", rid, errno, path);
-    unlink(path);
+    vqos_unlink(path);
     free(path);
     return ZNS_ERR_TEMP_FILE;
   }
@@ -384,7 +382,7 @@ extern "C" int run_job_metadata(const run_tolvern_job_request* req, int xml_inde
   const char* p = xml;
   bool ok = true;
   while (left > 0) {
-    ssize_t n = write(fd, p, left);
+    long n = vqos_write(fd, p, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       ok = false;
@@ -393,10 +391,10 @@ extern "C" int run_job_metadata(const run_tolvern_job_request* req, int xml_inde
     p += n;
     left -= (size_t)n;
   }
-  if (close(fd) != 0) ok = false;
+  if (vqos_close(fd) != 0) ok = false;
   if (!ok) {
     log_message("rid:%u; failed to write job to temp file %s", rid, path);
-    unlink(path);
+    vqos_unlink(path);
     free(path);
     return ZNS_ERR_TEMP_FILE;
   }
@@ -621,9 +619,9 @@ extern "C" int job_run_profile(job_mgr* mgr, const result_alloc* ra, auth_user* 
   if (!sec_check_access(core->security, user, CMD_RUN_PROFILE_JOB, OBJ_REPOSOBJECT, name.c_str(), nullptr, rid))
     return ZNS_ERR_DENIED;
   char exec[ZNS_PATH_SIZE];
-  struct stat st;
+  vqos_file_info st;
   if (zns_path_join(exec, sizeof exec, zns_repos_dir != nullptr ? zns_repos_dir : "", k_profile_exec) != 0 ||
-      stat(exec, &st) != 0) {
+      vqos_stat(exec, &st) != 0) {
     log_message("rid:%u; failed to stat file: %s; err: %d", rid, exec, errno);
     return ZNS_ERR_NOT_INSTALLED;
   }

@@ -5,20 +5,18 @@
 #include "names.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
-#include <sys/stat.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <unicode/uchar.h>
 
 #include <string>
 
 #include "filecache.h"
+#include "os_file.h"
 #include "repocfg.h"
 #include "syschar.h"
 #include "zns_path.h"
@@ -148,7 +146,7 @@ extern "C" int job_file_lookup(zns_core* core, auth_user* user, uint32_t rid, in
       }
     }
     const char* dir = kind == 1 ? core->batch_jobs_dir : core->proc_svc_dir;
-    struct stat st;
+    vqos_file_info st;
     /* The store's check of the object operations: a link out of the store
     ** names no job of it. */
     int where = zns_store_path(path, ZNS_PATH_SIZE, dir, name);
@@ -156,12 +154,12 @@ extern "C" int job_file_lookup(zns_core* core, auth_user* user, uint32_t rid, in
       log_message("rid:%u; path leads out of its store: %s", rid, path);
       return -6;
     }
-    if (where != 0 || stat(path, &st) != 0) {
+    if (where != 0 || vqos_stat(path, &st) != 0) {
       log_message("rid:%u; failed to stat file: %s; err: %d", rid, path, where != 0 ? ENAMETOOLONG : errno);
       return -6;
     }
     if (file_time != nullptr) {
-      *file_time = (uint32_t)st.st_mtime;
+      *file_time = (uint32_t)st.mtime;
       return 0;
     }
     if (!sec_check_access(core->security, user, command, kind, name, nullptr, rid)) return -18;
@@ -223,9 +221,9 @@ extern "C" int create_log_file(char** path, uint32_t rid) {
   std::string stem = base.size() > 4 ? base.substr(0, base.size() - 4) : base;
   std::string name = base;
   for (int n = 2;; n++) {
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int fd = vqos_open(name.c_str(), VQOS_OPEN_WRITE | VQOS_OPEN_CREATE | VQOS_OPEN_EXCL, 0600);
     if (fd >= 0) {
-      close(fd);
+      vqos_close(fd);
       break;
     }
     if (errno != EEXIST || n > k_log_name_tries) {

@@ -14,13 +14,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "accounts.h"
 #include "acl.h"
+#include "os_file.h"
 #include "sec_hold.h"
 #include "zns_backend.h"
 #include "zns_calls.h"
@@ -57,8 +57,8 @@ void sec_print_config(const security_mgr* mgr) {
 
 /* Logs a security directory or file that others may change. */
 void check_private(const char* path) {
-  struct stat st;
-  if (stat(path, &st) == 0 && (st.st_mode & S_IWOTH) != 0)
+  vqos_file_info st;
+  if (vqos_stat(path, &st) == 0 && (st.mode & VQOS_OTHERS_WRITE) != 0)
     log_message("security file %s is writable by others", path);
 }
 

@@ -5,7 +5,6 @@
 */
 #include "version_info.h"
 
-#include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "names.h"
+#include "os_dl.h"
 #include "repocfg.h"
 #include "zns_calls.h"
 #include "zns_path.h"
@@ -75,7 +75,7 @@ void probe_version(void* lib, const lib_probe& probe, lib_version* out) {
   snprintf(out->text, sizeof out->text, "%s", "???");
   void* fn = nullptr;
   for (const char* entry : probe.entry)
-    if (entry != nullptr && fn == nullptr) fn = dlsym(lib, entry);
+    if (entry != nullptr && fn == nullptr) fn = vqos_dl_symbol(lib, entry);
   if (fn == nullptr) return;
   char buffer[1024] = "";
   switch (probe.kind) {
@@ -226,12 +226,12 @@ extern "C" int zns_get_version_libs(zns_core* core) {
     for (const std::string& name : names) {
       char path[ZNS_PATH_SIZE];
       if (!known || zns_path_join(path, sizeof path, dir, name.c_str()) != 0) continue;
-      void* lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+      void* lib = vqos_dl_open(path);
       if (lib == nullptr) continue;
       lib_version found_version;
       snprintf(found_version.file, sizeof found_version.file, "%s", name.c_str());
       probe_version(lib, probe, &found_version);
-      dlclose(lib);
+      vqos_dl_close(lib);
       std::string line = std::string(found_version.text) + " --- " + found_version.file;
       if (!append_line(&info->libraryVersion, &info->libraryVersionCount, line)) return -2;
       found = true;

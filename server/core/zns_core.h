@@ -142,7 +142,7 @@ typedef struct job_mgr {
   void* history_db;              /* null when no history is kept */
   void* history_insert_stmt;
   void* history_delete_stmt;
-  void* history_mutex;           /* a pthread_mutex_t, when history is kept */
+  void* history_mutex;           /* a std::mutex, when history is kept */
   uint64_t queued_bytes;         /* what the queued jobs hold (queued_job bytes) */
   uint32_t last_job_rid;         /* the highest job number taken (atomic) */
   int initialized;

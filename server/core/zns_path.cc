@@ -7,12 +7,12 @@
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "os_file.h"
 #include "zns_core.h"
 
 /* The store directories every module reads, set once by the configuration. */
@@ -67,13 +67,13 @@ bool plain_chain_inside(const std::string& store_dir, const char* rest) {
       name += *p;
     }
   }
-  struct stat st;
+  vqos_file_info st;
   /* every name but the last, which the caller checked */
   for (size_t i = 0; i + 1 < names.size(); i++) {
     path += '/';
     path += names[i];
-    if (lstat(path.c_str(), &st) != 0) return true; /* the deepest that exists is above */
-    if (S_ISLNK(st.st_mode)) return false;
+    if (vqos_lstat(path.c_str(), &st) != 0) return true; /* the deepest that exists is above */
+    if (st.is_link) return false;
   }
   return true;
 }
@@ -89,23 +89,23 @@ extern "C" int zns_store_path(char* out, size_t size, const char* dir, const cha
   if (zns_path_join(out, size, dir, name) != 0) return -1;
   std::string base = dir != nullptr && dir[0] != '\0' ? dir : ".";
   size_t dir_length = base == "." ? 0 : base.size();
-  struct stat st;
+  vqos_file_info st;
   /* a relative store resolves against the working directory, which may be
   ** gone: only realpath tells whether it still resolves */
   bool absolute = base[0] == '/';
   std::string store;
   if (absolute) {
-    if (stat(base.c_str(), &st) != 0) return errno == ENOENT ? 0 : -2;
+    if (vqos_stat(base.c_str(), &st) != 0) return errno == ENOENT ? 0 : -2;
   } else {
     store = resolved(base);
     /* nothing, so no link, lies in a store that is not there yet */
-    if (store.empty()) return stat(base.c_str(), &st) != 0 && errno == ENOENT ? 0 : -2;
+    if (store.empty()) return vqos_stat(base.c_str(), &st) != 0 && errno == ENOENT ? 0 : -2;
   }
   std::string part = out;
   while (part.size() > 1 && part.back() == '/') part.pop_back();
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   if (part == base) return 0; /* the store itself */
-  if (lstat(part.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return -2;
+  if (vqos_lstat(part.c_str(), &st) == 0 && st.is_link) return -2;
   /* the name starts a component of its own (the join glues the two) */
   const char* rest = out + dir_length;
   bool own_component = dir_length == 0 || out[dir_length - 1] == '/' || rest[0] == '/' || rest[0] == '\0';
@@ -118,7 +118,7 @@ extern "C" int zns_store_path(char* out, size_t size, const char* dir, const cha
       break;
     }
     part.resize(cut == 0 ? 1 : cut);
-    if (part == "/" || stat(part.c_str(), &st) == 0) break;
+    if (part == "/" || vqos_stat(part.c_str(), &st) == 0) break;
   }
   if (store.empty()) store = resolved(base);
   if (store.empty()) return -2;
@@ -155,7 +155,7 @@ namespace {
 
 /* Makes path and its missing parents; the last directory, when this makes
 ** it, gets mode last_mode, the parents 0755. 0 or errno. */
-int make_dirs(const char* path, mode_t last_mode) {
+int make_dirs(const char* path, unsigned last_mode) {
   if (path == nullptr || path[0] == '\0') return ENOENT;
   std::string p = path;
   while (p.size() > 1 && p.back() == '/') p.pop_back();
@@ -163,9 +163,9 @@ int make_dirs(const char* path, mode_t last_mode) {
     if (i < p.size() && p[i] != '/') continue;
     std::string part = p.substr(0, i);
     bool last = i == p.size();
-    if (mkdir(part.c_str(), last ? last_mode : 0755) == 0) {
+    if (vqos_mkdir(part.c_str(), last ? last_mode : 0755) == 0) {
       /* the mode of a new directory is its own, whatever the umask */
-      if (last && chmod(part.c_str(), last_mode) != 0) return errno;
+      if (last && vqos_chmod(part.c_str(), last_mode) != 0) return errno;
     } else if (errno != EEXIST) {
       return errno;
     }
@@ -180,6 +180,6 @@ extern "C" int zns_make_dirs(const char* path) { return make_dirs(path, 0755); }
 extern "C" int zns_make_private_dirs(const char* path) { return make_dirs(path, 0700); }
 
 extern "C" int zns_is_dir(const char* path) {
-  struct stat st;
-  return path != nullptr && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+  vqos_file_info st;
+  return path != nullptr && vqos_stat(path, &st) == 0 && st.is_dir;
 }

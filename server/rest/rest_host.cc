@@ -11,16 +11,14 @@
 */
 #include "rest_host.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <stdio.h>
 #include <string.h>
 #include <strings.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 
+#include "os_net.h"
+#include "os_proc.h"
 #include "rest_front.h"
 #include "soap_server.h"
 #include "soap_util.h"
@@ -32,25 +30,7 @@ namespace {
 ** (an IPv6 address in brackets), false when the socket shows none. */
 bool local_end(struct soap* soap, std::string* host, int* port) {
   if (!soap_valid_socket(soap->socket)) return false;
-  struct sockaddr_storage addr;
-  socklen_t size = sizeof addr;
-  if (getsockname(soap->socket, reinterpret_cast<struct sockaddr*>(&addr), &size) != 0) return false;
-  char text[INET6_ADDRSTRLEN] = "";
-  if (addr.ss_family == AF_INET) {
-    const auto* in = reinterpret_cast<const struct sockaddr_in*>(&addr);
-    if (!inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) return false;
-    *host = text;
-    *port = ntohs(in->sin_port);
-    return true;
-  }
-  if (addr.ss_family == AF_INET6) {
-    const auto* in6 = reinterpret_cast<const struct sockaddr_in6*>(&addr);
-    if (!inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text)) return false;
-    *host = std::string("[") + text + "]";
-    *port = ntohs(in6->sin6_port);
-    return true;
-  }
-  return false;
+  return vqos_socket_local_end(soap->socket, host, port);
 }
 
 /* A wildcard address names no host a client could reach. */
@@ -62,13 +42,12 @@ bool wildcard(const char* host) {
 bool own_host(const std::string& host, const std::string& local, const soap_config* cfg) {
   const char* h = host.c_str();
   if (!strcasecmp(h, local.c_str()) || !strcasecmp(h, "localhost") || !strcasecmp(h, "[::1]")) return true;
-  struct in_addr v4;
-  if (inet_pton(AF_INET, h, &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127) return true;
+  if (vqos_ipv4_loopback(h)) return true;
   if (cfg && !wildcard(cfg->listen_host) && !strcasecmp(h, cfg->listen_host)) return true;
   /* the machine's name, read once */
   static const std::string k_name = [] {
     char name[256] = "";
-    if (gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
+    if (vqos_hostname(name, sizeof name - 1) != 0) name[0] = '\0';
     name[sizeof name - 1] = '\0';
     return std::string(name);
   }();

@@ -11,11 +11,11 @@
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include <string>
 
 #include "names.h"
+#include "os_file.h"
 #include "rest_front.h"
 #include "rest_json.h"
 #include "rtsvc_admin.h"
@@ -278,8 +278,8 @@ int rest_send_api_doc(struct soap* soap) {
   std::string dir = core ? core->program_dir : "";
   if (!dir.empty() && dir.back() != '/') dir += '/';
   std::string path = dir + "../doc/rest_api/Content/" + page;
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
+  vqos_file_info st;
+  if (vqos_stat(path.c_str(), &st) != 0) {
     log_message("rid:%u; err %d from stat on %s", rid, errno, path.c_str());
     return rest_send_error(soap, 404, -1, "Documentation Not Found");
   }
@@ -288,7 +288,7 @@ int rest_send_api_doc(struct soap* soap) {
     log_message("rid:%u; err %d from fopen on %s", rid, errno, path.c_str());
     return rest_send_error(soap, 404, -1, "Documentation Not Found");
   }
-  size_t size = static_cast<size_t>(st.st_size);
+  size_t size = static_cast<size_t>(st.size);
   char* text = static_cast<char*>(soap_malloc(soap, size + 1));
   bool ok = text != nullptr;
   if (!ok) log_message("rid:%u; out of memory", rid);

@@ -12,7 +12,6 @@
 #include <string.h>
 #include <strings.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "accounts.h"
 #include "jobproc.h"
 #include "names.h"
+#include "os_proc.h"
 #include "rtsvc.h"
 #include "rtsvc_pool.h"
 #include "security.h"
@@ -833,7 +833,7 @@ extern "C" void procsvc_shutdown(soap_server* s) {
       answering = answering || svc->state == PROCSVC_ANSWERING;
     pool_unlock(s->wfs_lock);
     if (!answering) break;
-    usleep(10 * 1000);
+    vqos_nap_us(10 * 1000);
   }
   for (proc_svc* svc = s->proc_svcs; svc != nullptr; svc = svc->next) {
     if (!svc->sending) continue;

@@ -12,9 +12,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
-#include <unistd.h>
 
 #include "names.h"
+#include "os_proc.h"
 #include "rtsvc.h"
 #include "security.h"
 #include "soapH.h"
@@ -320,7 +320,7 @@ extern "C" int rtsvc_find_slot(svc_queue_elem* elem, running_svc* rsvc, const ch
     ** serves this request instead of refusing it. */
     if (kind == none && taken_out > 0 && max_num != 0 && !queue_on(s) && taken_out_waits < k_taken_out_waits) {
       taken_out_waits++;
-      usleep(k_taken_out_wait_us);
+      vqos_nap_us(k_taken_out_wait_us);
       continue;
     }
     if (kind == none) {
@@ -497,7 +497,7 @@ extern "C" void rtsvc_release_slot(soap_server* s, int index) {
     last = s->slot_count - 1;
     if (last == index || s->slots[last] != nullptr) break;
     pool_unlock(s->lsa_lock);
-    usleep(10 * 1000);
+    vqos_nap_us(10 * 1000);
   }
   s->slots[index] = s->slots[last];
   s->slots[last] = nullptr;
@@ -712,14 +712,14 @@ extern "C" void rtsvc_pool_shutdown(soap_server* s) {
       /* A worker that a request task gives back meanwhile is killed too. */
       if (kill_all(s) == 0) break;
       rtsvc_reap_workers(s);
-      usleep(100 * 1000);
+      vqos_nap_us(100 * 1000);
     }
   }
   log_message("no more vqwsvcs");
   if (s->pending_deaths_made) {
     log_message("dsc cleanup");
     for (int i = 0; i < 10 && __atomic_load_n(&s->pending_deaths, __ATOMIC_SEQ_CST) > 0; i++) {
-      usleep(500 * 1000);
+      vqos_nap_us(500 * 1000);
       if (i == 9)
         log_message("SOAP SHUTDOWN: %d VQWSVCs have not responded", __atomic_load_n(&s->pending_deaths, __ATOMIC_SEQ_CST));
     }

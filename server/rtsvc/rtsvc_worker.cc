@@ -12,10 +12,10 @@
 
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <time.h>
 
 #include "names.h"
+#include "os_file.h"
 #include "soapH.h"
 #include "soap_handlers.h"
 #include "soap_util.h"
@@ -113,8 +113,8 @@ void fail_claimed(soap_server* s, loaded_svc* w, running_svc* rsvc, uint32_t rid
 }
 
 bool file_exists(const char* path) {
-  struct stat st;
-  return path != nullptr && stat(path, &st) == 0;
+  vqos_file_info st;
+  return path != nullptr && vqos_stat(path, &st) == 0;
 }
 
 void free_worker_record(loaded_svc* w) {

@@ -8,6 +8,7 @@
 */
 #include "soap_conn.h"
 
+/* OS headers kept: the connection loop, where the socket calls are the logic (os_header_check.py). */
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>

@@ -12,11 +12,11 @@
 #include <openssl/sha.h>
 #include <string.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <mutex>
 #include <unordered_map>
 
+#include "os_proc.h"
 #include "security.h"
 #include "soap_server.h"
 #include "soap_util.h"
@@ -217,7 +217,7 @@ void authenticate_connection(struct soap* soap, request_ctx* ctx) {
     int wait_ms = failures().failed(client_key(ctx), &count);
     log_message("rid:%u; %d failed logins from this address; the answer waits %d ms", ctx->rid,
                 count, wait_ms);
-    usleep(static_cast<useconds_t>(wait_ms) * 1000);
+    vqos_nap_us(static_cast<uint64_t>(wait_ms) * 1000);
   }
 }
 

@@ -19,6 +19,7 @@
 */
 #include "soap_refuse.h"
 
+/* OS headers kept: the refusals over the limit, where the socket calls are the logic (os_header_check.py). */
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>

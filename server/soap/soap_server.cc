@@ -7,6 +7,7 @@
 */
 #include "soap_server.h"
 
+/* OS headers kept: the listening sockets, where the socket calls are the logic (os_header_check.py). */
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -16,7 +17,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +32,7 @@
 #include "logcore.h"
 #include "names.h"
 #include "objlist.h"
+#include "os_file.h"
 #include "procsvc.h"
 #include "rtsvc_admin.h"
 #include "rtsvc_pool.h"
@@ -267,10 +268,10 @@ const char k_tls12_ciphers[] =
 
 /* A key file that other users may read is used, with a warning. */
 void warn_readable_key(const char* path) {
-  struct stat st;
-  if (path[0] != '\0' && stat(path, &st) == 0 && (st.st_mode & (S_IRGRP | S_IROTH)) != 0)
+  vqos_file_info st;
+  if (path[0] != '\0' && vqos_stat(path, &st) == 0 && (st.mode & (VQOS_GROUP_READ | VQOS_OTHERS_READ)) != 0)
     log_message("WARN: key file %s can be read by other users (mode %03o)", path,
-                static_cast<unsigned>(st.st_mode & 0777));
+                static_cast<unsigned>(st.mode & 0777));
 }
 
 /* One server context, TLS 1.2 and 1.3 only, with the key and the

@@ -10,6 +10,7 @@
 */
 #include "soap_util.h"
 
+/* OS headers kept: the connections' socket hooks, where the socket calls are the logic (os_header_check.py). */
 #include <ctype.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -21,7 +22,6 @@
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/time.h>
 #include <time.h>
 
@@ -33,6 +33,7 @@
 
 #include "http_input.h"
 #include "logcore.h"
+#include "os_file.h"
 #include "rest_front.h"
 #include "soap_conn.h"
 #include "stdsoap2.h"
@@ -891,12 +892,12 @@ int create_parent_dirs(const char* path) {
 
 int stat_object_file(uint32_t rid, const char* directory, const char* name, uint32_t* mtime) {
   char path[ZNS_PATH_SIZE];
-  struct stat st;
-  if (zns_store_path(path, sizeof path, directory, name) != 0 || stat(path, &st) != 0) {
+  vqos_file_info st;
+  if (zns_store_path(path, sizeof path, directory, name) != 0 || vqos_stat(path, &st) != 0) {
     log_message("rid:%u; failed to stat file: %s; err: %d", rid, path, errno);
     return -6;
   }
-  if (mtime) *mtime = static_cast<uint32_t>(st.st_mtime);
+  if (mtime) *mtime = static_cast<uint32_t>(st.mtime);
   return 0;
 }
 

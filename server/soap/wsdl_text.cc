@@ -10,9 +10,9 @@
 
 #include <ctype.h>
 #include <string.h>
-#include <unistd.h>
 
 #include "names.h"
+#include "os_proc.h"
 #include "soap_schema.h"
 #include "soap_util.h"
 #include "stdsoap2.h"
@@ -148,7 +148,7 @@ char* zsoap_text_copy(struct soap* soap, const std::string& text) {
 
 std::string& local_host_name(std::string& out) {
   char name[256] = "";
-  if (gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
+  if (vqos_hostname(name, sizeof name - 1) != 0) name[0] = '\0';
   name[255] = '\0';
   out = name[0] != '\0' ? name : "unknown";
   return out;

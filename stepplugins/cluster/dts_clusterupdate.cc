@@ -31,12 +31,9 @@
 **
 ** Tested by dts_clusterupdate_test.cc.
 */
-#include <dlfcn.h>
 #include <errno.h>
 #include <inttypes.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <new>
 #include <string>
@@ -48,6 +45,9 @@
 #include "datafile.h"
 #include "groupcore.h"
 #include "logcore.h"
+#include "os_dl.h"
+#include "os_file.h"
+#include "os_proc.h"
 #include "stephelp.h"
 #include "syscore.h"
 #include "sysfileio.h"
@@ -84,19 +84,18 @@ bool read_size(const VqbDatavar& v, uint64_t* out) {
 /* Why a folder or file may not be loaded from: null when it is owned by
 ** root or this process's user and neither group nor others may write it. */
 const char* untrusted_reason(const char* path) {
-  struct stat st;
-  if (stat(path, &st) != 0) return nullptr; /* the loader says it is missing */
-  if (st.st_uid != 0 && st.st_uid != geteuid()) return "it is owned by another user";
-  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "group or others may write it";
+  vqos_file_info st;
+  if (vqos_stat(path, &st) != 0) return nullptr; /* the loader says it is missing */
+  if (st.uid != 0 && st.uid != vqos_euid()) return "it is owned by another user";
+  if ((st.mode & (VQOS_GROUP_WRITE | VQOS_OTHERS_WRITE)) != 0) return "group or others may write it";
   return nullptr;
 }
 
 /* The folder of the library this code was loaded from ("" when the
 ** loader cannot tell). */
 std::string own_folder() {
-  Dl_info info;
-  if (dladdr((const void*)&own_folder, &info) == 0 || info.dli_fname == nullptr) return "";
-  std::string path = info.dli_fname;
+  std::string path;
+  if (!vqos_dl_file_of((const void*)&own_folder, &path)) return "";
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
 }

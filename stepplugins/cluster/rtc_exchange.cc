@@ -7,10 +7,10 @@
 #include <inttypes.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include "cfgfile.h"
 #include "cluster_keys.h"
+#include "os_file.h"
 #include "syscore.h"
 
 namespace {
@@ -212,10 +212,10 @@ bool RtcExchange::handOverFiles(bool starting) {
   if (!fits(comm_)) return false;
   {
     char dir[NP_FIO_PPARSE_SIZE], file[NP_FIO_PPARSE_SIZE];
-    struct stat st;
-    if (np_fio_pparse(comm_.c_str(), dir, file) == NP_FIO_OK && stat(dir[0] ? dir : ".", &st) == 0 &&
-        (st.st_mode & S_IWOTH) != 0) {
-      fail("state directory may be written by others, mode:", (long long)(st.st_mode & 07777),
+    vqos_file_info st;
+    if (np_fio_pparse(comm_.c_str(), dir, file) == NP_FIO_OK && vqos_stat(dir[0] ? dir : ".", &st) == 0 &&
+        (st.mode & VQOS_OTHERS_WRITE) != 0) {
+      fail("state directory may be written by others, mode:", (long long)st.mode,
            "Failed to communicate with the server through file:", comm_.c_str());
       return false;
     }

@@ -6,8 +6,6 @@
 #include "plugin_registrar.h"
 
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -15,6 +13,8 @@
 #include "cfgfile.h"
 #include "flowbase.h"
 #include "logcore.h"
+#include "os_file.h"
+#include "os_proc.h"
 #include "syscore.h"
 #include "sysfileio.h"
 #include "wfcall.h"
@@ -26,10 +26,10 @@ namespace {
 /* Owned by root or by this process's user, and not writable by group or
 ** others: only its owner can change what is loaded from it. */
 bool trusted_path(const char* path) {
-  struct stat st;
-  if (stat(path, &st) != 0) return false;
-  if (st.st_uid != 0 && st.st_uid != geteuid()) return false;
-  return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  vqos_file_info st;
+  if (vqos_stat(path, &st) != 0) return false;
+  if (st.uid != 0 && st.uid != vqos_euid()) return false;
+  return (st.mode & (VQOS_GROUP_WRITE | VQOS_OTHERS_WRITE)) == 0;
 }
 
 WPNodeFactory* call_factory_entry(np_dso* library) {

@@ -22,7 +22,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <mutex>
@@ -356,7 +355,7 @@ int main(int argc, char** argv) {
   }
   /* a run still going is not waited for: the parent asked the end */
   if (host.runner.joinable()) {
-    if (host.running) _exit(code);
+    if (host.running) std::_Exit(code);
     host.runner.join();
   }
   if (host.node != nullptr) host.node->releasePlugin();

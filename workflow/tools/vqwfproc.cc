@@ -40,14 +40,10 @@
 ** execution info as XML (name, state, current step, inputs).
 */
 #include <errno.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -65,6 +61,9 @@
 
 #include "childchan.h"
 #include "jobproc.h"
+#include "os_file.h"
+#include "os_net.h"
+#include "os_proc.h"
 #include "wfjob.h"
 #include "wfrun.h"
 #include "xmlescape.h"
@@ -138,8 +137,8 @@ class run_log {
     if (path_.empty() || cut_) return;
     if (file_ == nullptr) {
       if ((file_ = fopen(path_.c_str(), "a")) == nullptr) return;
-      struct stat st;
-      size_ = fstat(fileno(file_), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+      vqos_file_info st;
+      size_ = vqos_fstat(fileno(file_), &st) == 0 ? static_cast<long long>(st.size) : 0;
     }
     std::string out = log_line_text(text);
     out += '\n';
@@ -201,7 +200,7 @@ std::string make_state_file(std::string* err) {
   for (char& c : id)
     if (c == ':' || c == '/' || c == '\\') c = '_';
   dir += std::string(stamp) + "_" + id;
-  if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
+  if (vqos_mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
     *err = "cannot create state directory " + dir + ": " + strerror(errno);
     return "";
   }
@@ -310,7 +309,7 @@ void run_job(const wf_job* job, std::map<std::string, std::string> inputs, std::
       }
       case WF_FAIL: return end(4, text, "ERROR");
       case WF_CRASH: abort();
-      case WF_EXIT: _exit(step.number);
+      case WF_EXIT: std::_Exit(step.number);
       case WF_SLEEP: {
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(step.number);
         std::unique_lock<std::mutex> hold(g_run.mutex);
@@ -722,7 +721,7 @@ Json::Value handle(const Json::Value& req, std::string* text) {
     for (const Json::Value& k : req["keys"]) {
       std::string key = k.asString();
       if (key == "state_file") row.append(g_run.state_file);
-      else if (key == "PID") row.append(std::to_string(getpid()));
+      else if (key == "PID") row.append(std::to_string(vqos_pid()));
       else if (key == "POOLING/LOG") row.append(option("POOLING/LOG"));
       else row.append("");
     }
@@ -737,7 +736,7 @@ Json::Value handle(const Json::Value& req, std::string* text) {
 bool write_all(const std::string& line) {
   size_t done = 0;
   while (done < line.size()) {
-    ssize_t n = send(g_fd, line.data() + done, line.size() - done, MSG_NOSIGNAL);
+    long n = vqos_send(g_fd, line.data() + done, line.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += (size_t)n;
@@ -772,7 +771,7 @@ int main(int argc, char** argv) {
             argc > 0 ? argv[0] : "vqwfproc");
     return 2;
   }
-  signal(SIGPIPE, SIG_IGN);
+  vqos_ignore_broken_pipe();
   wfrun_setup(argc, argv);
   Json::CharReaderBuilder rb;
   std::unique_ptr<Json::CharReader> reader(rb.newCharReader());
@@ -793,7 +792,7 @@ int main(int argc, char** argv) {
     size_t searched = start;
     while ((nl = buffer.find('\n', searched)) == std::string::npos) {
       if (!answers.empty()) {
-        if (!write_all(answers)) _exit(0);
+        if (!write_all(answers)) std::_Exit(0);
         answers.clear();
       }
       if (buffer.size() - start > JP_MAX_LINE) {
@@ -801,9 +800,9 @@ int main(int argc, char** argv) {
         overlong = true;
       }
       searched = buffer.size();
-      ssize_t n = recv(g_fd, chunk, sizeof chunk, 0);
+      long n = vqos_recv(g_fd, chunk, sizeof chunk);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) _exit(0); /* channel closed: the server is done with us */
+      if (n <= 0) std::_Exit(0); /* channel closed: the server is done with us */
       buffer.append(chunk, (size_t)n);
     }
     if (overlong || nl - start > JP_MAX_LINE) {
@@ -823,7 +822,7 @@ int main(int argc, char** argv) {
       writer->write(refusal, &text);
       text << '\n';
       answers += text.str();
-      if (!write_all(answers)) _exit(0);
+      if (!write_all(answers)) std::_Exit(0);
       answers.clear();
       continue;
     }
@@ -861,7 +860,7 @@ int main(int argc, char** argv) {
       answers += text.str();
     }
     if (!held) {
-      if (!write_all(answers)) _exit(0);
+      if (!write_all(answers)) std::_Exit(0);
       answers.clear();
     }
   }

@@ -30,8 +30,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -47,6 +45,8 @@
 #include "flowrun.h"
 #include "impl_we_job.h"
 #include "jobproc.h"
+#include "os_file.h"
+#include "os_proc.h"
 #include "worktable.h"
 #include "logcore.h"
 
@@ -230,7 +230,7 @@ bool use_own_store(WEExec* exec, WECallCtx* ctx) {
 ** job. */
 void remove_stores() {
   for (const std::string& store : g_wf.stores)
-    for (const char* suffix : {"", "-wal", "-shm"}) unlink((store + suffix).c_str());
+    for (const char* suffix : {"", "-wal", "-shm"}) vqos_unlink((store + suffix).c_str());
   g_wf.stores.clear();
 }
 
@@ -387,8 +387,8 @@ void wfrun_setup(int argc, char** argv) {
   set_config("VQINTL_ZNS_BATCH", "1");
   if (const char* home = getenv("VQEXEC_HOME")) {
     std::string cfg = std::string(home) + "/etc/zmserver.cfg";
-    struct stat st;
-    if (stat(cfg.c_str(), &st) == 0) {
+    vqos_file_info st;
+    if (vqos_stat(cfg.c_str(), &st) == 0) {
       vqb_cfg* file = vqb_cfg_create();
       char err[256];
       if (file != nullptr && vqb_cfg_read_file(file, cfg.c_str(), err, sizeof err) == 0)
@@ -609,7 +609,7 @@ Json::Value wfrun_handle(const std::string& op, const Json::Value& req) {
       for (const Json::Value& k : req["keys"]) {
         std::string key = k.asString();
         if (key == "state_file") row.append(path.isNull() ? "" : path.c_str());
-        else if (key == "PID") row.append(std::to_string(getpid()));
+        else if (key == "PID") row.append(std::to_string(vqos_pid()));
         else if (key == "POOLING/LOG") row.append(option("POOLING/LOG"));
         else row.append("");
       }

@@ -1,0 +1,3 @@
+/* Listed with sockets only: the poll header is refused. */
+#include <sys/socket.h>
+#include <poll.h>

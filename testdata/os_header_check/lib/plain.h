@@ -1,0 +1,2 @@
+/* A header with an OS header of its own. */
+#include <pthread.h>

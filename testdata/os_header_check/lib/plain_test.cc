@@ -1,0 +1,3 @@
+/* A test: passed over. */
+#include <unistd.h>
+#include <sys/socket.h>

@@ -1,0 +1,2 @@
+/* A test helper: passed over. */
+#include <poll.h>

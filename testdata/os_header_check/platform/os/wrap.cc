@@ -1,0 +1,2 @@
+/* The platform layer: passed over. */
+#include <dlfcn.h>
