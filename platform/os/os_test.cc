@@ -207,12 +207,13 @@ TEST(OsDl, LoadsFindsAndNamesObjects) {
   EXPECT_EQ(vqos_dl_open("/nonexistent/libnothing.so"), nullptr);
   void* lib = vqos_dl_open("libc.so.6");
   ASSERT_NE(lib, nullptr);
-  EXPECT_NE(vqos_dl_symbol(lib, "strlen"), nullptr);
+  void* found = vqos_dl_symbol(lib, "strlen");
+  EXPECT_NE(found, nullptr);
   EXPECT_EQ(vqos_dl_symbol(lib, "vqos_no_such_symbol"), nullptr);
-  vqos_dl_close(lib);
   std::string file;
-  ASSERT_TRUE(vqos_dl_file_of(reinterpret_cast<const void*>(&strlen), &file));
-  EXPECT_NE(file.find("libc"), std::string::npos) << file;
+  ASSERT_TRUE(vqos_dl_file_of(found, &file));
+  EXPECT_NE(file.find("libc.so"), std::string::npos) << file;
+  vqos_dl_close(lib);
   EXPECT_FALSE(vqos_dl_file_of(nullptr, &file));
 }
 
