@@ -5,9 +5,15 @@
 #include "os_net.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <linux/sockios.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <string.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 
 bool vqos_socket_local_end(int fd, std::string* host, int* port) {
   struct sockaddr_storage addr;
@@ -36,13 +42,56 @@ bool vqos_ipv4_loopback(const char* text) {
   return inet_pton(AF_INET, text, &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
 }
 
-long vqos_send(int fd, const void* data, size_t size) {
-  return static_cast<long>(send(fd, data, size, MSG_NOSIGNAL));
+long vqos_send(int fd, const void* data, size_t size, int flags) {
+  return static_cast<long>(send(fd, data, size, flags | MSG_NOSIGNAL));
 }
 
-long vqos_recv(int fd, void* buffer, size_t size) { return static_cast<long>(recv(fd, buffer, size, 0)); }
+long vqos_recv(int fd, void* buffer, size_t size, int flags) {
+  return static_cast<long>(recv(fd, buffer, size, flags));
+}
+
+int vqos_socket_timeout(int fd, int which, long long us) {
+  struct timeval tv;
+  tv.tv_sec = static_cast<time_t>(us / 1000000);
+  tv.tv_usec = static_cast<suseconds_t>(us % 1000000);
+  return setsockopt(fd, SOL_SOCKET, which == VQOS_SEND_TIMEOUT ? SO_SNDTIMEO : SO_RCVTIMEO, &tv, sizeof tv);
+}
+
+int vqos_socket_make_blocking(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return -1;
+  return (flags & O_NONBLOCK) && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? -1 : 0;
+}
+
+int vqos_socket_unsent(int fd, int* bytes) { return ioctl(fd, SIOCOUTQ, bytes); }
 
 int vqos_wait_readable(int fd, int timeout_ms) {
   struct pollfd p = {fd, POLLIN, 0};
   return poll(&p, 1, timeout_ms);
+}
+
+int vqos_socket_shutdown(int fd, int how) {
+  return shutdown(fd, how == VQOS_SHUT_READ ? SHUT_RD : how == VQOS_SHUT_WRITE ? SHUT_WR : SHUT_RDWR);
+}
+
+int vqos_socket_reset_on_close(int fd) {
+  struct linger reset = {1, 0};
+  return setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+}
+
+const int VQOS_REUSE_ADDRESS = SO_REUSEADDR;
+
+static_assert(VQOS_IPV4_TEXT_SIZE == INET_ADDRSTRLEN, "the IPv4 text size is the system's");
+
+bool vqos_ipv4_of_host(const char* host, char* out, size_t size) {
+  struct addrinfo hints;
+  memset(&hints, 0, sizeof hints);
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  struct addrinfo* found = nullptr;
+  if (getaddrinfo(host, nullptr, &hints, &found) != 0 || found == nullptr) return false;
+  const struct sockaddr_in* in = reinterpret_cast<const struct sockaddr_in*>(found->ai_addr);
+  bool ok = inet_ntop(AF_INET, &in->sin_addr, out, static_cast<socklen_t>(size)) != nullptr;
+  freeaddrinfo(found);
+  return ok;
 }

@@ -1,11 +1,14 @@
 /*
-** The socket calls of the folders above the platform that are not the
-** server's connection loop itself: the address a connection came in on,
-** the loopback test of an address text, the runners' channel and the wait
-** for a child's output. Each does what the call under it does and leaves
-** errno as it left it. The SOAP front end's socket loop (accept, timeouts,
-** refusals) stays with its own code: there the system calls are the
-** logic. Tested by os_test.cc.
+** The socket calls of the folders above the platform: the address a
+** connection came in on, the loopback test of an address text, the lookup
+** of a listening address, shutdowns and resets, kernel time-outs, blocking
+** mode and the send queue of the SOAP front end's connections, the
+** runners' channel and the wait for a child's output. Each does what the
+** call under it does and leaves errno as it left it. The front end's
+** refusals of connections over the limit keep their own system calls:
+** a loop of non-blocking sockets polled together, there the calls are the
+** logic.
+** Tested by os_test.cc.
 */
 #ifndef VQ_PLATFORM_OS_NET_H
 #define VQ_PLATFORM_OS_NET_H
@@ -20,11 +23,37 @@ bool vqos_socket_local_end(int fd, std::string* host, int* port);
 /* Whether text is an IPv4 address in 127.0.0.0/8. */
 bool vqos_ipv4_loopback(const char* text);
 /* Sends at most size bytes on a connected socket without raising SIGPIPE
-** (send MSG_NOSIGNAL): the count, or -1 with errno. */
-long vqos_send(int fd, const void* data, size_t size);
-/* Receives at most size bytes (recv): the count, 0 when the peer closed,
-** -1 with errno. */
-long vqos_recv(int fd, void* buffer, size_t size);
+** (send with MSG_NOSIGNAL added to flags, the system's MSG_* flags as an
+** outside engine hands them over): the count, or -1 with errno. */
+long vqos_send(int fd, const void* data, size_t size, int flags = 0);
+/* Receives at most size bytes (recv with flags): the count, 0 when the
+** peer closed, -1 with errno. */
+long vqos_recv(int fd, void* buffer, size_t size, int flags = 0);
+/* Gives a socket a kernel time-out of us microseconds, 0 for none, for its
+** reads or its sends (SO_RCVTIMEO, SO_SNDTIMEO): 0, or -1 with errno. */
+enum : int { VQOS_RECEIVE_TIMEOUT, VQOS_SEND_TIMEOUT };
+int vqos_socket_timeout(int fd, int which, long long us);
+/* Makes a socket blocking when it is not (clears O_NONBLOCK): 0, or -1
+** with errno. */
+int vqos_socket_make_blocking(int fd);
+/* The bytes still in a socket's send queue, not yet acknowledged by the
+** peer (SIOCOUTQ) into bytes: 0, or -1 with errno. */
+int vqos_socket_unsent(int fd, int* bytes);
+/* Ends directions of a connection (shutdown): 0, or -1 with errno. */
+enum : int { VQOS_SHUT_READ, VQOS_SHUT_WRITE, VQOS_SHUT_BOTH };
+int vqos_socket_shutdown(int fd, int how);
+/* Makes the close of fd drop what is still unsent and reset the
+** connection (SO_LINGER on with no time): 0, or -1 with errno. */
+int vqos_socket_reset_on_close(int fd);
+/* The socket option that lets a listening socket take an address still
+** held by closed connections (SO_REUSEADDR), for interfaces that take the
+** option's number. */
+extern const int VQOS_REUSE_ADDRESS;
+/* The size of an IPv4 address text with its terminator (INET_ADDRSTRLEN). */
+constexpr size_t VQOS_IPV4_TEXT_SIZE = 16;
+/* The first IPv4 address of a host name or dotted address as text into out
+** (getaddrinfo for IPv4 streams); false when the host has none. */
+bool vqos_ipv4_of_host(const char* host, char* out, size_t size);
 /* Waits up to timeout_ms for fd to have input (poll POLLIN): 1 when it
 ** has (or its peer closed), 0 on the timeout, -1 with errno. */
 int vqos_wait_readable(int fd, int timeout_ms);

@@ -226,6 +226,104 @@ TEST(OsNet, LoopbackAddressTexts) {
   for (const Case& c : cases) EXPECT_EQ(vqos_ipv4_loopback(c.text), c.loopback) << c.text;
 }
 
+TEST(OsNet, HostAddressLookup) {
+  struct Case {
+    const char* host;
+    const char* address;
+  } cases[] = {{"127.0.0.1", "127.0.0.1"}, {"localhost", "127.0.0.1"}, {"0.0.0.0", "0.0.0.0"}};
+  for (const Case& c : cases) {
+    char out[VQOS_IPV4_TEXT_SIZE] = "";
+    ASSERT_TRUE(vqos_ipv4_of_host(c.host, out, sizeof out)) << c.host;
+    EXPECT_STREQ(out, c.address) << c.host;
+  }
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(s, 0);
+  int on = 1;
+  ASSERT_EQ(setsockopt(s, SOL_SOCKET, VQOS_REUSE_ADDRESS, &on, sizeof on), 0);
+  on = 0;
+  socklen_t size = sizeof on;
+  ASSERT_EQ(getsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, &size), 0);
+  EXPECT_NE(on, 0) << "the option is the system's SO_REUSEADDR";
+  close(s);
+}
+
+TEST(OsNet, ShutdownsAndResets) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  EXPECT_EQ(vqos_socket_shutdown(pair[0], VQOS_SHUT_WRITE), 0);
+  char buffer[4];
+  EXPECT_EQ(vqos_recv(pair[1], buffer, sizeof buffer), 0) << "the peer reads the end";
+  EXPECT_EQ(vqos_send(pair[1], "ok", 2), 2) << "the other way still open";
+  EXPECT_EQ(vqos_recv(pair[0], buffer, sizeof buffer), 2);
+  EXPECT_EQ(vqos_socket_shutdown(pair[1], VQOS_SHUT_BOTH), 0);
+  errno = 0;
+  EXPECT_EQ(vqos_send(pair[1], "x", 1), -1);
+  EXPECT_EQ(errno, EPIPE);
+  close(pair[0]), close(pair[1]);
+  errno = 0;
+  EXPECT_EQ(vqos_socket_shutdown(-1, VQOS_SHUT_BOTH), -1);
+  EXPECT_EQ(errno, EBADF);
+
+  /* a reset close: the peer's next read fails with ECONNRESET */
+  int server = socket(AF_INET, SOCK_STREAM, 0);
+  struct sockaddr_in addr {};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(server, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(server, 1), 0);
+  socklen_t size = sizeof addr;
+  ASSERT_EQ(getsockname(server, reinterpret_cast<struct sockaddr*>(&addr), &size), 0);
+  int client = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(connect(client, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr), 0);
+  int accepted = accept(server, nullptr, nullptr);
+  ASSERT_GE(accepted, 0);
+  EXPECT_EQ(vqos_socket_reset_on_close(accepted), 0);
+  close(accepted);
+  ASSERT_EQ(vqos_wait_readable(client, 1000), 1);
+  errno = 0;
+  EXPECT_EQ(vqos_recv(client, buffer, sizeof buffer), -1);
+  EXPECT_EQ(errno, ECONNRESET);
+  close(client), close(server);
+}
+
+TEST(OsNet, ConnectionHooksTimeOutsBlockingAndQueue) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  ASSERT_EQ(vqos_socket_timeout(pair[0], VQOS_RECEIVE_TIMEOUT, 1500000), 0);
+  ASSERT_EQ(vqos_socket_timeout(pair[0], VQOS_SEND_TIMEOUT, 250), 0);
+  struct timeval tv {};
+  socklen_t size = sizeof tv;
+  ASSERT_EQ(getsockopt(pair[0], SOL_SOCKET, SO_RCVTIMEO, &tv, &size), 0);
+  EXPECT_EQ(tv.tv_sec, 1);
+  EXPECT_EQ(tv.tv_usec, 500000);
+  ASSERT_EQ(getsockopt(pair[0], SOL_SOCKET, SO_SNDTIMEO, &tv, &size), 0);
+  EXPECT_EQ(tv.tv_sec, 0);
+  EXPECT_GT(tv.tv_usec, 0) << "the kernel rounds to its ticks";
+  ASSERT_EQ(vqos_socket_timeout(pair[0], VQOS_RECEIVE_TIMEOUT, 20000), 0);
+  char buffer[8];
+  errno = 0;
+  EXPECT_EQ(vqos_recv(pair[0], buffer, sizeof buffer), -1) << "the time-out ends the read";
+  EXPECT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK);
+
+  ASSERT_EQ(fcntl(pair[1], F_SETFL, fcntl(pair[1], F_GETFL) | O_NONBLOCK), 0);
+  EXPECT_EQ(vqos_socket_make_blocking(pair[1]), 0);
+  EXPECT_EQ(fcntl(pair[1], F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_EQ(vqos_socket_make_blocking(pair[1]), 0) << "already blocking";
+
+  EXPECT_EQ(vqos_send(pair[1], "peek", 4), 4);
+  EXPECT_EQ(vqos_recv(pair[0], buffer, sizeof buffer, MSG_PEEK), 4) << "the flags reach the call";
+  EXPECT_EQ(vqos_recv(pair[0], buffer, sizeof buffer), 4);
+  int queued = -1;
+  EXPECT_EQ(vqos_socket_unsent(pair[1], &queued), 0);
+  EXPECT_EQ(queued, 0) << "all read";
+  close(pair[0]), close(pair[1]);
+  errno = 0;
+  EXPECT_EQ(vqos_socket_unsent(-1, &queued), -1);
+  EXPECT_EQ(errno, EBADF);
+  EXPECT_EQ(vqos_socket_timeout(-1, VQOS_SEND_TIMEOUT, 0), -1);
+  EXPECT_EQ(vqos_socket_make_blocking(-1), -1);
+}
+
 TEST(OsNet, LocalEndOfAConnection) {
   int server = socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_GE(server, 0);

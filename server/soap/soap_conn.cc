@@ -8,14 +8,10 @@
 */
 #include "soap_conn.h"
 
-/* OS headers kept: the connection loop, where the socket calls are the logic (os_header_check.py). */
-#include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <map>
 #include <mutex>
@@ -24,6 +20,9 @@
 #include <openssl/crypto.h>
 
 #include "ipaccess.h"
+#include "os_file.h"
+#include "os_net.h"
+#include "os_proc.h"
 #include "procsvc.h"
 #include "rtsvc_pool.h"
 #include "security.h"
@@ -66,7 +65,7 @@ void conns_remove(soap_server* server, int fd) {
 int close_listed(struct soap* soap, SOAP_SOCKET fd) {
   request_ctx* ctx = soap_request_ctx(soap);
   if (ctx) conns_remove(ctx->server, fd);
-  return close(fd);
+  return vqos_close(fd);
 }
 
 /* The handshake's time-out in the engine's units: 30 s, or the header or
@@ -104,15 +103,13 @@ void end_connection(struct soap* soap, soap_server* server) {
   (void)server;
   request_ctx* ctx = soap_request_ctx(soap);
   if (soap_valid_socket(fd) && ctx != nullptr && ctx->too_slow) {
-    struct linger reset = {1, 0};
-    setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    vqos_socket_reset_on_close(fd);
   } else if (soap_valid_socket(fd) && !soap->ssl) {
-    shutdown(fd, SHUT_WR);
+    vqos_socket_shutdown(fd, VQOS_SHUT_WRITE);
     char sink[4096];
     for (int waited = 0; waited < k_drain_ms; waited += 50) {
-      struct pollfd p = {fd, POLLIN, 0};
-      if (poll(&p, 1, 50) <= 0) continue;
-      if (recv(fd, sink, sizeof sink, 0) <= 0) break;
+      if (vqos_wait_readable(fd, 50) <= 0) continue;
+      if (vqos_recv(fd, sink, sizeof sink) <= 0) break;
     }
   }
   if (soap_valid_socket(soap->socket)) soap_force_closesock(soap);
@@ -280,7 +277,7 @@ void zsoap_conns_release(struct soap_conn_list* list, uint32_t ip) {
 void zsoap_conns_cut_all(struct soap_conn_list* list) {
   if (!list) return;
   std::lock_guard<std::mutex> hold(list->mutex);
-  for (int fd : list->sockets) shutdown(fd, SHUT_RDWR);
+  for (int fd : list->sockets) vqos_socket_shutdown(fd, VQOS_SHUT_BOTH);
 }
 
 void zsoap_conn_master_setup(struct soap* master, soap_server* server) {
@@ -320,7 +317,7 @@ extern "C" void* zsoap_accept_loop(apr_thread_t* thread, void* arg) {
       if (master->errnum) {
         log_message("error %d (%d) in soap_accept()", master->error, master->errnum);
         zsoap_log_fault(master);
-        usleep(10 * 1000); /* a failing accept (out of descriptors) does not spin */
+        vqos_nap_us(10 * 1000); /* a failing accept (out of descriptors) does not spin */
       }
       continue;
     }

@@ -7,17 +7,11 @@
 */
 #include "soap_server.h"
 
-/* OS headers kept: the listening sockets, where the socket calls are the logic (os_header_check.py). */
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -33,6 +27,8 @@
 #include "names.h"
 #include "objlist.h"
 #include "os_file.h"
+#include "os_net.h"
+#include "os_proc.h"
 #include "procsvc.h"
 #include "rtsvc_admin.h"
 #include "rtsvc_pool.h"
@@ -141,7 +137,7 @@ int read_server_definition(soap_config* cfg, bool* https) {
   if (info->text[2][0] != '\0') cfg->listen_port = atoi(info->text[2]);
   if (info->text[1][0] != '\0') {
     char local[256] = "";
-    if (gethostname(local, sizeof local - 1) == 0 && local[0] != '\0' &&
+    if (vqos_hostname(local, sizeof local - 1) == 0 && local[0] != '\0' &&
         strncmp(info->text[1], local, strlen(local)) != 0)
       log_message("WARN: server definition '%s' sets our hostname to '%s', not '%s'", name,
                   info->text[1], local);
@@ -322,21 +318,12 @@ const char* bind_host(const soap_config* cfg, bool secure) {
 
 /* The IPv4 address of a host name or dotted address into out; "0.0.0.0" for
 ** none. false when the host has no IPv4 address. */
-bool ipv4_address(const char* host, char out[INET_ADDRSTRLEN]) {
+bool ipv4_address(const char* host, char out[VQOS_IPV4_TEXT_SIZE]) {
   if (host == nullptr) {
-    snprintf(out, INET_ADDRSTRLEN, "%s", "0.0.0.0");
+    snprintf(out, VQOS_IPV4_TEXT_SIZE, "%s", "0.0.0.0");
     return true;
   }
-  struct addrinfo hints;
-  memset(&hints, 0, sizeof hints);
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  struct addrinfo* found = nullptr;
-  if (getaddrinfo(host, nullptr, &hints, &found) != 0 || found == nullptr) return false;
-  const struct sockaddr_in* in = reinterpret_cast<const struct sockaddr_in*>(found->ai_addr);
-  bool ok = inet_ntop(AF_INET, &in->sin_addr, out, INET_ADDRSTRLEN) != nullptr;
-  freeaddrinfo(found);
-  return ok;
+  return vqos_ipv4_of_host(host, out, VQOS_IPV4_TEXT_SIZE);
 }
 
 /* A copy of text, or null on failure (logged by the caller). */
@@ -764,12 +751,12 @@ extern "C" int zsoap_server_init(soap_server* soap, zns_core* core) {
   /* The port takes IPv4 addresses only (request_ctx keeps one), so the
   ** host is bound by its IPv4 address and all interfaces are 0.0.0.0 */
   const char* host = bind_host(cfg, core != nullptr && core->security != nullptr);
-  char address[INET_ADDRSTRLEN];
+  char address[VQOS_IPV4_TEXT_SIZE];
   if (!ipv4_address(host, address)) {
     log_message("error %d in soap_bind()", EAFNOSUPPORT);
     return ZNS_ERR_GENERAL;
   }
-  soap->master->bind_flags = SO_REUSEADDR;
+  soap->master->bind_flags = VQOS_REUSE_ADDRESS;
   if (!soap_valid_socket(soap_bind(soap->master, address, cfg->listen_port, cfg->backlog))) {
     log_message("error %d in soap_bind()", soap->master->errnum);
     zsoap_log_fault(soap->master);
@@ -803,16 +790,16 @@ extern "C" void zsoap_server_stop(soap_server* soap) {
   /* Waking the blocked accept first keeps the master context out of two
   ** threads' hands; it is ended once the accept task has left it. */
   if (soap->master != nullptr && soap_valid_socket(soap->master->master))
-    shutdown(soap->master->master, SHUT_RDWR);
+    vqos_socket_shutdown(soap->master->master, VQOS_SHUT_BOTH);
   while (zsoap_state_get(soap) != -1) {
-    for (int slept = 0; slept < 500 && zsoap_state_get(soap) != -1; slept += 5) usleep(5 * 1000);
+    for (int slept = 0; slept < 500 && zsoap_state_get(soap) != -1; slept += 5) vqos_nap_us(5 * 1000);
   }
   if (soap->master != nullptr) {
     soap_destroy(soap->master);
     soap_end(soap->master);
     soap_closesock(soap->master);
     if (soap_valid_socket(soap->master->master)) {
-      close(soap->master->master);
+      vqos_close(soap->master->master);
       soap->master->master = SOAP_INVALID_SOCKET;
     }
   }

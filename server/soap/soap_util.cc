@@ -10,19 +10,13 @@
 */
 #include "soap_util.h"
 
-/* OS headers kept: the connections' socket hooks, where the socket calls are the logic (os_header_check.py). */
 #include <ctype.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <limits.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <linux/sockios.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <sys/time.h>
 #include <time.h>
 
 #include <atomic>
@@ -34,6 +28,7 @@
 #include "http_input.h"
 #include "logcore.h"
 #include "os_file.h"
+#include "os_net.h"
 #include "rest_front.h"
 #include "soap_conn.h"
 #include "stdsoap2.h"
@@ -127,14 +122,11 @@ long long now_us() {
   return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
-/* Gives the socket a kernel time-out (SO_RCVTIMEO, SO_SNDTIMEO) of us
-** (0: none) unless it has it already. */
+/* Gives the socket a kernel time-out (VQOS_RECEIVE_TIMEOUT,
+** VQOS_SEND_TIMEOUT) of us (0: none) unless it has it already. */
 bool set_kernel_timeout(int fd, int option, long long us, long long* current) {
   if (*current == us) return true;
-  struct timeval tv;
-  tv.tv_sec = static_cast<time_t>(us / 1000000);
-  tv.tv_usec = static_cast<suseconds_t>(us % 1000000);
-  if (setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv) != 0) return false;
+  if (vqos_socket_timeout(fd, option, us) != 0) return false;
   *current = us;
   return true;
 }
@@ -152,12 +144,10 @@ int kernel_socket(struct soap* soap, request_ctx* ctx) {
   /* the engine's own time-outs from the start, so that no call waits
   ** without them */
   long long rcv_us = -1, snd_us = -1;
-  if (!set_kernel_timeout(fd, SO_RCVTIMEO, engine_us(soap->recv_timeout), &rcv_us) ||
-      !set_kernel_timeout(fd, SO_SNDTIMEO, engine_us(soap->send_timeout), &snd_us))
+  if (!set_kernel_timeout(fd, VQOS_RECEIVE_TIMEOUT, engine_us(soap->recv_timeout), &rcv_us) ||
+      !set_kernel_timeout(fd, VQOS_SEND_TIMEOUT, engine_us(soap->send_timeout), &snd_us))
     return -1;
-  int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || ((flags & O_NONBLOCK) && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0))
-    return -1;
+  if (vqos_socket_make_blocking(fd) != 0) return -1;
   ctx->kernel_sock = fd + 1;
   ctx->sock_rcv_us = rcv_us;
   ctx->sock_snd_us = snd_us;
@@ -171,10 +161,10 @@ int kernel_socket(struct soap* soap, request_ctx* ctx) {
 ** before its limits waits on. */
 bool set_read_window(int fd, request_ctx* ctx, long long wait_us) {
   long long set = ctx->sock_rcv_us;
-  if (wait_us == 0) return set_kernel_timeout(fd, SO_RCVTIMEO, 0, &ctx->sock_rcv_us);
+  if (wait_us == 0) return set_kernel_timeout(fd, VQOS_RECEIVE_TIMEOUT, 0, &ctx->sock_rcv_us);
   if (set > 0 && set <= wait_us && set * 16 >= wait_us) return true;
   long long window = wait_us > 4 * k_late_read_us ? wait_us / 4 * 3 : wait_us;
-  return set_kernel_timeout(fd, SO_RCVTIMEO, window, &ctx->sock_rcv_us);
+  return set_kernel_timeout(fd, VQOS_RECEIVE_TIMEOUT, window, &ctx->sock_rcv_us);
 }
 
 /* What one read or send call did when it moved no bytes. */
@@ -205,7 +195,7 @@ ssize_t read_call(struct soap* soap, int fd, char* data, size_t len) {
     int n = SSL_read(soap->ssl, data, len > INT_MAX ? INT_MAX : static_cast<int>(len));
     return n > 0 ? n : tls_outcome(soap, n, errno, k_waited_read);
   }
-  ssize_t n = recv(fd, data, len, soap->socket_flags);
+  ssize_t n = vqos_recv(fd, data, len, soap->socket_flags);
   if (n >= 0) return n;
   if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) return k_waited_read;
   soap->errnum = errno;
@@ -219,7 +209,7 @@ ssize_t send_call(struct soap* soap, int fd, const char* data, size_t len) {
     int n = SSL_write(soap->ssl, data, len > INT_MAX ? INT_MAX : static_cast<int>(len));
     return n > 0 ? n : tls_outcome(soap, n, errno, k_waited_write);
   }
-  ssize_t n = send(fd, data, len, soap->socket_flags | MSG_NOSIGNAL);
+  ssize_t n = vqos_send(fd, data, len, soap->socket_flags);
   if (n > 0) return n;
   if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return k_waited_write;
   soap->errnum = n < 0 ? errno : 0;
@@ -304,7 +294,7 @@ unsigned long long written_bytes(struct soap* soap, const request_ctx* ctx) {
 unsigned long long acked_bytes(struct soap* soap, request_ctx* ctx, int fd) {
   unsigned long long written = written_bytes(soap, ctx);
   int queued = 0;
-  if (ioctl(fd, SIOCOUTQ, &queued) != 0 || queued < 0) queued = 0;
+  if (vqos_socket_unsent(fd, &queued) != 0 || queued < 0) queued = 0;
   unsigned long long q = static_cast<unsigned long long>(queued);
   return written > q ? written - q : 0;
 }
@@ -339,7 +329,7 @@ int sock_send(struct soap* soap, request_ctx* ctx, int fd, const char* data, siz
   long long window_ms = k_rate_window_ms;
   if (limit_us != 0 && limit_us < window_ms * 1000) window_ms = limit_us / 1000 > 0 ? limit_us / 1000 : 1;
   long long wait_us = rate > 0 ? window_ms * 1000 : limit_us;
-  if (!set_kernel_timeout(fd, SO_SNDTIMEO, wait_us, &ctx->sock_snd_us)) {
+  if (!set_kernel_timeout(fd, VQOS_SEND_TIMEOUT, wait_us, &ctx->sock_snd_us)) {
     soap->errnum = errno;
     return SOAP_EOF;
   }
