@@ -15,6 +15,8 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 
+#include <vector>
+
 bool vqos_socket_local_end(int fd, std::string* host, int* port) {
   struct sockaddr_storage addr;
   socklen_t size = sizeof addr;
@@ -94,4 +96,31 @@ bool vqos_ipv4_of_host(const char* host, char* out, size_t size) {
   bool ok = inet_ntop(AF_INET, &in->sin_addr, out, static_cast<socklen_t>(size)) != nullptr;
   freeaddrinfo(found);
   return ok;
+}
+
+int vqos_socket_make_nonblocking(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return -1;
+  return fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0 ? -1 : 0;
+}
+
+int vqos_poll(vqos_poll_entry* entries, size_t count, int timeout_ms) {
+  std::vector<struct pollfd> fds(count);
+  for (size_t i = 0; i < count; i++) {
+    short events = 0;
+    if (entries[i].events & VQOS_POLL_IN) events |= POLLIN;
+    if (entries[i].events & VQOS_POLL_OUT) events |= POLLOUT;
+    fds[i] = {entries[i].fd, events, 0};
+  }
+  int ready = poll(fds.data(), fds.size(), timeout_ms);
+  for (size_t i = 0; i < count; i++) {
+    short got = 0;
+    if (ready > 0) {
+      if (fds[i].revents & POLLIN) got |= VQOS_POLL_IN;
+      if (fds[i].revents & POLLOUT) got |= VQOS_POLL_OUT;
+      if (fds[i].revents & (POLLERR | POLLHUP | POLLNVAL | POLLPRI | POLLRDHUP)) got |= VQOS_POLL_ERROR;
+    }
+    entries[i].revents = got;
+  }
+  return ready;
 }

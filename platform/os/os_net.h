@@ -2,12 +2,10 @@
 ** The socket calls of the folders above the platform: the address a
 ** connection came in on, the loopback test of an address text, the lookup
 ** of a listening address, shutdowns and resets, kernel time-outs, blocking
-** mode and the send queue of the SOAP front end's connections, the
+** mode, polls and the send queue of the SOAP front end's connections, the
 ** runners' channel and the wait for a child's output. Each does what the
-** call under it does and leaves errno as it left it. The front end's
-** refusals of connections over the limit keep their own system calls:
-** a loop of non-blocking sockets polled together, there the calls are the
-** logic.
+** call under it does and leaves errno as it left it; vqos_poll, the one
+** with a record of its own, translates its events both ways.
 ** Tested by os_test.cc.
 */
 #ifndef VQ_PLATFORM_OS_NET_H
@@ -36,6 +34,20 @@ int vqos_socket_timeout(int fd, int which, long long us);
 /* Makes a socket blocking when it is not (clears O_NONBLOCK): 0, or -1
 ** with errno. */
 int vqos_socket_make_blocking(int fd);
+/* Makes a socket non-blocking (sets O_NONBLOCK): 0, or -1 with errno. */
+int vqos_socket_make_nonblocking(int fd);
+/* Waits up to timeout_ms (-1: without end) for any of count sockets to be
+** ready as its entry's events ask (poll): the number of entries whose
+** revents are set, 0 on the time-out, -1 with errno. revents holds
+** VQOS_POLL_IN and VQOS_POLL_OUT as the system reports them, and
+** VQOS_POLL_ERROR for an error, a hang-up or a descriptor that is none. */
+enum : short { VQOS_POLL_IN = 0x1, VQOS_POLL_OUT = 0x4, VQOS_POLL_ERROR = 0x8 };
+struct vqos_poll_entry {
+  int fd;
+  short events;
+  short revents;
+};
+int vqos_poll(vqos_poll_entry* entries, size_t count, int timeout_ms);
 /* The bytes still in a socket's send queue, not yet acknowledged by the
 ** peer (SIOCOUTQ) into bytes: 0, or -1 with errno. */
 int vqos_socket_unsent(int fd, int* bytes);

@@ -324,6 +324,36 @@ TEST(OsNet, ConnectionHooksTimeOutsBlockingAndQueue) {
   EXPECT_EQ(vqos_socket_make_blocking(-1), -1);
 }
 
+TEST(OsNet, PollsSeveralSocketsAtOnce) {
+  int a[2], b[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, a), 0);
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, b), 0);
+  ASSERT_EQ(vqos_socket_make_nonblocking(a[0]), 0);
+  EXPECT_NE(fcntl(a[0], F_GETFL) & O_NONBLOCK, 0);
+  char buffer[4];
+  errno = 0;
+  EXPECT_EQ(vqos_recv(a[0], buffer, sizeof buffer), -1) << "nothing to read does not wait";
+  EXPECT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK);
+
+  vqos_poll_entry none[] = {{a[0], VQOS_POLL_IN, 7}, {b[0], VQOS_POLL_IN, 7}};
+  EXPECT_EQ(vqos_poll(none, 2, 0), 0) << "the time-out";
+  EXPECT_EQ(none[0].revents, 0);
+  EXPECT_EQ(none[1].revents, 0);
+
+  vqos_send(b[1], "x", 1);
+  close(a[1]); /* a[0] sees the hang-up */
+  vqos_poll_entry entries[] = {{a[0], VQOS_POLL_IN, 0}, {b[0], VQOS_POLL_IN, 0}, {b[0], VQOS_POLL_OUT, 0},
+                               {-1, VQOS_POLL_IN, 0}, {1000000, VQOS_POLL_IN, 0}};
+  EXPECT_EQ(vqos_poll(entries, 5, 1000), 4);
+  EXPECT_NE(entries[0].revents, 0) << "a closed peer wakes the poll";
+  EXPECT_EQ(entries[1].revents, VQOS_POLL_IN);
+  EXPECT_EQ(entries[2].revents, VQOS_POLL_OUT);
+  EXPECT_EQ(entries[3].revents, 0) << "a negative descriptor is passed over";
+  EXPECT_EQ(entries[4].revents, VQOS_POLL_ERROR) << "no such descriptor";
+  EXPECT_EQ(vqos_socket_make_nonblocking(-1), -1);
+  close(a[0]), close(b[0]), close(b[1]);
+}
+
 TEST(OsNet, LocalEndOfAConnection) {
   int server = socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_GE(server, 0);

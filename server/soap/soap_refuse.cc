@@ -19,16 +19,11 @@
 */
 #include "soap_refuse.h"
 
-/* OS headers kept: the refusals over the limit, where the socket calls are the logic (os_header_check.py). */
 #include <errno.h>
-#include <fcntl.h>
 #include <stdlib.h>
-#include <poll.h>
 #include <string.h>
 #include <strings.h>
-#include <sys/socket.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <new>
@@ -38,6 +33,8 @@
 #include <openssl/ssl.h>
 
 #include "log_message.h"
+#include "os_file.h"
+#include "os_net.h"
 #include "rest_front.h"
 #include "soap_schema.h"
 #include "stdsoap2.h"
@@ -66,7 +63,7 @@ struct refusal {
   SSL* ssl = nullptr;
   unsigned rid = 0;
   refusal_state state = r_head;
-  short events = POLLIN;          /* what the next step waits for */
+  short events = VQOS_POLL_IN;    /* what the next step waits for */
   long long head_deadline = 0;    /* ms */
   long long deadline = 0;         /* ms */
   std::string head;               /* what arrived up to the end of the head */
@@ -84,7 +81,7 @@ struct refusal {
 ssize_t tls_wait(refusal& r, int rc) {
   int err = SSL_get_error(r.ssl, rc);
   if (err == SSL_ERROR_WANT_READ || err == SSL_ERROR_WANT_WRITE) {
-    r.events = err == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT;
+    r.events = err == SSL_ERROR_WANT_READ ? VQOS_POLL_IN : VQOS_POLL_OUT;
     return -1;
   }
   return err == SSL_ERROR_ZERO_RETURN ? 0 : -2;
@@ -106,8 +103,8 @@ ssize_t refusal_read(refusal& r, char* buf, size_t len) {
     int n = SSL_read(r.ssl, buf, static_cast<int>(len));
     return n > 0 ? n : tls_wait(r, n);
   }
-  ssize_t n = recv(r.fd, buf, len, 0);
-  return n >= 0 ? n : socket_wait(r, POLLIN);
+  ssize_t n = vqos_recv(r.fd, buf, len);
+  return n >= 0 ? n : socket_wait(r, VQOS_POLL_IN);
 }
 
 /* One write: bytes, -1 to wait (events set), -2 on an error. */
@@ -119,13 +116,13 @@ ssize_t refusal_write(refusal& r, const char* buf, size_t len) {
     ssize_t w = tls_wait(r, n);
     return w == 0 ? -2 : w;
   }
-  ssize_t n = send(r.fd, buf, len, MSG_NOSIGNAL);
-  return n >= 0 ? n : socket_wait(r, POLLOUT);
+  ssize_t n = vqos_send(r.fd, buf, len);
+  return n >= 0 ? n : socket_wait(r, VQOS_POLL_OUT);
 }
 
 void refusal_close(refusal& r) {
   if (r.ssl) SSL_free(r.ssl);
-  if (r.fd >= 0) close(r.fd);
+  if (r.fd >= 0) vqos_close(r.fd);
   r.ssl = nullptr;
   r.fd = -1;
   r.state = r_closed;
@@ -181,7 +178,7 @@ void refusal_answer(soap_refusals* list, refusal& r) {
   r.out = zsoap_refusal_answer(plan.rest, configured_headers(list->server));
   r.out_pos = 0;
   r.state = r_write;
-  r.events = POLLOUT;
+  r.events = VQOS_POLL_OUT;
 }
 
 /* Moves one refusal on as far as it goes without waiting. */
@@ -199,7 +196,7 @@ void refusal_step(soap_refusals* list, refusal& r, long long now) {
         int rc = SSL_accept(r.ssl);
         if (rc == 1) {
           r.state = r_head;
-          r.events = POLLIN;
+          r.events = VQOS_POLL_IN;
           continue;
         }
         if (tls_wait(r, rc) != -1) refusal_close(r);
@@ -239,13 +236,13 @@ void refusal_step(soap_refusals* list, refusal& r, long long now) {
         if (r.out_pos < r.out.size()) continue;
         log_message("<<<<< rid:%u; sent %zu bytes in refusal", r.rid, r.out.size());
         if (r.ssl) SSL_shutdown(r.ssl);
-        else shutdown(r.fd, SHUT_WR);
+        else vqos_socket_shutdown(r.fd, VQOS_SHUT_WRITE);
         if (r.body_known && r.body_left == 0) {
           refusal_close(r);
           return;
         }
         r.state = r_drain;
-        r.events = POLLIN;
+        r.events = VQOS_POLL_IN;
         continue;
       }
       case r_drain: {
@@ -339,8 +336,7 @@ size_t zsoap_refusals_pending(const soap_refusals* list) { return list ? list->i
 bool zsoap_refuse_later(soap_refusals* list, struct soap* soap, unsigned rid) {
   if (!list || !soap_valid_socket(soap->socket) || list->items.size() >= k_most_refusals) return false;
   int fd = soap->socket;
-  int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return false;
+  if (vqos_socket_make_nonblocking(fd) != 0) return false;
   refusal r;
   r.fd = fd;
   r.rid = rid;
@@ -370,7 +366,7 @@ bool zsoap_refuse_later(soap_refusals* list, struct soap* soap, unsigned rid) {
 }
 
 bool zsoap_refusals_wait(soap_refusals* list, int listen_fd, int timeout_ms) {
-  std::vector<struct pollfd> fds;
+  std::vector<vqos_poll_entry> fds;
   long long now = now_ms();
   long long wake = now + timeout_ms;
   if (list) {
@@ -380,9 +376,9 @@ bool zsoap_refusals_wait(soap_refusals* list, int listen_fd, int timeout_ms) {
       if (due < wake) wake = due;
     }
   }
-  if (listen_fd >= 0) fds.push_back({listen_fd, POLLIN, 0});
+  if (listen_fd >= 0) fds.push_back({listen_fd, VQOS_POLL_IN, 0});
   int wait = wake > now ? static_cast<int>(wake - now) : 0;
-  int ready = poll(fds.data(), fds.size(), wait);
+  int ready = vqos_poll(fds.data(), fds.size(), wait);
   bool listen_ready = listen_fd < 0;
   if (ready < 0) return true; /* the accept sees what went wrong */
   now = now_ms();
