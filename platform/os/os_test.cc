@@ -35,6 +35,22 @@ std::string slurp(const std::string& path) {
   return text;
 }
 
+/* A socket listening on a free loopback port, its address in addr; -1
+** when the system gives none. */
+int loopback_listener(struct sockaddr_in* addr) {
+  int server = socket(AF_INET, SOCK_STREAM, 0);
+  addr->sin_family = AF_INET;
+  addr->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr->sin_port = 0;
+  socklen_t size = sizeof *addr;
+  if (server < 0 || bind(server, reinterpret_cast<struct sockaddr*>(addr), sizeof *addr) != 0 ||
+      listen(server, 1) != 0 || getsockname(server, reinterpret_cast<struct sockaddr*>(addr), &size) != 0) {
+    if (server >= 0) close(server);
+    return -1;
+  }
+  return server;
+}
+
 TEST(OsFile, StatusOfFilesFoldersAndLinks) {
   vqtest::TempDir dir("osfile");
   std::string file = dir.sub("f"), folder = dir.sub("d"), link = dir.sub("l");
@@ -265,14 +281,9 @@ TEST(OsNet, ShutdownsAndResets) {
   EXPECT_EQ(errno, EBADF);
 
   /* a reset close: the peer's next read fails with ECONNRESET */
-  int server = socket(AF_INET, SOCK_STREAM, 0);
   struct sockaddr_in addr {};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(server, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(listen(server, 1), 0);
-  socklen_t size = sizeof addr;
-  ASSERT_EQ(getsockname(server, reinterpret_cast<struct sockaddr*>(&addr), &size), 0);
+  int server = loopback_listener(&addr);
+  ASSERT_GE(server, 0);
   int client = socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_EQ(connect(client, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr), 0);
   int accepted = accept(server, nullptr, nullptr);
@@ -355,15 +366,9 @@ TEST(OsNet, PollsSeveralSocketsAtOnce) {
 }
 
 TEST(OsNet, LocalEndOfAConnection) {
-  int server = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(server, 0);
   struct sockaddr_in addr {};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(server, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(listen(server, 1), 0);
-  socklen_t size = sizeof addr;
-  ASSERT_EQ(getsockname(server, reinterpret_cast<struct sockaddr*>(&addr), &size), 0);
+  int server = loopback_listener(&addr);
+  ASSERT_GE(server, 0);
   std::string host;
   int port = 0;
   ASSERT_TRUE(vqos_socket_local_end(server, &host, &port));
