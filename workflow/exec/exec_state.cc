@@ -2,7 +2,9 @@
 ** The state file and work-table manager of an execution: creating a state
 ** file for a run, copying it, opening an existing one and restoring the
 ** execution from it (restart), sharing a parent's state file with a
-** sub-job, and the snapshot document of the job with its execution.
+** sub-job, the snapshot document of the job with its execution, and the
+** listing and deletion of a job's state files that the job and the engine
+** ask for (wf_upper.h).
 **
 ** Every file of a run's state lies in the state file's own directory: the
 ** work-table manager made with a state file takes that directory and the

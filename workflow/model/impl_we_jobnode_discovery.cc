@@ -4,7 +4,7 @@
 ** expression classes and functions) and renders the answers, with the
 ** node's own default values, mappings and properties, as one bean
 ** document. The plug-in catalogue writes the same node beans from a
-** node-type record (plugin_cache.cc).
+** node-type record (api/plugin_catalogue.cc).
 **
 ** The document is built in one std::string; an allocation failure while
 ** appending is the "append failure" that ends a writer with message 29.

@@ -9,6 +9,8 @@
 ** header of the layers above it, so the few calls they need are declared
 ** here, each beside the file that defines it; the upper layers' own files
 ** include this header where they define them.
+** Tested by the tests of those files (we_exec_test.cc, we_execnode_test.cc,
+** exec_state_test.cc, serialization_exec_test.cc, we_engine_test.cc).
 */
 #ifndef WORKFLOW_MODEL_WF_UPPER_H
 #define WORKFLOW_MODEL_WF_UPPER_H
