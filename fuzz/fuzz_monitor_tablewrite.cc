@@ -121,10 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!isPlain(sql[i]) && !strchr(" (,.", sql[i])) abort();
     }
   }
-  if (ok && (!p->run(&row) || !p->run(&row))) {
-    /* A prepared insert of text values into a table without constraints. */
-    abort();
-  }
+  /* A quoted insert of text values into a table without constraints runs.
+  ** A plain one reaches the data source at its first run, which may refuse
+  ** a name (SQLite refuses a '#' in a plain identifier): it fails there, as
+  ** a refusal, and the action goes on refusing. */
+  if (ok && !plain && (!p->run(&row) || !p->run(&row))) abort();
+  if (ok && plain && p->run(&row) != p->run(&row)) abort();
   p->release();
   return 0;
 }

@@ -7,6 +7,7 @@
 ** runner never holds a caller longer than the call's time-out.
 */
 #include "jobproc.h"
+#include "jobproc_ops.h"
 #include "childchan.h"
 #include "cfgfile.h"
 #include "flowbase.h"
@@ -196,11 +197,7 @@ void forget_outputs(jp_job* job) {
 void outputs_may_change(jp_job* job, const Json::Value& request) {
   if (!job->outputs_fixed) return;
   const Json::Value& o = request["op"];
-  if (o.isString()) {
-    const char* name = o.asCString();
-    if (strcmp(name, "output_count") == 0 || strcmp(name, "output") == 0 || strcmp(name, "output_table") == 0)
-      return;
-  }
+  if (o.isString() && jp_op_has(jp_op_find(o.asCString()), JP_OPF_READS_OUTPUTS)) return;
   forget_outputs(job);
 }
 
@@ -245,15 +242,16 @@ bool call_all(jp_job* job, const std::vector<Json::Value>& requests, int timeout
   return true;
 }
 
-Json::Value op(const char* name) {
+/* A request of the runner protocol (jobproc_ops.h). */
+Json::Value op(jp_op code) {
   Json::Value v(Json::objectValue);
-  v["op"] = name;
+  v["op"] = jp_op_name(code);
   return v;
 }
 
 /* The request of the run information of the added keys. */
 Json::Value run_info_request(jp_job* job) {
-  Json::Value req = op("run_info");
+  Json::Value req = op(JP_OP_RUN_INFO);
   req["keys"] = Json::Value(Json::arrayValue);
   for (const std::string& k : job->run_info_keys) req["keys"].append(k);
   return req;
@@ -271,7 +269,7 @@ int set_option(jp_job* job, const char* kind, const char* name, const char* valu
     job->options.push_back(std::move(e));
     return 1;
   }
-  Json::Value req = op("set");
+  Json::Value req = op(JP_OP_SET);
   req["kind"] = e.kind;
   req["name"] = e.name;
   req["value"] = e.value;
@@ -306,7 +304,7 @@ extern "C" int jp_init(jp_job* job) {
   std::lock_guard<std::mutex> hold(job->mutex);
   job->init = true;
   if (job->proc == nullptr) return 1;
-  Json::Value req = op("init");
+  Json::Value req = op(JP_OP_INIT);
   req["subject"] = job->subject != nullptr;
   return call(job, req, job->call_timeout_ms, nullptr) ? 1 : 0;
 }
@@ -343,14 +341,14 @@ extern "C" int jp_obtain(jp_job* job, pp_pool* pool, int* code, char* err, size_
   job->kept_input_columns = Json::Value();
   /* A reused runner starts clean; what was set before the bind follows,
   ** all in one exchange (a failure gives the runner up below). */
-  std::vector<Json::Value> setup{op("reset")};
+  std::vector<Json::Value> setup{op(JP_OP_RESET)};
   if (job->init) {
-    Json::Value req = op("init");
+    Json::Value req = op(JP_OP_INIT);
     req["subject"] = job->subject != nullptr;
     setup.push_back(std::move(req));
   }
   for (const option_entry& e : job->options) {
-    Json::Value req = op("set");
+    Json::Value req = op(JP_OP_SET);
     req["kind"] = e.kind;
     req["name"] = e.name;
     req["value"] = e.value;
@@ -389,7 +387,7 @@ extern "C" int jp_was_bound(jp_job* job) {
 extern "C" int jp_load(jp_job* job, const char* path) {
   if (job == nullptr) return 0;
   std::lock_guard<std::mutex> hold(job->mutex);
-  Json::Value req = op("load");
+  Json::Value req = op(JP_OP_LOAD);
   req["path"] = path != nullptr ? path : "";
   job->kept_input_columns = Json::Value();
   Json::Value ans;
@@ -403,7 +401,7 @@ extern "C" int jp_load(jp_job* job, const char* path) {
 extern "C" int jp_set_input(jp_job* job, const char* name, const char* value) {
   if (job == nullptr) return 0;
   std::lock_guard<std::mutex> hold(job->mutex);
-  Json::Value req = op("set_input");
+  Json::Value req = op(JP_OP_SET_INPUT);
   req["name"] = name != nullptr ? name : "";
   req["value"] = value != nullptr ? value : "";
   return call(job, req, job->call_timeout_ms, nullptr) ? 1 : 0;
@@ -469,7 +467,7 @@ jp_table* table_from_answer(jp_job* job, const char* name, Json::Value& ans) {
 }
 
 /* The count of the loaded job's inputs or outputs, or -1. */
-int param_count(jp_job* job, const char* which) {
+int param_count(jp_job* job, jp_op which) {
   if (job == nullptr) return -1;
   std::lock_guard<std::mutex> hold(job->mutex);
   Json::Value ans;
@@ -478,7 +476,7 @@ int param_count(jp_job* job, const char* which) {
 }
 
 /* Input or output index of the loaded job: its name, or null. */
-const char* param_at(jp_job* job, const char* which, int index, int* is_table) {
+const char* param_at(jp_job* job, jp_op which, int index, int* is_table) {
   if (is_table != nullptr) *is_table = 0;
   if (job == nullptr) return nullptr;
   std::lock_guard<std::mutex> hold(job->mutex);
@@ -505,7 +503,7 @@ extern "C" jp_table* jp_get_input_table(jp_job* job, const char* name) {
       return table_from_answer(job, name, ans);
     }
   }
-  Json::Value req = op("input_table");
+  Json::Value req = op(JP_OP_INPUT_TABLE);
   req["name"] = name;
   Json::Value ans;
   if (!call(job, req, job->call_timeout_ms, &ans)) return nullptr;
@@ -515,7 +513,7 @@ extern "C" jp_table* jp_get_input_table(jp_job* job, const char* name) {
 extern "C" jp_table* jp_get_output_table(jp_job* job, const char* name) {
   if (job == nullptr || name == nullptr) return nullptr;
   std::lock_guard<std::mutex> hold(job->mutex);
-  Json::Value req = op("output_table");
+  Json::Value req = op(JP_OP_OUTPUT_TABLE);
   req["name"] = name;
   Json::Value ans;
   if (!call(job, req, job->call_timeout_ms, &ans)) return nullptr;
@@ -592,7 +590,7 @@ extern "C" const char* jp_output_item(jp_job* job, int index, int* kind, const c
   if (kept != job->kept_outputs.end()) {
     out = kept->second;
   } else {
-    Json::Value req = op("output");
+    Json::Value req = op(JP_OP_OUTPUT);
     req["index"] = index;
     Json::Value ans;
     if (!call(job, req, job->call_timeout_ms, &ans)) return nullptr;
@@ -617,24 +615,24 @@ extern "C" int jp_output_count(jp_job* job) {
     std::lock_guard<std::mutex> hold(job->mutex);
     if (job->outputs_fixed && job->kept_output_count >= 0) return job->kept_output_count;
   }
-  int count = param_count(job, "output_count");
+  int count = param_count(job, JP_OP_OUTPUT_COUNT);
   std::lock_guard<std::mutex> hold(job->mutex);
   if (job->outputs_fixed && count >= 0) job->kept_output_count = count;
   return count;
 }
 
-extern "C" int jp_input_count(jp_job* job) { return param_count(job, "input_count"); }
+extern "C" int jp_input_count(jp_job* job) { return param_count(job, JP_OP_INPUT_COUNT); }
 extern "C" const char* jp_input(jp_job* job, int index, int* is_table) {
-  return param_at(job, "input", index, is_table);
+  return param_at(job, JP_OP_INPUT, index, is_table);
 }
 extern "C" const char* jp_output(jp_job* job, int index, int* is_table) {
-  return param_at(job, "output", index, is_table);
+  return param_at(job, JP_OP_OUTPUT, index, is_table);
 }
 
 extern "C" jp_cursor* jp_get_property(jp_job* job, const char* name) {
   if (job == nullptr || name == nullptr) return nullptr;
   std::lock_guard<std::mutex> hold(job->mutex);
-  Json::Value req = op("property");
+  Json::Value req = op(JP_OP_PROPERTY);
   req["name"] = name;
   Json::Value ans;
   if (!call(job, req, job->call_timeout_ms, &ans)) return nullptr;
@@ -662,7 +660,7 @@ extern "C" jp_cursor* jp_get_property(jp_job* job, const char* name) {
 extern "C" char* jp_exec_info(jp_job* job, int flag) {
   if (job == nullptr) return nullptr;
   std::lock_guard<std::mutex> hold(job->mutex);
-  Json::Value req = op("exec_info");
+  Json::Value req = op(JP_OP_EXEC_INFO);
   req["flag"] = flag;
   Json::Value ans;
   if (!call(job, req, job->call_timeout_ms, &ans)) return nullptr;
@@ -705,7 +703,9 @@ int send_kept_rows(jp_table* table) {
   line.reserve(table->kept.size() + table->name.size() + 48);
   line.append("{\"name\":");
   vq_json_append_string(&line, table->name);
-  line.append(",\"op\":\"table_rows\",\"rows\":[");
+  line.append(",\"op\":\"");
+  line.append(jp_op_name(JP_OP_TABLE_ROWS));
+  line.append("\",\"rows\":[");
   line.append(table->kept);
   line.append("]}\n");
   table->kept.clear();
@@ -739,8 +739,8 @@ bool literal(const char*& p, const char* end, const char* text) {
 bool jp_read_table_rows_line(const char* p, const char* end, std::string* name,
                              std::vector<std::vector<std::string>>* rows) {
   rows->clear();
-  if (!literal(p, end, "{\"name\":") || !plain_string(p, end, name) ||
-      !literal(p, end, ",\"op\":\"table_rows\",\"rows\":["))
+  if (!literal(p, end, "{\"name\":") || !plain_string(p, end, name) || !literal(p, end, ",\"op\":\"") ||
+      !literal(p, end, jp_op_name(JP_OP_TABLE_ROWS)) || !literal(p, end, "\",\"rows\":["))
     return false;
   if (!literal(p, end, "]")) {
     for (;;) {
@@ -772,7 +772,7 @@ extern "C" int jp_table_add_row(jp_table* table) {
   }
   jp_job* job = table->job;
   std::lock_guard<std::mutex> hold(job->mutex);
-  Json::Value req = op("table_row");
+  Json::Value req = op(JP_OP_TABLE_ROW);
   req["name"] = table->name;
   Json::Value row(Json::arrayValue);
   for (size_t c = 0; c < table->width; c++) row.append(table->row[c]);
@@ -827,7 +827,7 @@ int run_check_locked(jp_job* job, int timeout_ms, bool* answered) {
     return 0;
   }
   if (timeout_ms < 0) timeout_ms = 0;
-  Json::Value req = op("run_check");
+  Json::Value req = op(JP_OP_RUN_CHECK);
   req["ms"] = timeout_ms;
   Json::Value ans;
   if (!call(job, req, timeout_ms + job->call_timeout_ms, &ans)) return 0;
@@ -897,7 +897,7 @@ extern "C" int jp_run(jp_job* job) {
   ** ended before its answer went out (a job that exits at once): its run
   ** ends as any run does, with the state its exit gives; only a runner
   ** that broke the exchange failed to start. */
-  if (!call(job, op("run"), job->call_timeout_ms, nullptr) && !job->gone) return 0;
+  if (!call(job, op(JP_OP_RUN), job->call_timeout_ms, nullptr) && !job->gone) return 0;
   job->ran = true;
   if (job->callback != nullptr) {
     try {
@@ -920,7 +920,7 @@ extern "C" int jp_cancel(jp_job* job, int timeout_ms) {
   if (job == nullptr) return 0;
   std::lock_guard<std::mutex> hold(job->mutex);
   if (timeout_ms < 0) timeout_ms = 0;
-  Json::Value req = op("cancel");
+  Json::Value req = op(JP_OP_CANCEL);
   req["ms"] = timeout_ms;
   return call(job, req, timeout_ms + k_call_margin_ms, nullptr) ? 1 : 0;
 }
@@ -948,7 +948,7 @@ extern "C" int jp_state(jp_job* job) {
   if (job->proc == nullptr) return job->state;
   if (job->killed || job->broken || !pp_process_alive(job->proc, nullptr)) return ended_state(job);
   Json::Value ans;
-  if (!call(job, op("state"), job->call_timeout_ms, &ans)) {
+  if (!call(job, op(JP_OP_STATE), job->call_timeout_ms, &ans)) {
     /* The runner may have ended between the check and the call. */
     pp_process_wait(job->proc, 1000);
     return ended_state(job);
@@ -963,7 +963,7 @@ extern "C" const char* jp_last_error(jp_job* job) {
   if (!job->broken && !job->killed && job->proc != nullptr && pp_process_alive(job->proc, nullptr)) {
     Json::Value ans;
     std::string before = job->last_error;
-    if (call(job, op("last_error"), job->call_timeout_ms, &ans)) {
+    if (call(job, op(JP_OP_LAST_ERROR), job->call_timeout_ms, &ans)) {
       std::string remote = ans.get("error", "").asString();
       job->last_error = remote.empty() ? before : remote;
     }
@@ -988,7 +988,7 @@ extern "C" int jp_state_file(jp_job* job, char* buffer, size_t size) {
   if (job == nullptr) return 0;
   std::lock_guard<std::mutex> hold(job->mutex);
   Json::Value ans;
-  if (!call(job, op("state_file"), job->call_timeout_ms, &ans)) return 0;
+  if (!call(job, op(JP_OP_STATE_FILE), job->call_timeout_ms, &ans)) return 0;
   if (buffer != nullptr && size > 0) snprintf(buffer, size, "%s", ans.get("name", "").asCString());
   return 1;
 }
@@ -1066,7 +1066,7 @@ extern "C" void jp_release(jp_job* job) {
     if (job->proc != nullptr) {
       int broken = job->broken || job->killed || !pp_process_alive(job->proc, nullptr);
       /* A runner whose job may still run is not lent again. */
-      if (!broken) broken = !call(job, op("release"), job->call_timeout_ms, nullptr);
+      if (!broken) broken = !call(job, op(JP_OP_RELEASE), job->call_timeout_ms, nullptr);
       pp_release(job->pool, job->proc, broken);
       job->proc = nullptr;
     }
@@ -1111,6 +1111,13 @@ bool rows_of(WECursor* cursor, Json::Value* columns, Json::Value* rows, std::str
     }
     rows->append(std::move(row));
   }
+}
+
+/* A request of the node-process protocol. */
+Json::Value node_op(const char* name) {
+  Json::Value v(Json::objectValue);
+  v["op"] = name;
+  return v;
 }
 
 /* The key/value rows of a status answer or an event. */
@@ -1193,7 +1200,7 @@ class NodeExecProcImpl final : public NodeExecProc {
   void setCheckPointCallback(NodeExecCheckPointFn callback) override { checkPoint_ = callback; }
   void setEventCallback(NodeExecEventFn callback) override { event_ = callback; }
   bool addValue(const char* name, const char* value) override {
-    Json::Value req = op("add_value");
+    Json::Value req = node_op("add_value");
     req["name"] = name != nullptr ? name : "";
     req["value"] = value != nullptr ? value : "";
     return post(req);
@@ -1201,7 +1208,7 @@ class NodeExecProcImpl final : public NodeExecProc {
   bool setInputs(WECursor* cursor) override { return sendRows("inputs", cursor); }
   bool setVariables(WECursor* cursor) override { return sendRows("variables", cursor); }
   bool load(const char* nodeId, const char* nodeType, bool reinit) override {
-    Json::Value req = op("load");
+    Json::Value req = node_op("load");
     req["node_id"] = nodeId != nullptr ? nodeId : "";
     req["node_type"] = nodeType != nullptr ? nodeType : "";
     req["reinit"] = reinit;
@@ -1213,10 +1220,10 @@ class NodeExecProcImpl final : public NodeExecProc {
     running_ = false;
     runEvent_ = nullptr;
   }
-  void cancel() override { post(op("cancel")); }
+  void cancel() override { post(node_op("cancel")); }
   NodeExecStatus* getStatus() override {
     NodeExecMessage answer;
-    if (!request(op("status"), NODE_EXEC_CALL_TIMEOUT_MS, &answer)) return nullptr;
+    if (!request(node_op("status"), NODE_EXEC_CALL_TIMEOUT_MS, &answer)) return nullptr;
     NodeExecStatus* rows = new (std::nothrow) NodeStatusRows(std::move(answer.rows));
     if (rows == nullptr) setError("out of memory");
     return rows;
@@ -1304,7 +1311,7 @@ bool NodeExecProcImpl::init(int) {
   }
   waiter_ = std::thread(&NodeExecProcImpl::waitLoop, this);
   reader_ = std::thread(&NodeExecProcImpl::readLoop, this);
-  Json::Value setup = op("setup");
+  Json::Value setup = node_op("setup");
   setup["options"] = Json::Value(Json::arrayValue);
   setup["levels"] = Json::Value(Json::arrayValue);
   vqb_cfg_visit(vqbGetConfigOptions(), add_option, &setup["options"]);
@@ -1362,7 +1369,7 @@ bool NodeExecProcImpl::sendRows(const char* which, WECursor* cursor) {
     setError("no cursor");
     return false;
   }
-  Json::Value req = op(which);
+  Json::Value req = node_op(which);
   req["columns"] = Json::Value(Json::arrayValue);
   req["rows"] = Json::Value(Json::arrayValue);
   std::string why;
@@ -1382,7 +1389,7 @@ bool NodeExecProcImpl::run(vqbEvent* runEvent) {
     completed_ = false;
     runEvent_ = runEvent;
   }
-  if (request(op("run"), NODE_EXEC_CALL_TIMEOUT_MS, nullptr)) return true;
+  if (request(node_op("run"), NODE_EXEC_CALL_TIMEOUT_MS, nullptr)) return true;
   std::lock_guard<std::mutex> hold(mutex_);
   running_ = false;
   runEvent_ = nullptr;
@@ -1485,7 +1492,7 @@ void NodeExecProcImpl::release() {
     alive = pid_ > 0 && !reaped_;
   }
   if (pid_ > 0) {
-    if (alive && post(op("release"))) {
+    if (alive && post(node_op("release"))) {
       int wait = timeout_option("FLOWRUN/CANCEL_TIMEOUT", 3000);
       std::unique_lock<std::mutex> hold(mutex_);
       auto ended = [&] { return reaped_; };

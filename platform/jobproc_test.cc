@@ -4,6 +4,7 @@
 ** the call with a text within the call's time-out and the runner is killed.
 */
 #include "jobproc.h"
+#include "jobproc_ops.h"
 
 #include <signal.h>
 #include <stdlib.h>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -500,6 +502,25 @@ TEST_F(Runners, WhatIsKeptFromEarlierAnswersHoldsOnlyWhileTrue) {
 
 /* The runner's own reader of deferred rows takes the line the library
 ** writes, and nothing it would read otherwise than the JSON reader. */
+/* Both sides dispatch and encode by code through the one table, so a row
+** out of its code's place or a name given twice would send one operation
+** for another. */
+TEST(RunnerOperations, EachCodeNamesItsOwnRowAndEachNameFindsItsCode) {
+  std::set<std::string> names;
+  for (int i = 0; i < JP_OP_COUNT; i++) {
+    jp_op code = (jp_op)i;
+    EXPECT_EQ(k_jp_ops[i].code, code) << k_jp_ops[i].name;
+    EXPECT_TRUE(names.insert(jp_op_name(code)).second) << jp_op_name(code);
+    EXPECT_EQ(jp_op_find(jp_op_name(code)), code);
+  }
+  for (const char* name : {"", "RUN", "run ", "table_row_", "setup", "status"})
+    EXPECT_EQ(jp_op_find(name), JP_OP_UNKNOWN) << name;
+  EXPECT_EQ(jp_op_find(nullptr), JP_OP_UNKNOWN);
+  EXPECT_STREQ(jp_op_name(JP_OP_UNKNOWN), "");
+  EXPECT_STREQ(jp_op_name(JP_OP_COUNT), "");
+  EXPECT_FALSE(jp_op_has(JP_OP_UNKNOWN, JP_OPF_RUNNER_OWN));
+}
+
 TEST(TableRowsLine, ThePlainReaderTakesOnlyWhatItReadsAsTheJsonReaderDoes) {
   const struct {
     std::string line;

@@ -60,7 +60,9 @@
 #include <json/json.h>
 
 #include "childchan.h"
+#include "job_log.h"
 #include "jobproc.h"
+#include "jobproc_ops.h"
 #include "os_file.h"
 #include "os_net.h"
 #include "os_proc.h"
@@ -96,73 +98,6 @@ std::string option(const std::string& name) {
   auto it = g_run.options.find(name);
   return it != g_run.options.end() ? it->second : "";
 }
-
-/* The most a job log holds without an option LOG_MAX_SIZE (0 there: no
-** limit), as the server's own log before it turns over. */
-constexpr long long k_log_max_size = 64LL << 20;
-
-/* text as one line of the log: a line feed becomes "\n", a carriage
-** return "\r" and any other control character but the tab "\xNN", so that
-** an input's text cannot start a line of its own. */
-std::string log_line_text(const std::string& text) {
-  static const char k_hex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size() + 1);
-  for (char ch : text) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if ((c >= 0x20 && c != 0x7f) || c == '\t') out += ch;
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else {
-      out += "\\x";
-      out += k_hex[c >> 4];
-      out += k_hex[c & 15];
-    }
-  }
-  return out;
-}
-
-/* The job log of one run, quietly nothing without a log file: opened at
-** its first line and kept open until the run ends, each line written
-** through at once. Bounds: the file holds at most max_size bytes (0: no
-** bound); the line that would pass them is replaced by a last line that
-** says the log was cut, and every later line is dropped. */
-class run_log {
- public:
-  run_log(std::string path, long long max_size) : path_(std::move(path)), max_size_(max_size) {}
-  ~run_log() { close(); }
-  run_log(const run_log&) = delete;
-  run_log& operator=(const run_log&) = delete;
-  void line(const std::string& text) {
-    if (path_.empty() || cut_) return;
-    if (file_ == nullptr) {
-      if ((file_ = fopen(path_.c_str(), "a")) == nullptr) return;
-      vqos_file_info st;
-      size_ = vqos_fstat(fileno(file_), &st) == 0 ? static_cast<long long>(st.size) : 0;
-    }
-    std::string out = log_line_text(text);
-    out += '\n';
-    if (max_size_ > 0 && size_ + static_cast<long long>(out.size()) > max_size_) {
-      cut_ = true;
-      out = "[the job log was cut here: it reached its limit of " + std::to_string(max_size_) +
-            " bytes (LOG_MAX_SIZE)]\n";
-    }
-    fwrite(out.data(), 1, out.size(), file_);
-    fflush(file_);
-    size_ += static_cast<long long>(out.size());
-  }
-  void close() {
-    if (file_ != nullptr) fclose(file_);
-    file_ = nullptr;
-  }
-
- private:
-  std::string path_;
-  long long max_size_;
-  FILE* file_ = nullptr;
-  long long size_ = 0;  /* bytes in the file */
-  bool cut_ = false;
-};
 
 std::string substitute(const std::string& text, const std::map<std::string, std::string>& inputs) {
   std::string out;
@@ -229,10 +164,8 @@ void run_job(const wf_job* job, std::map<std::string, std::string> inputs, std::
              std::map<std::string, std::vector<std::vector<std::string>>> tables,
              std::vector<std::string> input_order) {
   static const char* const k_exec = "[ROOT]Setting Execution State: ";
-  long long max_size = k_log_max_size;
   auto limit = options.find("LOG_MAX_SIZE");
-  if (limit != options.end() && !limit->second.empty()) max_size = atoll(limit->second.c_str());
-  run_log out(std::move(log), max_size);
+  job_log out(std::move(log), job_log_bound(limit != options.end() ? limit->second : ""));
   out.line(std::string(k_exec) + "RUNNING");
   bool ignore_cancel = false;
   auto canceled = [&] {
@@ -452,6 +385,7 @@ Json::Value handle(const Json::Value& req, std::string* text) {
   Json::Value ans(Json::objectValue);
   ans["ok"] = true;
   std::string op = req.get("op", "").asString();
+  jp_op code = jp_op_find(op.c_str());
   auto refuse = [&](const std::string& why) {
     ans["ok"] = false;
     ans["error"] = why;
@@ -464,7 +398,7 @@ Json::Value handle(const Json::Value& req, std::string* text) {
     busy = g_run.running;
   }
   bool workflow = wfrun_loaded();
-  if (workflow && op != "reset" && op != "release" && op != "init" && op != "set" && op != "load") {
+  if (workflow && !jp_op_has(code, JP_OPF_RUNNER_OWN)) {
     ans = wfrun_handle(op, req);
     if (!ans.get("ok", false).asBool()) {
       std::lock_guard<std::mutex> hold(g_run.mutex);
@@ -472,7 +406,7 @@ Json::Value handle(const Json::Value& req, std::string* text) {
     }
     return ans;
   }
-  if (op == "reset" || op == "release") {
+  if (code == JP_OP_RESET || code == JP_OP_RELEASE) {
     if (busy || !wfrun_release()) {
       refuse("the job is still running");
       return ans;
@@ -492,8 +426,8 @@ Json::Value handle(const Json::Value& req, std::string* text) {
     g_run.state_file.clear();
     g_run.job_name.clear();
     g_run.step = 0;
-  } else if (op == "init") {
-  } else if (op == "set") {
+  } else if (code == JP_OP_INIT) {
+  } else if (code == JP_OP_SET) {
     std::lock_guard<std::mutex> hold(g_run.mutex);
     std::string value = req.get("value", "").asString();
     if (value.size() > 4 && value.compare(0, 2, "%%") == 0 && value.compare(value.size() - 2, 2, "%%") == 0) {
@@ -502,7 +436,7 @@ Json::Value handle(const Json::Value& req, std::string* text) {
     }
     g_run.options[req.get("name", "").asString()] = value;
     wfrun_set_option(req.get("kind", "").asString(), req.get("name", "").asString(), value);
-  } else if (op == "load") {
+  } else if (code == JP_OP_LOAD) {
     if (busy || !wfrun_release()) {
       refuse("the job is still running");
       return ans;
@@ -542,7 +476,7 @@ Json::Value handle(const Json::Value& req, std::string* text) {
         if (wf_job_has_input(*g_run.job, p.name)) columns[p.name] = columns_json(table_step(false, p.name));
       ans["input_columns"] = std::move(columns);
     }
-  } else if (op == "set_input") {
+  } else if (code == JP_OP_SET_INPUT) {
     std::string name = req.get("name", "").asString();
     std::lock_guard<std::mutex> hold(g_run.mutex);
     if (g_run.job == nullptr) {
@@ -555,16 +489,16 @@ Json::Value handle(const Json::Value& req, std::string* text) {
       if (g_run.inputs.count(name) == 0) g_run.input_order.push_back(name);
       g_run.inputs[name] = req.get("value", "").asString();
     }
-  } else if (op == "input_table" || op == "table_row" || op == "table_rows") {
+  } else if (code == JP_OP_INPUT_TABLE || code == JP_OP_TABLE_ROW || code == JP_OP_TABLE_ROWS) {
     std::string name = req.get("name", "").asString();
     std::lock_guard<std::mutex> hold(g_run.mutex);
     if (!has_input_table(name, &ans)) {
       /* refused: the answer says why */
-    } else if (op == "table_row") {
+    } else if (code == JP_OP_TABLE_ROW) {
       std::vector<std::string> row;
       for (const Json::Value& c : req["row"]) row.push_back(c.asString());
       g_run.tables[name].push_back(std::move(row));
-    } else if (op == "table_rows") {
+    } else if (code == JP_OP_TABLE_ROWS) {
       /* the rows of a deferred table, in order */
       std::vector<std::vector<std::string>>& table = g_run.tables[name];
       for (const Json::Value& r : req["rows"]) {
@@ -575,7 +509,7 @@ Json::Value handle(const Json::Value& req, std::string* text) {
     } else {
       ans["columns"] = columns_json(table_step(false, name));
     }
-  } else if (op == "output_table") {
+  } else if (code == JP_OP_OUTPUT_TABLE) {
     std::string name = req.get("name", "").asString();
     std::lock_guard<std::mutex> hold(g_run.mutex);
     const wf_step* step = table_step(true, name);
@@ -605,16 +539,16 @@ Json::Value handle(const Json::Value& req, std::string* text) {
       }
       out += more ? "],\"more\":true,\"ok\":true}\n" : "],\"more\":false,\"ok\":true}\n";
     }
-  } else if (op == "input_count" || op == "output_count" || op == "input" || op == "output") {
+  } else if (code == JP_OP_INPUT_COUNT || code == JP_OP_OUTPUT_COUNT || code == JP_OP_INPUT || code == JP_OP_OUTPUT) {
     std::lock_guard<std::mutex> hold(g_run.mutex);
     if (g_run.job == nullptr) {
       ans["ok"] = false;
       ans["error"] = g_run.last_error = "no job is loaded";
       return ans;
     }
-    bool outputs = op[0] == 'o';
+    bool outputs = code == JP_OP_OUTPUT_COUNT || code == JP_OP_OUTPUT;
     std::vector<wf_param> params = wf_job_params(*g_run.job, outputs);
-    if (op == "input_count" || op == "output_count") {
+    if (code == JP_OP_INPUT_COUNT || code == JP_OP_OUTPUT_COUNT) {
       ans["count"] = (int)params.size();
     } else {
       int index = req.get("index", -1).asInt();
@@ -629,7 +563,7 @@ Json::Value handle(const Json::Value& req, std::string* text) {
         if (outputs && v != g_run.outputs.end()) ans["value"] = v->second;
       }
     }
-  } else if (op == "property") {
+  } else if (code == JP_OP_PROPERTY) {
     std::string name = req.get("name", "").asString();
     std::lock_guard<std::mutex> hold(g_run.mutex);
     ans["rows"] = Json::Value(Json::arrayValue);
@@ -646,7 +580,7 @@ Json::Value handle(const Json::Value& req, std::string* text) {
       }
     }
     ans["found"] = ans["rows"].size() > 0 || ans.isMember("failed");
-  } else if (op == "exec_info") {
+  } else if (code == JP_OP_EXEC_INFO) {
     int flag = req.get("flag", 0).asInt();
     std::unique_lock<std::mutex> hold(g_run.mutex);
     if (g_run.job == nullptr || flag != 1) {
@@ -655,7 +589,7 @@ Json::Value handle(const Json::Value& req, std::string* text) {
       return ans;
     }
     ans["text"] = exec_info_xml();
-  } else if (op == "run") {
+  } else if (code == JP_OP_RUN) {
     std::unique_lock<std::mutex> hold(g_run.mutex);
     if (g_run.job == nullptr || g_run.running) {
       hold.unlock();
@@ -682,7 +616,7 @@ Json::Value handle(const Json::Value& req, std::string* text) {
       run_job(job, std::move(inputs), std::move(log), std::move(state_file), std::move(options), std::move(tables),
               std::move(order));
     });
-  } else if (op == "run_check") {
+  } else if (code == JP_OP_RUN_CHECK) {
     int ms = req.get("ms", 0).asInt();
     std::unique_lock<std::mutex> hold(g_run.mutex);
     g_run.changed.wait_for(hold, std::chrono::milliseconds(ms < 0 ? 0 : ms), [] { return !g_run.running; });
@@ -702,20 +636,20 @@ Json::Value handle(const Json::Value& req, std::string* text) {
       }
       ans["outputs"] = std::move(outputs);
     }
-  } else if (op == "cancel") {
+  } else if (code == JP_OP_CANCEL) {
     std::lock_guard<std::mutex> hold(g_run.mutex);
     g_run.cancel = true;
     g_run.changed.notify_all();
-  } else if (op == "state") {
+  } else if (code == JP_OP_STATE) {
     std::lock_guard<std::mutex> hold(g_run.mutex);
     ans["state"] = g_run.state;
-  } else if (op == "last_error") {
+  } else if (code == JP_OP_LAST_ERROR) {
     std::lock_guard<std::mutex> hold(g_run.mutex);
     ans["error"] = g_run.last_error;
-  } else if (op == "state_file") {
+  } else if (code == JP_OP_STATE_FILE) {
     std::lock_guard<std::mutex> hold(g_run.mutex);
     ans["name"] = g_run.state_file;
-  } else if (op == "run_info") {
+  } else if (code == JP_OP_RUN_INFO) {
     std::lock_guard<std::mutex> hold(g_run.mutex);
     Json::Value row(Json::arrayValue);
     for (const Json::Value& k : req["keys"]) {
@@ -841,8 +775,7 @@ int main(int argc, char** argv) {
       ans = handle(req, &line);
       /* only the answers of setting calls wait for the others of their
       ** write; any other goes out at once (a run may end the runner) */
-      std::string op = req.get("op", "").asString();
-      held = op == "reset" || op == "init" || op == "set" || op == "set_input" || op == "run_info";
+      held = jp_op_has(jp_op_find(req.get("op", "").asString().c_str()), JP_OPF_HELD);
     }
     /* the requests of one write are answered in turn; the buffer is
     ** compacted once they all have been */

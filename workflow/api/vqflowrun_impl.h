@@ -11,8 +11,8 @@
 ** so beside their code. Tested by vqflowrun_test.cc and
 ** workflow/testing/vqwf_c_host.c.
 */
-#ifndef WORKFLOW_MODEL_VQFLOWRUN_IMPL_H
-#define WORKFLOW_MODEL_VQFLOWRUN_IMPL_H
+#ifndef WORKFLOW_API_VQFLOWRUN_IMPL_H
+#define WORKFLOW_API_VQFLOWRUN_IMPL_H
 
 #include <exception>
 #include <new>
@@ -422,4 +422,4 @@ F vqwf_record_entry(vqwf_callback* record) {
 /* For tests: the number of completion adapters made in the process. */
 int vqwfTestCompletionAdapters();
 
-#endif /* WORKFLOW_MODEL_VQFLOWRUN_IMPL_H */
+#endif /* WORKFLOW_API_VQFLOWRUN_IMPL_H */

@@ -11,8 +11,8 @@
 ** restores one. The views have no release operation. Tested by
 ** we_event_test.cc.
 */
-#ifndef WORKFLOW_MODEL_WE_EVENT_H
-#define WORKFLOW_MODEL_WE_EVENT_H
+#ifndef WORKFLOW_EXEC_WE_EVENT_H
+#define WORKFLOW_EXEC_WE_EVENT_H
 
 #include <stdint.h>
 
@@ -54,4 +54,4 @@ class WEEventImpl final : public WEEvent, public WEEventMake {
   WEEventImpl** holder = nullptr;
 };
 
-#endif /* WORKFLOW_MODEL_WE_EVENT_H */
+#endif /* WORKFLOW_EXEC_WE_EVENT_H */

@@ -7,8 +7,8 @@
 ** the job as "DATAFLOW" resources. One converter serves one conversion.
 ** Tested by job_converter_test.cc and fuzz/fuzz_wf_designer.cc.
 */
-#ifndef WORKFLOW_MODEL_JOB_CONVERTER_H
-#define WORKFLOW_MODEL_JOB_CONVERTER_H
+#ifndef WORKFLOW_API_JOB_CONVERTER_H
+#define WORKFLOW_API_JOB_CONVERTER_H
 
 #include "wecursor.h"
 
@@ -48,4 +48,4 @@ class JobConverter {
   vq_logger* logger_;
 };
 
-#endif /* WORKFLOW_MODEL_JOB_CONVERTER_H */
+#endif /* WORKFLOW_API_JOB_CONVERTER_H */

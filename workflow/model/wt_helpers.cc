@@ -181,3 +181,7 @@ bool makeWorkTableFromMapping(WECallCtx* ctx, VqWorkTableManager* manager, WEJob
                               VqbString& name) {
   return mapping_to_work_table(ctx, manager, mapping, nullptr, &name);
 }
+
+VqWorkTableManager* makeWorkTableManager(const char* key, const char* directory, VqbString* error) {
+  return vqwtCreateManager(key, directory != nullptr && directory[0] != '\0' ? directory : nullptr, error);
+}

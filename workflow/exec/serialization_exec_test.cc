@@ -1,6 +1,6 @@
 /* The execution state in the job document: what a snapshot writes (events,
 ** contexts, exec nodes, sub-jobs) and what a read in mode 2 restores. */
-#include "serialization_exec.h"
+#include "wf_upper.h"
 
 #include <regex>
 #include <string>

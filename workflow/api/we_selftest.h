@@ -5,8 +5,8 @@
 ** containers and value tables of the job model. Its progress goes to the
 ** logger "VQ.WorkFlow.Test" at level 2. Tested by we_selftest_test.cc.
 */
-#ifndef WORKFLOW_MODEL_WE_SELFTEST_H
-#define WORKFLOW_MODEL_WE_SELFTEST_H
+#ifndef WORKFLOW_API_WE_SELFTEST_H
+#define WORKFLOW_API_WE_SELFTEST_H
 
 #include "flowrun.h"
 
@@ -29,4 +29,4 @@ class WETestImpl final : public WETest {
   VqbString lastError_ = "";
 };
 
-#endif /* WORKFLOW_MODEL_WE_SELFTEST_H */
+#endif /* WORKFLOW_API_WE_SELFTEST_H */

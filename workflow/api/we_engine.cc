@@ -19,6 +19,7 @@
 #include "stepengine.h"
 #include "sysfileio.h"
 #include "wf_state.h"
+#include "wf_upper.h"
 #include "wfcall.h"
 
 namespace {
@@ -337,4 +338,35 @@ bool WEEngineImpl::resolveJobFileName(const char* uri, const char* repository, V
   bool resolved = generateFilenameFromURIandRepository(subject, uri, repository, fileName, relative, error);
   if (subject != nullptr) vqbSubjectRelease(subject);
   return resolved;
+}
+
+/* ---- what the job model and the execution ask of their engine (wf_upper.h) ------------- */
+
+WEEngine* wfEngineInterface(WEEngineImpl* engine) { return engine; }
+
+WEEngineImpl* wfEngineImpl(WEEngine* engine) { return static_cast<WEEngineImpl*>(engine); }
+
+void wfEngineAddRef(WEEngineImpl* engine) { engine->addRef(); }
+
+void wfEngineLock(WEEngineImpl* engine) { engine->lock(); }
+
+void wfEngineUnlock(WEEngineImpl* engine) { engine->unlock(); }
+
+PluginRegistrar& wfEngineRegistrar(WEEngineImpl* engine) { return engine->registrar(); }
+
+VQPool* wfEngineProcessPool(WEEngineImpl* engine) { return engine->keptProcessPool(); }
+
+int wfEngineWorkType(WEEngineImpl* engine) { return engine->getWorkType(); }
+
+bool wfEngineAcquireEmbeddedJob(WEEngine* engine, const char* jobId, VqbString& error) {
+  return static_cast<WEEngineImpl*>(engine)->acquireEmbeddedJob(jobId, error);
+}
+
+void wfEngineReleaseEmbeddedJob(WEEngine* engine, const char* jobId) {
+  static_cast<WEEngineImpl*>(engine)->releaseEmbeddedJob(jobId);
+}
+
+bool wfEngineResolveJobFileName(const char* uri, const char* repository, VqbString* fileName, bool* relative,
+                                VqbString* error) {
+  return WEEngineImpl::resolveJobFileName(uri, repository, fileName, relative, error);
 }

@@ -10,8 +10,8 @@
 ** calls other operations; getLastError answers a copy.
 ** Tested by we_engine_test.cc.
 */
-#ifndef WORKFLOW_MODEL_WE_ENGINE_H
-#define WORKFLOW_MODEL_WE_ENGINE_H
+#ifndef WORKFLOW_API_WE_ENGINE_H
+#define WORKFLOW_API_WE_ENGINE_H
 
 #include <map>
 #include <mutex>
@@ -93,4 +93,4 @@ class WEEngineImpl final : public WEEngine {
   std::mutex catalogueGuard_; /* one catalogue build at a time */
 };
 
-#endif /* WORKFLOW_MODEL_WE_ENGINE_H */
+#endif /* WORKFLOW_API_WE_ENGINE_H */

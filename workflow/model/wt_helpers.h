@@ -9,11 +9,11 @@
 ** one exception: when the row values cannot be allocated after the table
 ** was made (message 1512), the empty table stays.
 **
-** The manager itself is made by makeWorkTableManager (we_exec.h).
+** The manager itself is made by makeWorkTableManager.
 ** Tested by wt_helpers_test.cc.
 */
-#ifndef WORKFLOW_EXEC_WT_HELPERS_H
-#define WORKFLOW_EXEC_WT_HELPERS_H
+#ifndef WORKFLOW_MODEL_WT_HELPERS_H
+#define WORKFLOW_MODEL_WT_HELPERS_H
 
 #include "wecursor.h"
 
@@ -22,6 +22,10 @@ class ImplWEJobDefaultValue;
 class ImplWEJobNodeDefaultValue;
 class VqWorkTableManager;
 class WEJobNodeMapping;
+
+/* A work-table manager over directory (BASE/TEMP when none is given) keyed
+** by key; null with the manager library's text in error. */
+VqWorkTableManager* makeWorkTableManager(const char* key, const char* directory, VqbString* error = nullptr);
 
 /* A new work table with the cursor's columns and the rows its next gives
 ** while it answers 1 (an error ends the rows as the end does); its URI
@@ -48,4 +52,4 @@ bool makeWorkTableFromValue(WECallCtx* ctx, VqWorkTableManager* manager, ImplWEJ
 bool makeWorkTableFromMapping(WECallCtx* ctx, VqWorkTableManager* manager, WEJobNodeMapping* mapping,
                               VqbString& name);
 
-#endif /* WORKFLOW_EXEC_WT_HELPERS_H */
+#endif /* WORKFLOW_MODEL_WT_HELPERS_H */

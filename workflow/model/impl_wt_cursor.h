@@ -5,8 +5,8 @@
 ** the discovery node's operations of that name (wtCursorOpen). The manager
 ** must outlive the cursor. Tested by impl_wt_cursor_test.cc.
 */
-#ifndef WORKFLOW_EXEC_IMPL_WT_CURSOR_H
-#define WORKFLOW_EXEC_IMPL_WT_CURSOR_H
+#ifndef WORKFLOW_MODEL_IMPL_WT_CURSOR_H
+#define WORKFLOW_MODEL_IMPL_WT_CURSOR_H
 
 #include <vector>
 
@@ -66,4 +66,4 @@ class ImplWTCursor final : public WECursor {
 ** a failure of init puts the cursor's last error into ctx. */
 WECursor* wtCursorOpen(WECallCtx* ctx, VqWorkTableManager* manager, const char* text, unsigned number);
 
-#endif /* WORKFLOW_EXEC_IMPL_WT_CURSOR_H */
+#endif /* WORKFLOW_MODEL_IMPL_WT_CURSOR_H */

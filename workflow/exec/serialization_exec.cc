@@ -15,7 +15,7 @@
 ** Bounds. At most 50 events are written; the reader appends whatever the
 ** document holds in document order. Tested by serialization_test.cc.
 */
-#include "serialization_exec.h"
+#include "wf_upper.h"
 
 #include <algorithm>
 #include <string>
@@ -26,7 +26,7 @@
 #include "flowbase.h"
 #include "impl_we_job.h"
 #include "serialization.h"
-#include "we_engine.h"
+#include "wf_upper.h"
 #include "we_event.h"
 #include "we_exec.h"
 #include "we_execnode.h"
@@ -289,7 +289,7 @@ bool ExecStateReader::readSubJob(WEJobNodeImpl* node, int instance, const VqbStr
     resource->getLocation(text);
   }
   if (text.isEmpty()) return true;
-  WEEngineImpl* engine = job_->getEngine();
+  WEEngine* engine = wfEngineInterface(job_->getEngine());
   if (engine == nullptr) {
     fail_text(ctx_, VqbString("The job has no engine to rebuild its sub-job."));
     return false;
