@@ -4,7 +4,7 @@
 ** export workflowEngineCreatePluginsCache, which builds the plug-in cache
 ** and the catalogue together. The files' places and the cache itself are
 ** the registry's (model/plugin_cache.cc).
-** Tested by plugin_cache_test.cc.
+** Tested by ../model/plugin_cache_test.cc.
 */
 #include <mutex>
 #include <new>

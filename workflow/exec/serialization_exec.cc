@@ -13,7 +13,7 @@
 ** registers the sub-job rebuilt from it.
 **
 ** Bounds. At most 50 events are written; the reader appends whatever the
-** document holds in document order. Tested by serialization_test.cc.
+** document holds in document order. Tested by ../model/serialization_test.cc.
 */
 #include "wf_upper.h"
 

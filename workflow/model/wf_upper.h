@@ -9,8 +9,9 @@
 ** header of the layers above it, so the few calls they need are declared
 ** here, each beside the file that defines it; the upper layers' own files
 ** include this header where they define them.
-** Tested by the tests of those files (we_exec_test.cc, we_execnode_test.cc,
-** exec_state_test.cc, serialization_exec_test.cc, we_engine_test.cc).
+** Tested by the tests of those files (../exec/we_exec_test.cc,
+** ../exec/we_execnode_test.cc, ../exec/exec_state_test.cc,
+** ../exec/serialization_exec_test.cc, ../api/we_engine_test.cc).
 */
 #ifndef WORKFLOW_MODEL_WF_UPPER_H
 #define WORKFLOW_MODEL_WF_UPPER_H
@@ -75,7 +76,7 @@ extern const BuiltinNodeType k_builtinNodeTypes[];
 /* The execution-state sections of the job document: the writer that
 ** jobToXml uses with execution state and the reader that jobFromXml uses in
 ** a non-zero mode. Both work on the job's execution, which the caller has
-** made; neither is used on its own. Tested by serialization_exec_test.cc. */
+** made; neither is used on its own. Tested by ../exec/serialization_exec_test.cc. */
 
 /* The highest exec-node id a snapshot may name. */
 #define WF_SNAPSHOT_MAX_EXEC_NODE 100000

@@ -54,7 +54,7 @@
 #include <unicode/uloc.h>
 #include <unicode/ustring.h>
 
-#include "datafile/runfile.h"
+#include "runfile.h"
 #include "sysfileio.h"
 
 namespace {

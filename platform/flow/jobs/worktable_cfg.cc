@@ -5,7 +5,7 @@
 ** host without configuration still has work tables. It lives outside
 ** libvqworktable.so because the options are the caller's: each program or
 ** library that links the platform reads its own option table, and the
-** shared work-table library reads none. Tested by worktable_test.cc.
+** shared work-table library reads none. Tested by platform/worktable/worktable_test.cc.
 */
 #include <limits.h>
 #include <stdio.h>

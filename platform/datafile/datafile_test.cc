@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "datafile/runfile.h"
+#include "runfile.h"
 #include "tempdir_testing.h"
 
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 ** vqsrvplatform, beside the other JSON readers, so that the workflow
 ** library's platform layer stays free of JsonCpp.
 **
-** Tested by stephost_test.cc.
+** Tested by platform/flow/steps/stephost_test.cc.
 */
 #include <json/json.h>
 #include <stdlib.h>

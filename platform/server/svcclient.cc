@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "wirelaunch/wlp_wire.h"
+#include "wlp_wire.h"
 
 namespace {
 

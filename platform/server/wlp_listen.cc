@@ -3,7 +3,7 @@
 ** serving thread per peer (bounded by the listener's thread maximum), the
 ** first frame with the peer's credentials, the peer callback, and the
 ** calls of registered classes with their typed values and row sets.
-** Tested by platform/wirelaunch/wlp_listen_test.cc.
+** Tested by wlp_listen_test.cc.
 */
 #include <arpa/inet.h>
 #include <errno.h>

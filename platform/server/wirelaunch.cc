@@ -11,7 +11,7 @@
 
 #include <new>
 
-#include "wirelaunch/wlp_internal.h"
+#include "wlp_internal.h"
 
 extern "C" int wl_initialize(int thread_max, int idle_max, int idle_timeout, wl_instance** out) {
   if (out == nullptr) return EINVAL;
