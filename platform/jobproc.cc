@@ -893,7 +893,11 @@ extern "C" int jp_run(jp_job* job) {
     job->last_error = "the job runs already";
     return 0;
   }
-  if (!call(job, op("run"), job->call_timeout_ms, nullptr)) return 0;
+  /* A runner that ends by itself while it is asked to run may have run and
+  ** ended before its answer went out (a job that exits at once): its run
+  ** ends as any run does, with the state its exit gives; only a runner
+  ** that broke the exchange failed to start. */
+  if (!call(job, op("run"), job->call_timeout_ms, nullptr) && !job->gone) return 0;
   job->ran = true;
   if (job->callback != nullptr) {
     try {
@@ -964,7 +968,9 @@ extern "C" const char* jp_last_error(jp_job* job) {
       job->last_error = remote.empty() ? before : remote;
     }
   }
-  return job->last_error.c_str();
+  thread_local std::string shown;
+  shown = job->last_error;
+  return shown.c_str();
 }
 
 extern "C" int jp_process_info(jp_job* job, char* pid, size_t pid_size, pp_exit_status* st) {

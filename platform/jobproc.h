@@ -125,7 +125,9 @@ int jp_cancel(jp_job* job, int timeout_ms);
 int jp_kill(jp_job* job);
 /* The job state code. */
 int jp_state(jp_job* job);
-/* Text of the last failure ("" when none); valid until the next call. */
+/* Text of the last failure ("" when none); the calling thread's own copy,
+** valid until its next call, so that a watcher thread that records a newer
+** failure meanwhile cannot change it under the reader. */
 const char* jp_last_error(jp_job* job);
 /* 0 when there is no process (none bound, or killed); else 1 with the
 ** process id as text in pid and its exit status in *st. */

@@ -14,8 +14,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -27,7 +29,8 @@
 
 namespace {
 
-/* A stand-in runner that answers every call but misbehaves on "load". */
+/* A stand-in runner that answers every call but misbehaves on "load", or
+** (exits) ends on "run" before it answers, as a job that exits at once may. */
 const char k_fake_runner[] = R"(#!/usr/bin/python3
 import json, os, sys, time
 MODE = sys.argv[0].rsplit('/', 1)[-1]
@@ -39,7 +42,10 @@ while True:
     buf += chunk
     while b'\n' in buf:
         line, buf = buf.split(b'\n', 1)
-        if json.loads(line).get('op') == 'load':
+        op = json.loads(line).get('op')
+        if op == 'run' and MODE == 'exits':
+            os._exit(2)
+        if op == 'load':
             if MODE == 'closes':
                 os.close(3)
                 time.sleep(30)
@@ -76,19 +82,20 @@ class Runners : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = tmp_.path();
-    for (const char* mode : {"closes", "floods", "babbles", "sulks"}) {
+    for (const char* mode : {"closes", "floods", "babbles", "sulks", "exits"}) {
       std::string path = dir_ + "/" + mode;
       std::ofstream(path) << k_fake_runner;
       chmod(path.c_str(), 0755);
     }
     ASSERT_EQ(symlink(VQ_RUNNER_DIR "/vqwfproc", (dir_ + "/vqwfproc").c_str()), 0);
     vqb_cfg* cfg = vqb_cfg_create();
-    const char* keys[][2] = {{"POOLING/POOLS", "FLOWRUNJOB CLOSES FLOODS BABBLES SULKS"},
+    const char* keys[][2] = {{"POOLING/POOLS", "FLOWRUNJOB CLOSES FLOODS BABBLES SULKS EXITS"},
                              {"POOLING/FLOWRUNJOB/MAXIMUM_PROCESSES", "1"},
                              {"POOLING/CLOSES/EXE_NAME", "closes"},
                              {"POOLING/FLOODS/EXE_NAME", "floods"},
                              {"POOLING/BABBLES/EXE_NAME", "babbles"},
-                             {"POOLING/SULKS/EXE_NAME", "sulks"}};
+                             {"POOLING/SULKS/EXE_NAME", "sulks"},
+                             {"POOLING/EXITS/EXE_NAME", "exits"}};
     for (auto& kv : keys) vqb_cfg_set(cfg, kv[0], kv[1], nullptr, 0);
     char err[256];
     ASSERT_EQ(pp_pool_create(cfg, nullptr, &pool_, err, sizeof err), 0) << err;
@@ -171,6 +178,32 @@ TEST_F(Runners, MisbehavingRunnersFailTheCallAndAreKilled) {
     jp_release(job);
   }
   EXPECT_EQ(live_count_within(pool_, 0, 3000), 0);
+}
+
+/* A runner that ends while it is asked to run has run: its end is the
+** run's end, reported with the state its exit gives, not a failed start. */
+TEST_F(Runners, ARunnerThatExitsOnTheRunCallEndsTheRunAsExited) {
+  jp_job* job = Bound("EXITS");
+  ASSERT_EQ(jp_load(job, "/dev/null"), 1) << jp_last_error(job);
+  struct Seen {
+    std::mutex mutex;
+    std::condition_variable done;
+    int state = 0;
+  } seen;
+  ASSERT_EQ(jp_set_state_callback(job, [](void* data, int state) {
+              auto* s = static_cast<Seen*>(data);
+              std::lock_guard<std::mutex> hold(s->mutex);
+              s->state = state;
+              s->done.notify_all();
+            }, &seen), 1);
+  EXPECT_EQ(jp_run(job), 1) << jp_last_error(job);
+  {
+    std::unique_lock<std::mutex> hold(seen.mutex);
+    EXPECT_TRUE(seen.done.wait_for(hold, std::chrono::seconds(10), [&] { return seen.state != 0; }));
+    EXPECT_EQ(seen.state, 6);
+  }
+  EXPECT_EQ(jp_state(job), 6);
+  jp_release(job);
 }
 
 TEST_F(Runners, RealRunnerStatesRunInformationAndExit) {

@@ -18,7 +18,10 @@
 ** stamp, whose second's text np_tix_write keeps per thread, the level, the
 ** logger's name and the message) and goes out in one write(2) to each file:
 ** nothing is held back between lines, so every line is in the file, whole
-** and in order, once its call returns. Tested by logcore_test.cc.
+** and in order, once its call returns. A message is one line: a line feed
+** or another control character in it is written escaped, so that a value
+** a message carries (a job's input, a client's name) cannot make a line
+** that reads as the logger's own. Tested by logcore_test.cc.
 */
 #include "logcore.h"
 
@@ -266,7 +269,9 @@ extern "C" void vq_log_vwrite(vq_logger* logger, int level, const char* source, 
   if (head > k_head_room) {
     char text[k_text_size];
     vsnprintf(text, sizeof text, format, args);
-    std::string made = std::string(stamp) + " " + number + " " + logger->name + ": " + text + "\n";
+    std::string made = std::string(stamp) + " " + number + " " + logger->name + ": ";
+    vq_log_escape_into(&made, text, strlen(text));
+    made += '\n';
     emit_line(state(), made.data(), made.size());
     return;
   }
@@ -283,7 +288,17 @@ extern "C" void vq_log_vwrite(vq_logger* logger, int level, const char* source, 
   *p++ = ' ';
   *p = '\0';
   vsnprintf(p, k_text_size, format, args);
-  p += strnlen(p, k_text_size - 1); /* the text ends at its first null, as a C text does */
+  size_t size = strnlen(p, k_text_size - 1); /* the text ends at its first null, as a C text does */
+  /* A message is one line: its control characters are written escaped. */
+  for (size_t i = 0; i < size; i++) {
+    if (!vq_log_is_control(static_cast<unsigned char>(p[i]))) continue;
+    std::string made(out, static_cast<size_t>(p - out) + i);
+    vq_log_escape_into(&made, p + i, size - i);
+    made += '\n';
+    emit_line(state(), made.data(), made.size());
+    return;
+  }
+  p += size;
   *p++ = '\n';
   emit_line(state(), out, static_cast<size_t>(p - out));
 }

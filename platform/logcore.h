@@ -59,5 +59,33 @@ void vq_log_shutdown(void);
 
 #ifdef __cplusplus
 }
+
+#include <string>
+
+/* Whether the byte ends or breaks a line of a log: a control character
+** other than the tab, or DEL. */
+inline bool vq_log_is_control(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7f; }
+
+/* Appends the size bytes of text to out as one line of a log: a line feed
+** becomes "\n", a carriage return "\r" and every other control character
+** "\xNN", so that a message never starts a line of its own (a value from
+** outside cannot forge one) and a reader sees what the bytes were. */
+inline void vq_log_escape_into(std::string* out, const char* text, size_t size) {
+  static const char k_hex[] = "0123456789abcdef";
+  for (size_t i = 0; i < size; i++) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (!vq_log_is_control(c)) {
+      *out += static_cast<char>(c);
+    } else if (c == '\n') {
+      *out += "\\n";
+    } else if (c == '\r') {
+      *out += "\\r";
+    } else {
+      *out += "\\x";
+      *out += k_hex[c >> 4];
+      *out += k_hex[c & 15];
+    }
+  }
+}
 #endif
 #endif /* PLATFORM_LOGCORE_H */

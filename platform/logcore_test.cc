@@ -125,6 +125,38 @@ TEST(LogCore, LineHeadsAndLongTexts) {
   EXPECT_FALSE(std::getline(lines, extra));
 }
 
+/* A message is one line whatever it carries: a value with line ends or
+** other control characters cannot write a line that reads as the logger's
+** own, with a short or a long logger name alike. */
+TEST(LogCore, ControlCharactersInAMessageAreWrittenEscaped) {
+  vqtest::TempDir tmp("vqlog");
+  std::string path = tmp.path() + "/job.log";
+  ASSERT_EQ(vq_log_open(path.c_str()), 0);
+  const std::string long_name = "VQ.Long." + std::string(400, 'n');
+  struct {
+    const char* text;
+    const char* line;
+  } cases[] = {
+      {"input x\n2026-12-29 04:00:00.000 3 VQ.WorkFlow: [ROOT]Setting Execution State: ERROR",
+       "input x\\n2026-12-29 04:00:00.000 3 VQ.WorkFlow: [ROOT]Setting Execution State: ERROR"},
+      {"cr\rlf\r\n", "cr\\rlf\\r\\n"},
+      {"bell\a esc\x1b del\x7f tab\tkept", "bell\\x07 esc\\x1b del\\x7f tab\tkept"},
+      {"Gr\xc3\xbc\xc3\x9f\x65 \xe4\xb8\xad", "Gr\xc3\xbc\xc3\x9f\x65 \xe4\xb8\xad"},
+  };
+  for (const char* name : {"VQ.Escaped", long_name.c_str()})
+    for (const auto& c : cases) vq_log_write(vq_log_get_logger(name), 3, "f", 1, "%s", c.text);
+  vq_log_shutdown();
+  std::istringstream lines(read_all(path));
+  for (const char* name : {"VQ.Escaped", long_name.c_str()})
+    for (const auto& c : cases) {
+      std::string line;
+      ASSERT_TRUE(std::getline(lines, line));
+      EXPECT_EQ(line.substr(23), std::string(" 3 ") + name + ": " + c.line) << c.text;
+    }
+  std::string extra;
+  EXPECT_FALSE(std::getline(lines, extra));
+}
+
 /* A logger without a threshold of its own takes that of its nearest
 ** configured ancestor name; a name that only begins like another is not
 ** its descendant. */

@@ -15,7 +15,6 @@
 
 #include <filesystem>
 #include <string>
-#include <filesystem>
 #include <thread>
 #include <vector>
 

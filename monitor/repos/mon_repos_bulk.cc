@@ -25,7 +25,7 @@
 ** batch, and with it a commit, never ends inside a logged row: a run that
 ** is killed leaves each of its logged rows whole or absent.
 **
-** Tested by mon_repos_bulk_test.cc and exec/event_row_log_test.cc.
+** Tested by mon_repos_bulk_test.cc and ../exec/event_row_log_test.cc.
 */
 #include <new>
 #include <string>

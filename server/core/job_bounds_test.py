@@ -70,6 +70,7 @@ class Queue(BoundsTest):
         r = rest_run(s.base, "hello.wf", {"NAME": "one too many"})
         self.assertEqual(r.status_code, 503, r.text)
         self.assertEqual(r.json()["details"], "Job Queue Is Full")
+        self.assertEqual(r.headers.get("Retry-After"), "1")
         r = soap_run(s.base, "hello.wf", [("NAME", "one too many")])
         self.assertEqual(fault(r), "Job Queue Is Full", r.text)
         # the refused runs leave nothing behind

@@ -67,24 +67,29 @@ int check_name_and_inputs(const char* name, int count, var_value* const* items) 
   return 0;
 }
 
+}  // namespace
+
+extern "C" size_t job_input_channel_size(const char* name, const char* value) {
+  size_t raw = strlen(name) + strlen(value);
+  /* the channel's form is never shorter than the text itself */
+  if (raw > (size_t)JOB_INPUT_MAX) return raw;
+  std::string channel;
+  vq_json_append_string(&channel, name);
+  vq_json_append_string(&channel, value);
+  return channel.size();
+}
+
+namespace {
+
 /* Whether every input that reaches the job fits in a line of the job
 ** process's channel (JOB_INPUT_MAX): 0, or -31 after logging the first
 ** that does not. Metadata stays in the server when metadata_stays. */
 int check_input_sizes(int count, var_value* const* items, bool metadata_stays, uint32_t rid) {
-  std::string channel;
   for (int i = 0; i < count; i++) {
     const char* name = items[i]->varName;
     const char* value = items[i]->varValue != nullptr ? items[i]->varValue : "";
     if (metadata_stays && is_metadata(name)) continue;
-    size_t raw = strlen(name) + strlen(value);
-    size_t size = raw;
-    /* the channel's form is never shorter than the text itself */
-    if (raw <= (size_t)JOB_INPUT_MAX) {
-      channel.clear();
-      vq_json_append_string(&channel, name);
-      vq_json_append_string(&channel, value);
-      size = channel.size();
-    }
+    size_t size = job_input_channel_size(name, value);
     if (size > (size_t)JOB_INPUT_MAX) {
       log_message("rid:%u; input '%s' takes %zu bytes on the job process's channel, more than the %d it holds",
                   rid, name, size, (int)JOB_INPUT_MAX);

@@ -37,6 +37,9 @@ enum {
 ** which names the bound. */
 enum { JOB_INPUT_MAX = (1 << 20) - 256 };
 #define JOB_INPUT_TOO_LONG_TEXT "Job Input Too Long: an input's name and value hold at most 1048320 bytes"
+/* The bytes an input's name and value take on the job process's channel
+** (more than JOB_INPUT_MAX: they do not fit; then maybe only their own). */
+size_t job_input_channel_size(const char* name, const char* value);
 
 /* The defaults of the job queue's bounds (ZMSERVER/JOBS_QUEUE_MAX_NUM,
 ** ZMSERVER/JOBS_QUEUE_MAX_BYTES) and of a job log's size

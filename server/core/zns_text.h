@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include "logcore.h"
+
 /* True when text begins with head (an empty head begins every text). */
 inline bool zns_starts_with(const char* text, const char* head) {
   return strncmp(text, head, strlen(head)) == 0;
@@ -35,9 +37,9 @@ inline void zns_copy_cut(char* out, size_t size, const char* text) {
   out[n] = '\0';
 }
 
-/* Whether the byte ends or breaks a line of a log: a control character
-** other than the tab, or DEL. */
-inline bool zns_is_log_control(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7f; }
+/* Whether the byte ends or breaks a line of a log (the platform logger's
+** rule). */
+inline bool zns_is_log_control(unsigned char c) { return vq_log_is_control(c); }
 
 /* Whether text holds a byte that zns_log_escape writes another way. */
 inline bool zns_log_needs_escape(const char* text) {
@@ -46,25 +48,11 @@ inline bool zns_log_needs_escape(const char* text) {
   return false;
 }
 
-/* text as one line of a log: a line feed becomes "\n", a carriage return
-** "\r" and every other control character "\xNN", so that text from a
-** client can never start a line of its own. */
+/* text as one line of a log, as the platform logger writes every message:
+** a client's text can never start a line of its own. */
 inline std::string zns_log_escape(const char* text) {
-  static const char k_hex[] = "0123456789abcdef";
   std::string out;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
-    if (!zns_is_log_control(*p)) {
-      out += static_cast<char>(*p);
-    } else if (*p == '\n') {
-      out += "\\n";
-    } else if (*p == '\r') {
-      out += "\\r";
-    } else {
-      out += "\\x";
-      out += k_hex[*p >> 4];
-      out += k_hex[*p & 15];
-    }
-  }
+  vq_log_escape_into(&out, text, strlen(text));
   return out;
 }
 

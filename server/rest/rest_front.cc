@@ -518,6 +518,9 @@ int rest_send_error(struct soap* soap, int status, int code, const char* message
   /* a 401 names the scheme and realm that would authenticate */
   if (status == 401)
     soap->http_extra_header = "WWW-Authenticate: Basic realm=\"" REST_AUTH_REALM "\"";
+  /* a 503 (the job queue is full) says when to try again */
+  else if (status == 503)
+    soap->http_extra_header = "Retry-After: " ZNS_RETRY_AFTER_SECONDS;
   send_stored(soap, status, REST_ERROR_TYPE, text.data(), text.size());
   soap->error = status;
   log_message("<<<<< rid:%u; sent %llu bytes in REST Error", zsoap_rid(soap), zsoap_sent_bytes(soap));

@@ -24,6 +24,9 @@ struct soap;
 #define REST_ERROR_TYPE "application/vnd.orvane.error+json"
 /* The realm that the WWW-Authenticate header of a REST 401 names. */
 #define REST_AUTH_REALM "Velquor Zenmark Server"
+/* Seconds a client that the server is too busy for (503: too many
+** connections, a full job queue) is asked to wait before it tries again. */
+#define ZNS_RETRY_AFTER_SECONDS "1"
 /* The request content type that selects a run. */
 #define REST_METADATA_TYPE "application/vnd.orvane.zenmark.jobflow.metadata+json"
 

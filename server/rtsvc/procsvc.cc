@@ -19,6 +19,7 @@
 
 #include "accounts.h"
 #include "jobproc.h"
+#include "jobsubmit.h"
 #include "names.h"
 #include "rtsvc.h"
 #include "rtsvc_pool.h"
@@ -55,6 +56,7 @@ void set_fault(struct soap* soap, int rc) {
       soap_receiver_fault(soap, "Server reached the limit on number of service processes", nullptr);
       break;
     case PS_SET_INPUT: soap_sender_fault(soap, "Failed To Set Service Input", nullptr); break;
+    case ZNS_ERR_INPUT_TOO_LONG: soap_sender_fault(soap, JOB_INPUT_TOO_LONG_TEXT, nullptr); break;
     default: soap_receiver_fault(soap, "Internal Server Error", nullptr); break;
   }
 }
@@ -401,6 +403,15 @@ extern "C" int procsvc_check_request(uint32_t rid, tolvxsd__SendWorkFlowServiceR
       snprintf(text, sizeof text, "NULL inputs[%d]->varName", i);
       return bad(text);
     }
+    /* what does not fit in a line of the runner's channel is refused now,
+    ** before a runner is taken */
+    const char* value = req->inputs[i]->varValue != nullptr ? req->inputs[i]->varValue : "";
+    size_t size = job_input_channel_size(req->inputs[i]->varName, value);
+    if (size > (size_t)JOB_INPUT_MAX) {
+      log_message("rid:%u; input '%s' takes %zu bytes on the job process's channel, more than the %d it holds",
+                  rid, req->inputs[i]->varName, size, (int)JOB_INPUT_MAX);
+      return ZNS_ERR_INPUT_TOO_LONG;
+    }
   }
   if (req->__sizeinDataTables > 0 && req->inDataTables == nullptr) return bad("NULL input table[0]");
   for (int i = 0; i < req->__sizeinDataTables; i++) {
@@ -446,6 +457,14 @@ extern "C" int procsvc_check_request(uint32_t rid, tolvxsd__SendWorkFlowServiceR
         snprintf(text, sizeof text, "mismatch; input table[%d] has %d fields, row[%d] has %d columns", i,
                  t->__sizetableFields, r, row->__sizevalue);
         return bad(text);
+      }
+      size_t size = 0;
+      for (int c = 0; c < row->__sizevalue && size <= (size_t)JOB_INPUT_MAX; c++)
+        size += job_input_channel_size("", row->value[c] != nullptr ? row->value[c] : "");
+      if (size > (size_t)JOB_INPUT_MAX) {
+        log_message("rid:%u; row %d of input table '%s' takes more than the %d bytes the job process's channel "
+                    "holds", rid, r, t->tableName, (int)JOB_INPUT_MAX);
+        return ZNS_ERR_INPUT_TOO_LONG;
       }
     }
   }

@@ -181,6 +181,22 @@ class Run(ProcTest):
         self.assertEqual(len(r.outDataTables[1].tableRows), 10000)
         self.assertEqual(list(r.outDataTables[1].tableRows[-1].value), ["N9999", "C"])
 
+    def test_inputs_too_long_for_a_runner_are_refused_before_one_is_taken(self):
+        s = self.server()
+        svc = self.service(s)
+        too_long = "Job Input Too Long: an input's name and value hold at most 1048320 bytes"
+        big = "x" * (2 << 20)
+        self.assertEqual(self.fault(svc.WorkFlowService, jobName="tables.wf", inputs=[var("GREETING", big)]),
+                         too_long)
+        self.assertIn("input 'GREETING' takes", self.text(s))
+        self.assertEqual(self.fault(svc.WorkFlowService, jobName="tables.wf",
+                                    inDataTables=[self.people((big[:700000], big[:700000]))]), too_long)
+        self.assertIn("row 0 of input table 'PEOPLE' takes more than", self.text(s))
+        # the service still runs what fits
+        r = svc.WorkFlowService(jobName="tables.wf", inputs=[var("GREETING", "you")],
+                                inDataTables=[self.people(("a", "b"))])
+        self.assertEqual(r.outputs[0].varValue, "hello you")
+
     def test_failed_job(self):
         s = self.server(jobs={"fails.wf": FAILS})
         self.assertEqual(self.fault(self.service(s).WorkFlowService, jobName="fails.wf"), "the disk is full")

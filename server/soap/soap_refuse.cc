@@ -47,8 +47,6 @@ constexpr size_t k_most_refusals = 256;
 constexpr size_t k_head_most = 16384;
 constexpr long long k_head_ms = 2000;
 constexpr long long k_total_ms = 10000;
-/* Seconds a refused client is asked to wait before it tries again. */
-constexpr int k_retry_after = 1;
 
 const char k_refusal_text[] = "Too Many Connections";
 
@@ -316,7 +314,7 @@ std::string zsoap_refusal_answer(bool rest, const std::string& extra_headers) {
   }
   std::string head = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: " + std::string(type) +
                      "\r\nContent-Length: " + std::to_string(body.size()) +
-                     "\r\nRetry-After: " + std::to_string(k_retry_after) + "\r\nConnection: close\r\n" +
+                     "\r\nRetry-After: " ZNS_RETRY_AFTER_SECONDS "\r\nConnection: close\r\n" +
                      extra_headers + "\r\n";
   return head + body;
 }

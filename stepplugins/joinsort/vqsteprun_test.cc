@@ -54,7 +54,7 @@ std::vector<std::string> hidden_files(const std::string& folder) {
   return names;
 }
 
-ProgramRun steprun(const std::string& job, const std::string& output, const char* folder,
+ProgramRun steprun(const std::string& job, const std::string& output, const std::string& folder,
                    const std::vector<std::string>& env = {}) {
   std::vector<std::string> argv = {VQ_VQSTEPRUN, VQ_JSPLUG_LIBRARY, job};
   if (!output.empty()) argv.push_back(output);

@@ -122,10 +122,10 @@ struct ProgramRun {
 
 /* Runs argv (argv[0] a path) with its standard output and error captured
 ** in files of folder and env added to the environment; waits for it. */
-inline ProgramRun run_program(const std::vector<std::string>& argv, const char* folder,
+inline ProgramRun run_program(const std::vector<std::string>& argv, const std::string& folder,
                               const std::vector<std::string>& env = {}) {
   ProgramRun run;
-  std::string out = std::string(folder) + "/.run.out", err = std::string(folder) + "/.run.err";
+  std::string out = folder + "/.run.out", err = folder + "/.run.err";
   pid_t pid = fork();
   if (pid == 0) {
     int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -641,7 +641,9 @@ TEST_F(Run, EveryRunStartsFromTheJobVariablesInitialValues) {
     ASSERT_EQ(runToEnd(), 3u) << lastMessage;
     ASSERT_TRUE(exec->getJobVariable(&ctx, "COUNT", &value, &type));
     EXPECT_EQ(value.str(), c.first);
-    if (c.hostValue != nullptr) ASSERT_TRUE(exec->setJobVariable(&ctx, "COUNT", c.hostValue, 0));
+    if (c.hostValue != nullptr) {
+      ASSERT_TRUE(exec->setJobVariable(&ctx, "COUNT", c.hostValue, 0));
+    }
     ASSERT_EQ(runToEnd(), 3u) << lastMessage;
     ASSERT_TRUE(exec->getJobVariable(&ctx, "COUNT", &value, &type));
     EXPECT_EQ(value.str(), c.second);

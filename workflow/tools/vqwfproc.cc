@@ -64,6 +64,7 @@
 #include <json/json.h>
 
 #include "childchan.h"
+#include "job_log.h"
 #include "jobproc.h"
 #include "wfjob.h"
 #include "wfrun.h"
@@ -97,73 +98,6 @@ std::string option(const std::string& name) {
   auto it = g_run.options.find(name);
   return it != g_run.options.end() ? it->second : "";
 }
-
-/* The most a job log holds without an option LOG_MAX_SIZE (0 there: no
-** limit), as the server's own log before it turns over. */
-constexpr long long k_log_max_size = 64LL << 20;
-
-/* text as one line of the log: a line feed becomes "\n", a carriage
-** return "\r" and any other control character but the tab "\xNN", so that
-** an input's text cannot start a line of its own. */
-std::string log_line_text(const std::string& text) {
-  static const char k_hex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size() + 1);
-  for (char ch : text) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if ((c >= 0x20 && c != 0x7f) || c == '\t') out += ch;
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else {
-      out += "\\x";
-      out += k_hex[c >> 4];
-      out += k_hex[c & 15];
-    }
-  }
-  return out;
-}
-
-/* The job log of one run, quietly nothing without a log file: opened at
-** its first line and kept open until the run ends, each line written
-** through at once. Bounds: the file holds at most max_size bytes (0: no
-** bound); the line that would pass them is replaced by a last line that
-** says the log was cut, and every later line is dropped. */
-class run_log {
- public:
-  run_log(std::string path, long long max_size) : path_(std::move(path)), max_size_(max_size) {}
-  ~run_log() { close(); }
-  run_log(const run_log&) = delete;
-  run_log& operator=(const run_log&) = delete;
-  void line(const std::string& text) {
-    if (path_.empty() || cut_) return;
-    if (file_ == nullptr) {
-      if ((file_ = fopen(path_.c_str(), "a")) == nullptr) return;
-      struct stat st;
-      size_ = fstat(fileno(file_), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
-    }
-    std::string out = log_line_text(text);
-    out += '\n';
-    if (max_size_ > 0 && size_ + static_cast<long long>(out.size()) > max_size_) {
-      cut_ = true;
-      out = "[the job log was cut here: it reached its limit of " + std::to_string(max_size_) +
-            " bytes (LOG_MAX_SIZE)]\n";
-    }
-    fwrite(out.data(), 1, out.size(), file_);
-    fflush(file_);
-    size_ += static_cast<long long>(out.size());
-  }
-  void close() {
-    if (file_ != nullptr) fclose(file_);
-    file_ = nullptr;
-  }
-
- private:
-  std::string path_;
-  long long max_size_;
-  FILE* file_ = nullptr;
-  long long size_ = 0;  /* bytes in the file */
-  bool cut_ = false;
-};
 
 std::string substitute(const std::string& text, const std::map<std::string, std::string>& inputs) {
   std::string out;
@@ -230,10 +164,8 @@ void run_job(const wf_job* job, std::map<std::string, std::string> inputs, std::
              std::map<std::string, std::vector<std::vector<std::string>>> tables,
              std::vector<std::string> input_order) {
   static const char* const k_exec = "[ROOT]Setting Execution State: ";
-  long long max_size = k_log_max_size;
   auto limit = options.find("LOG_MAX_SIZE");
-  if (limit != options.end() && !limit->second.empty()) max_size = atoll(limit->second.c_str());
-  run_log out(std::move(log), max_size);
+  job_log out(std::move(log), job_log_bound(limit != options.end() ? limit->second : ""));
   out.line(std::string(k_exec) + "RUNNING");
   bool ignore_cancel = false;
   auto canceled = [&] {

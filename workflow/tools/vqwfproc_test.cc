@@ -296,6 +296,35 @@ TEST_F(WorkflowJobs, ALinkToANodeTheDocumentLacksIsLoggedAtTheLoad) {
   jp_release(job);
 }
 
+/* The job log of a workflow job holds each message on one line, whatever
+** a node's text carries, and stops at its bound with a line that says so. */
+TEST_F(WorkflowJobs, TheJobLogKeepsMessagesOnOneLineAndWithinItsBound) {
+  const std::string forged = "it broke\n[ROOT]Setting Execution State: COMPLETED";
+  std::string path = saveJob("forges.vjf", {{"RESULT", "fail"}, {"ERROR_TEXT", forged}});
+  jp_job* job = bound();
+  ASSERT_EQ(jp_load(job, path.c_str()), 1) << jp_last_error(job);
+  EXPECT_EQ(runToEnd(job), 4) << jp_last_error(job);
+  std::string log = jobLog();
+  EXPECT_NE(log.find("it broke\\n[ROOT]Setting Execution State: COMPLETED"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\n[ROOT]Setting Execution State: COMPLETED"), std::string::npos) << log;
+  jp_release(job);
+
+  std::filesystem::remove(home + "/job.log");
+  const std::string longText(300, 'x');
+  path = saveJob("long.vjf", {{"RESULT", "fail"}, {"ERROR_TEXT", longText}});
+  job = bound();
+  jp_set_pool_option(job, "LOG_MAX_SIZE", "200");
+  ASSERT_EQ(jp_load(job, path.c_str()), 1) << jp_last_error(job);
+  EXPECT_EQ(runToEnd(job), 4) << jp_last_error(job);
+  log = jobLog();
+  const std::string cut = "[the job log was cut here: it reached its limit of 200 bytes (LOG_MAX_SIZE)]\n";
+  ASSERT_GE(log.size(), cut.size()) << log;
+  EXPECT_EQ(log.substr(log.size() - cut.size()), cut) << log;
+  EXPECT_LE(log.size(), 200 + cut.size());
+  EXPECT_EQ(log.find(longText), std::string::npos);
+  jp_release(job);
+}
+
 /* Started by hand, without the channel that its pool gives it. */
 TEST(Runner, WithoutAControlChannelItPrintsItsUsageAndFails) {
   for (const char* arguments : {"", " --help", " -OPTIONS BASE/TEMP=/tmp", " -channel", " -channel x"}) {

@@ -46,6 +46,7 @@
 #include "flowbase.h"
 #include "flowrun.h"
 #include "impl_we_job.h"
+#include "job_log.h"
 #include "jobproc.h"
 #include "worktable.h"
 #include "logcore.h"
@@ -420,9 +421,13 @@ void wfrun_set_option(const std::string& kind, const std::string& name, const st
 
 bool wfrun_load(const std::string& path, std::string* error) {
   std::lock_guard<std::mutex> hold(g_wf.mutex);
-  /* the engine's lines go to the job's log, opened once a workflow job comes */
+  /* the engine's lines go to the job's log, opened once a workflow job
+  ** comes, within the job log's bound */
   std::string log = option("POOLING/LOG");
   if (!log.empty()) vq_log_open(log.c_str());
+  static job_log* lines = new job_log; /* lives as long as the process: any thread may log */
+  lines->open(log, job_log_bound(option("LOG_MAX_SIZE")));
+  vq_log_set_sink(job_log::sink, lines);
   if (g_wf.engine == nullptr) {
     WEEngine* engine = createWorkflowEngine(1);
     VqbString why;
