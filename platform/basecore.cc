@@ -806,9 +806,10 @@ struct vqTPDoneImpl {
   std::atomic<uint64_t>* completed;
 };
 
-/* A queued task: a task record, or a call with its owner. */
-struct vqTPItem {
-  vqTPTask* task;
+/* A queued call: a task record of its own (k_call_table), freed once it
+** has run or been withdrawn. */
+struct vqTPCall {
+  vqTPTask base;
   void (*fn)(void* arg);
   void* arg;
   const void* owner;
@@ -819,7 +820,7 @@ struct vqTPool {
   std::mutex mutex;
   std::condition_variable work;    /* a task was queued, or stopping */
   std::condition_variable returned; /* a call returned (for cancels) */
-  std::deque<vqTPItem> queue;
+  std::deque<vqTPTask*> queue;
   std::map<uint64_t, std::thread> threads; /* running threads by number */
   std::vector<std::thread> finished;       /* ended threads not yet joined */
   std::map<const void*, uint32_t> running_calls; /* by owner */
@@ -839,6 +840,15 @@ void tp_complete(vqTPDone* done) {
 }
 
 const vqTPDoneTable k_tp_done_table = {tp_complete};
+
+/* The run entry of a call: runs it and frees the record. */
+void tp_call_run(vqTPTask* task, void*, vqTPDone*) {
+  vqTPCall* call = reinterpret_cast<vqTPCall*>(task);
+  call->fn(call->arg);
+  delete call;
+}
+
+const vqTPTaskTable k_call_table = {nullptr, tp_call_run};
 
 void tp_worker(vqTPool* pool, uint64_t id);
 
@@ -879,19 +889,21 @@ void tp_worker(vqTPool* pool, uint64_t id) {
       if (end) break;
       continue;
     }
-    vqTPItem item = pool->queue.front();
+    vqTPTask* task = pool->queue.front();
     pool->queue.pop_front();
-    if (item.task != nullptr) {
+    if (task->table != &k_call_table) {
       hold.unlock();
-      item.task->table->run(item.task, nullptr, &pool->done.base);
+      task->table->run(task, nullptr, &pool->done.base);
       hold.lock();
       continue;
     }
-    pool->running_calls[item.owner]++;
+    /* A call counts as running from the moment it leaves the queue. */
+    const void* owner = reinterpret_cast<vqTPCall*>(task)->owner;
+    pool->running_calls[owner]++;
     hold.unlock();
-    item.fn(item.arg);
+    tp_call_run(task, nullptr, nullptr);
     hold.lock();
-    auto it = pool->running_calls.find(item.owner);
+    auto it = pool->running_calls.find(owner);
     if (--it->second == 0) pool->running_calls.erase(it);
     pool->returned.notify_all();
   }
@@ -910,9 +922,9 @@ void tp_join(std::vector<std::thread>& ended) {
   ended.clear();
 }
 
-/* Queues an item; 0, or -1 when the pool is stopping or no thread at all
+/* Queues a task; 0, or -1 when the pool is stopping or no thread at all
 ** could take it. */
-int tp_enqueue(vqTPool* pool, const vqTPItem& item) {
+int tp_enqueue(vqTPool* pool, vqTPTask* item) {
   std::vector<std::thread> ended;
   {
     std::lock_guard<std::mutex> hold(pool->mutex);
@@ -958,22 +970,29 @@ extern "C" int vqTPEnqueue(vqTPool* pool, vqTPTask* task, int flags) {
   (void)flags;
   if (pool == nullptr || task == nullptr || task->table == nullptr || task->table->run == nullptr)
     return -1;
-  return tp_enqueue(pool, vqTPItem{task, nullptr, nullptr, nullptr});
+  return tp_enqueue(pool, task);
 }
 
 extern "C" int vqTPEnqueueCall(vqTPool* pool, void (*fn)(void* arg), void* arg, const void* owner) {
   if (pool == nullptr || fn == nullptr) return -1;
-  return tp_enqueue(pool, vqTPItem{nullptr, fn, arg, owner});
+  vqTPCall* call = new (std::nothrow) vqTPCall{{&k_call_table}, fn, arg, owner};
+  if (call == nullptr) return -1;
+  int rc = tp_enqueue(pool, &call->base);
+  if (rc != 0) delete call;
+  return rc;
 }
 
 extern "C" void vqTPCancel(vqTPool* pool, const void* owner) {
   if (pool == nullptr) return;
   std::unique_lock<std::mutex> hold(pool->mutex);
   for (auto it = pool->queue.begin(); it != pool->queue.end();) {
-    if (it->task == nullptr && (owner == nullptr || it->owner == owner))
+    vqTPCall* call = (*it)->table == &k_call_table ? reinterpret_cast<vqTPCall*>(*it) : nullptr;
+    if (call != nullptr && (owner == nullptr || call->owner == owner)) {
+      delete call;
       it = pool->queue.erase(it);
-    else
+    } else {
       ++it;
+    }
   }
   pool->returned.wait(hold, [pool, owner] {
     return owner == nullptr ? pool->running_calls.empty() : pool->running_calls.count(owner) == 0;
