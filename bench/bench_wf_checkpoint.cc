@@ -53,7 +53,7 @@ WEJobImpl* chain_job() {
 
 void run_chain(benchmark::State& state, bool withState) {
   WEJobImpl* job = chain_job();
-  WEExecImpl* exec = job->getExec(nullptr);
+  WEExecImpl* exec = job->getExecImpl(nullptr);
   std::string base = g_home + "/states";
   std::filesystem::create_directories(base);
   for (auto _ : state) {
@@ -128,7 +128,7 @@ void BM_DomWalkOfTheStateFile(benchmark::State& state) {
 ** the snapshot's document loaded into a DOM and written by it. */
 void write_job(benchmark::State& state, bool snapshot, bool dom = false) {
   WEJobImpl* job = chain_job();
-  WEExecImpl* exec = job->getExec(nullptr);
+  WEExecImpl* exec = job->getExecImpl(nullptr);
   RunDone done;
   WECallCtx ctx;
   if (!exec->run(&ctx, &done)) abort();

@@ -43,7 +43,7 @@ NodeSet make_set(int threads) {
   WECallCtx ctx;
   NodeSet set;
   set.job = engine()->newJob(&ctx);
-  if (set.job == nullptr || (set.exec = set.job->getExec(&ctx)) == nullptr) abort();
+  if (set.job == nullptr || (set.exec = set.job->getExecImpl(&ctx)) == nullptr) abort();
   set.node = set.job->createNode(&ctx, "TEST_INPROC", "n");
   if (set.node == nullptr || !set.exec->createExecNodes(&ctx, set.node, k_nodes)) abort();
   return set;

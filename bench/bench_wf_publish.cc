@@ -42,7 +42,7 @@ PublishJob& publish_job() {
     WECallCtx ctx;
     p.job = engine->newJob(&ctx);
     if (p.job == nullptr || !p.job->setInput(&ctx, "WTMGR_KEY", k_key)) abort();
-    p.exec = p.job->getExec(&ctx);
+    p.exec = p.job->getExecImpl(&ctx);
     if (p.exec == nullptr || !p.exec->createWorkTableManager(&ctx)) abort();
     VqWorkTable* table = p.exec->getWorkTableManager()->createTable(k_columns);
     const char* const columns[k_columns] = {"C0", "C1", "C2", "C3", "C4"};

@@ -54,7 +54,7 @@ void BM_Runs(benchmark::State& state, unsigned workType, bool kept) {
   vqb_cfg_set(vqbGetConfigOptions(), "FLOWRUN/REMOTE_CACHE_COUNT", "1", nullptr, 0);
   WECallCtx ctx;
   WEJobImpl* job = engine()->newJob(&ctx);
-  WEExecImpl* exec = job != nullptr ? job->getExec(&ctx) : nullptr;
+  WEExecImpl* exec = job != nullptr ? job->getExecImpl(&ctx) : nullptr;
   WEJobNodeImpl* jobNode = exec != nullptr ? job->createNode(&ctx, "TEST_DEFAULT", "n") : nullptr;
   if (jobNode == nullptr || !exec->createExecNodes(&ctx, jobNode, 1)) abort();
   jobNode->loopMember = kept;

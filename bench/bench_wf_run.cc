@@ -89,7 +89,7 @@ void set_input(WEJobNodeImpl* node, const char* name, const char* value) {
 
 /* Runs job once per iteration; items are its nodes. */
 void run_job(benchmark::State& state, WEJobImpl* job) {
-  WEExecImpl* exec = job->getExec(nullptr);
+  WEExecImpl* exec = job->getExecImpl(nullptr);
   Done done;
   for (auto _ : state) {
     WECallCtx ctx;
@@ -130,7 +130,7 @@ struct Objects {
     WECallCtx ctx;
     job = engine()->newJob(&ctx);
     WEJobNodeImpl* node = top_node(job, "TEST_INPROC", "n", nullptr);
-    if (!job->getExec(&ctx)->createExecNodes(&ctx, node, k_nodes)) abort();
+    if (!job->getExecImpl(&ctx)->createExecNodes(&ctx, node, k_nodes)) abort();
     for (WEExecNodeImpl* exec : node->execNodes) {
       WPNode* object = engine()->registrar().createExecNode("TEST_INPROC");
       if (object == nullptr || !object->init(exec->asPlugin())) abort();
@@ -147,7 +147,7 @@ void BM_PlainCalls(benchmark::State& state) {
   WECallCtx ctx;
   WEJobImpl* job = engine()->newJob(&ctx);
   WEJobNodeImpl* node = top_node(job, "TEST_INPROC", "n", nullptr);
-  if (!job->getExec(&ctx)->createExecNodes(&ctx, node, k_nodes)) abort();
+  if (!job->getExecImpl(&ctx)->createExecNodes(&ctx, node, k_nodes)) abort();
   for (auto _ : state)
     for (WEExecNodeImpl* exec : node->execNodes) {
       WPNode* object = engine()->registrar().createExecNode("TEST_INPROC");
@@ -183,7 +183,7 @@ void BM_PostEvents(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     WEJobImpl* job = engine()->newJob(&ctx);
-    WEExecImpl* exec = job->getExec(&ctx);
+    WEExecImpl* exec = job->getExecImpl(&ctx);
     WEJobNodeImpl* sink = top_node(job, "EVENTSINK", "lagging", nullptr);
     exec->createExecNodes(&ctx, sink, 1);
     sink->execNodes[0]->setPluginVariable("_LAST_SEEN", "0", 0, true, false);
@@ -245,7 +245,7 @@ class SinkDone final : public WEExecNodeStateCB {
 void BM_RaiseToSink(benchmark::State& state) {
   WECallCtx ctx;
   WEJobImpl* job = engine()->newJob(&ctx);
-  WEExecImpl* exec = job->getExec(&ctx);
+  WEExecImpl* exec = job->getExecImpl(&ctx);
   WEJobNodeImpl* sink = top_node(job, "EVENTSINK", "sink", job->rootNode());
   set_input(sink, "NAME", "go");
   WEJobNodeImpl* hold = top_node(job, "TEST_INPROC", "hold", job->rootNode());

@@ -19,8 +19,8 @@ LIB = "testdata/layer_check/lib"
 
 DECLARATION = [
     "EXTERNAL", "generated.h",
-    "LAYER", "base", "DIRS", "base", "USES", "platform/syscore.h",
-    "LAYER", "mid", "DIRS", "mid", "mid2", "ON", "base", "USES", "platform",
+    "LAYER", "base", "DIRS", "base", "USES", "platform/base/syscore.h",
+    "LAYER", "mid", "DIRS", "mid", "mid2", "ON", "base", "USES", "platform", "platform/base",
     "LAYER", "top", "DIRS", ".", "ON", "mid", "REFUSE", "calls exit", r"\bexit\(",
 ]
 
@@ -28,7 +28,7 @@ REFUSED = [
     "stray/: holds sources and is in no layer",
     'base/up.cc: #include "m.h" (layer mid)',
     'base/up.cc: #include "../mid/m.h" (layer mid)',
-    'base/up.cc: #include "sysfileio.h" (platform/sysfileio.h, which the layer does not use)',
+    'base/up.cc: #include "sysfileio.h" (platform/base/sysfileio.h, which the layer does not use)',
     'base/up.cc: #include "nowhere.h" (names no file of the tree)',
     'base/up.cc: #include "../../../../platform/syscore.h" (a path out of %s)' % LIB,
     'base/up.cc: #include "mid/m.h" (layer mid)',

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "datafile.h"
-#include "datafile/runfile.h"
+#include "runfile.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // formed (each name one quoted identifier with its inner quotes doubled,
 // checked on the statement text itself, since an error text may echo a
 // name), with an empty quote only plain identifiers reach it, and a
-// prepared insert runs.
+// second run ends as the first did.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -121,10 +121,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!isPlain(sql[i]) && !strchr(" (,.", sql[i])) abort();
     }
   }
-  if (ok && (!p->run(&row) || !p->run(&row))) {
-    /* A prepared insert of text values into a table without constraints. */
-    abort();
-  }
+  /* The statement reaches the data source at the action's first run, which
+  ** may refuse it (a column the table lacks; SQLite refuses a '#' in a plain
+  ** identifier): a run fails then, as a refusal, and the action goes on
+  ** refusing; one that ran goes on running. */
+  if (ok && p->run(&row) != p->run(&row)) abort();
   p->release();
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "fuzz_wf_engine.h"
 #include "impl_we_job.h"
 #include "we_engine.h"
+#include "we_exec.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   WECallCtx ctx;
   VqbString snapshot;
-  WEExecImpl* exec = static_cast<WEJobImpl*>(job)->getExec(&ctx);
+  WEExecImpl* exec = static_cast<WEJobImpl*>(job)->getExecImpl(&ctx);
   if (exec == nullptr) abort();
   if (exec->snapshotToXml(&ctx, &snapshot)) {
     VqDom dom;

@@ -7,9 +7,9 @@
 ** grows to the largest record it meets and no further. Every item is
 ** checked to end inside its record before a record is handed out.
 **
-** Tested by platform/datafile_test.cc and fuzz/fuzz_datafile_runs.cc.
+** Tested by datafile_test.cc and fuzz/fuzz_datafile_runs.cc.
 */
-#include "datafile/runfile.h"
+#include "runfile.h"
 
 #include <stdio.h>
 #include <algorithm>

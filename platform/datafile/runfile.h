@@ -23,7 +23,7 @@
 ** record's length before it is used, so any bytes read back give records
 ** or VQ_DATAFILE_CORRUPT.
 **
-** Tested by platform/datafile_test.cc and fuzz/fuzz_datafile_runs.cc.
+** Tested by datafile_test.cc and fuzz/fuzz_datafile_runs.cc.
 */
 #ifndef PLATFORM_DATAFILE_RUNFILE_H
 #define PLATFORM_DATAFILE_RUNFILE_H

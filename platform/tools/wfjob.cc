@@ -1,5 +1,5 @@
 /*
-** Reader of the runner's job files (wfjob.h). Tested by platform/jobproc_test.cc and
+** Reader of the runner's job files (wfjob.h). Tested by platform/flow/jobs/jobproc_test.cc and
 ** fuzzed by fuzz/fuzz_wfjob.cc.
 */
 #include "wfjob.h"

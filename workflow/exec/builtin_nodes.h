@@ -21,18 +21,12 @@
 #define WORKFLOW_EXEC_BUILTIN_NODES_H
 
 #include "flowrun.h"
+#include "plugin_registrar.h"
+#include "wf_upper.h"
 
-/* One row of the built-in table. A row without a type id ends the table. */
-struct BuiltinNodeType {
-  const char* typeId;
-  const char* description;
-  WPNodeExecCreator execFactory;           /* null for the control nodes */
-  WPNodeDiscoveryCreator discoveryFactory;
-  int flags;                               /* WE_NODE_FLAG_* of plugin_registrar.h */
-};
-
-/* The nine built-in node types, in registration order, and the end row. */
-extern const BuiltinNodeType k_builtinNodeTypes[];
+/* The nine built-in node types, in registration order, and the end row,
+** are k_builtinNodeTypes (its row BuiltinNodeType is the registry's, the
+** table is declared in wf_upper.h for the registry). */
 
 /* One discovery id of a built-in type and what fills its table: fill adds
 ** the columns and rows to the cursor and answers true. A pair of nulls ends

@@ -13,7 +13,7 @@
 #include "logcore.h"
 #include "plugin_registrar.h"
 #include "procpool.h"
-#include "we_engine.h"
+#include "wf_upper.h"
 #include "we_exec.h"
 #include "we_execnode.h"
 #include "wf_state.h"
@@ -75,9 +75,9 @@ bool EngineExec::init(WECallCtx* ctx, int maxThreads, PluginRegistrar* types, WE
   exec = owner;
   WEEngineImpl* engine = exec != nullptr ? exec->getJob()->getEngine() : nullptr;
   if (engine != nullptr) {
-    processPool = engine->keptProcessPool();
+    processPool = wfEngineProcessPool(engine);
     if (processPool == nullptr) {
-      VqbString reason = engine->getLastError();
+      VqbString reason = wfEngineInterface(engine)->getLastError();
       if (reason.isEmpty()) wf_message(ctx, __FILE__, __LINE__, 1585, "process pool");
       else if (ctx) ctx->failed = 1, ctx->message = reason;
       return false;
@@ -116,7 +116,7 @@ bool EngineExec::failStart(WEExecNodeImpl* node) {
 
 bool EngineExec::startNode(WECallCtx* ctx, WEExecNodeImpl* node) {
   WEEngineImpl* engine = exec->getJob()->getEngine();
-  int engineWorkType = engine != nullptr ? engine->getWorkType() : 0;
+  int engineWorkType = engine != nullptr ? wfEngineWorkType(engine) : 0;
   VqbString type = node->jobNode()->getTypeNoLock();
   WENodeTypeInfo* info = registrar != nullptr ? registrar->findType(type.c_str()) : nullptr;
   if (info == nullptr) {
@@ -201,7 +201,7 @@ bool EngineExec::startObject(WECallCtx* ctx, WEExecNodeImpl* node, bool remote) 
     }
     WEJobImpl* job = exec->getJob();
     job->passObjectsToNode(object);
-    object->setObject("__WE_ENGINE__", static_cast<WEEngine*>(job->getEngine()));
+    object->setObject("__WE_ENGINE__", wfEngineInterface(job->getEngine()));
     object->setObject("__WE_JOB__", static_cast<WEJob*>(job));
   }
   return enqueue(ctx, node);

@@ -45,7 +45,7 @@ class Runner : public EngineFixture {
     ASSERT_TRUE(makeEngine()->init(error)) << error.c_str();
     job = engine->newJob(&ctx);
     ASSERT_NE(job, nullptr) << ctx.message.c_str();
-    exec = job->getExec(&ctx);
+    exec = job->getExecImpl(&ctx);
     ASSERT_NE(exec, nullptr) << ctx.message.c_str();
   }
   void TearDown() override {
@@ -240,7 +240,7 @@ TEST_F(Runner, TheReleaseRules) {
     WEJobImpl* fresh = engine->newJob(&ctx);
     std::swap(fresh, job);
     fresh->release();
-    exec = job->getExec(&ctx);
+    exec = job->getExecImpl(&ctx);
     ASSERT_NE(exec, nullptr);
     Inputs inputs = {{"REUSABLE", c.reusable}};
     if (c.maxReuse) inputs["__MAX_REUSE"] = c.maxReuse;

@@ -31,7 +31,7 @@ class Dispatcher : public JobFixture {
     logPath = home + "/events.log";
     ASSERT_EQ(vq_log_open(logPath.c_str()), 0);
     vq_log_set_level(vq_log_get_logger("VQ.WorkFlow.EventDispatch"), 1);
-    exec = job->getExec(&ctx);
+    exec = job->getExecImpl(&ctx);
     ASSERT_NE(exec, nullptr);
   }
   void TearDown() override {

@@ -25,7 +25,7 @@ std::vector<WEExecImpl*> sub_job_executions(WEJobImpl* job) {
   std::vector<WEExecImpl*> found;
   job->forEachSubJob([&](WEJobImpl* sub) {
     WECallCtx ignored;
-    if (WEExecImpl* exec = sub->getExec(&ignored)) found.push_back(exec);
+    if (WEExecImpl* exec = sub->getExecImpl(&ignored)) found.push_back(exec);
   });
   return found;
 }

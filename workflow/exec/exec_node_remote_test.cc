@@ -80,7 +80,7 @@ class Remote : public EngineFixture {
     ASSERT_TRUE(makeEngine()->init(error)) << error.c_str();
     job = engine->newJob(&ctx);
     ASSERT_NE(job, nullptr) << ctx.message.c_str();
-    exec = job->getExec(&ctx);
+    exec = job->getExecImpl(&ctx);
     ASSERT_NE(exec, nullptr) << ctx.message.c_str();
   }
   void TearDown() override {

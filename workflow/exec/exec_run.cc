@@ -379,7 +379,7 @@ bool WEExecImpl::terminate(WECallCtx* ctx, unsigned mode) {
   job->forEachSubJob([&](WEJobImpl* sub) { subs.push_back(sub); });
   for (WEJobImpl* sub : subs) {
     WECallCtx ignored;
-    if (WEExecImpl* exec = sub->getExec(&ignored)) exec->terminate(&ignored, mode);
+    if (WEExecImpl* exec = sub->getExecImpl(&ignored)) exec->terminate(&ignored, mode);
   }
   if (!setMoveTypes(ctx, WE_MOVE_KILL, WE_MOVE_KILL)) return false;
   for (ExecContext* context : contexts) {

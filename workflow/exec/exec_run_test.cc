@@ -113,7 +113,7 @@ class Run : public EngineFixture {
     ASSERT_TRUE(makeEngine()->init(error)) << error.c_str();
     job = engine->newJob(&ctx);
     ASSERT_NE(job, nullptr) << ctx.message.c_str();
-    exec = job->getExec(&ctx);
+    exec = job->getExecImpl(&ctx);
     ASSERT_NE(exec, nullptr) << ctx.message.c_str();
     runLog = home + "/runs.log";
   }
@@ -271,7 +271,7 @@ TEST_F(Run, ErrorBehaviours) {
   for (const auto& c : cases) {
     job->release();
     job = engine->newJob(&ctx);
-    exec = job->getExec(&ctx);
+    exec = job->getExecImpl(&ctx);
     std::remove(runLog.c_str());
     std::string tag = std::to_string(round++);
     WEJobNodeImpl* bad = node("TEST_INPROC", "bad", {{"RESULT", "fail"}, {"ERROR_TEXT", "broken " + tag}});
@@ -328,7 +328,7 @@ TEST_F(Run, MovesFollowTheChildSlot) {
   /* slot 0 with two links: the first */
   job->release();
   job = engine->newJob(&ctx);
-  exec = job->getExec(&ctx);
+  exec = job->getExecImpl(&ctx);
   std::remove(runLog.c_str());
   WEJobNodeImpl* fork = node("TEST_INPROC", "fork");
   WEJobNodeImpl* left = node("TEST_INPROC", "left");
@@ -432,7 +432,7 @@ TEST_F(Run, ASinkPositionedOutsideTheEventsExaminesNothing) {
   for (const char* position : {"-5", "1000"}) {
     job->release();
     job = engine->newJob(&ctx);
-    exec = job->getExec(&ctx);
+    exec = job->getExecImpl(&ctx);
     WEJobNodeImpl* fork = node("FORK", "mixed");
     WEJobNodeImpl* sink = node("EVENTSINK", "sink", {{"NAME", "go"}}, fork);
     node("TEST_INPROC", "raiser", {{"SLEEP_MS", "50"}, {"RAISE", "go"}}, fork);
@@ -467,7 +467,7 @@ TEST_F(Run, ALaggingSinkReadsOnToItsEvent) {
   vqb_cfg_set(vqbGetConfigOptions(), "FLOWRUN/EVENT_BUFFER_COUNT", "1", nullptr, 0);
   job->release();
   job = engine->newJob(&ctx);
-  exec = job->getExec(&ctx);
+  exec = job->getExecImpl(&ctx);
   WEJobNodeImpl* fork = node("FORK", "fork");
   WEJobNodeImpl* sink = node("EVENTSINK", "sink", {{"NAME", "late"}}, fork);
   WEJobNodeImpl* noisy = node("TEST_INPROC", "noisy", {{"RAISE", "noise"}, {"RAISE_COUNT", "2000"}}, fork);
@@ -513,7 +513,7 @@ TEST_F(Run, TerminateNodes) {
   for (const auto& c : cases) {
     job->release();
     job = engine->newJob(&ctx);
-    exec = job->getExec(&ctx);
+    exec = job->getExecImpl(&ctx);
     std::remove(runLog.c_str());
     WEJobNodeImpl* slow = node("TEST_INPROC", "slow", {{"SLEEP_MS", "200"}});
     WEJobNodeImpl* later = node("TEST_INPROC", "later");
@@ -631,7 +631,7 @@ TEST_F(Run, EveryRunStartsFromTheJobVariablesInitialValues) {
     SCOPED_TRACE(c.defaultValue != nullptr ? c.defaultValue : "(no default)");
     if (job != nullptr) job->release();
     job = engine->newJob(&ctx);
-    exec = job->getExec(&ctx);
+    exec = job->getExecImpl(&ctx);
     WEJobVariableDefinitionImpl* d = job->createVariableDefinition(&ctx, "COUNT");
     ASSERT_NE(d, nullptr) << ctx.message.c_str();
     if (c.defaultValue != nullptr) job->createDefaultValue(&ctx, "COUNT")->setValue(&ctx, c.defaultValue, 0, 0);
@@ -712,7 +712,7 @@ TEST_F(Run, AReleasedJobLeavesNoThreadBehind) {
   job = nullptr;
   size_t before = threads();
   WEJobImpl* other = engine->newJob(&ctx);
-  exec = other->getExec(&ctx);
+  exec = other->getExecImpl(&ctx);
   job = other;
   for (const char* branch : {"x", "y", "z"}) chain(branch, 2);
   EXPECT_EQ(runToEnd(), 3u);

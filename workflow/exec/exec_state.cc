@@ -2,7 +2,9 @@
 ** The state file and work-table manager of an execution: creating a state
 ** file for a run, copying it, opening an existing one and restoring the
 ** execution from it (restart), sharing a parent's state file with a
-** sub-job, and the snapshot document of the job with its execution.
+** sub-job, the snapshot document of the job with its execution, and the
+** listing and deletion of a job's state files that the job and the engine
+** ask for (wf_upper.h).
 **
 ** Every file of a run's state lies in the state file's own directory: the
 ** work-table manager made with a state file takes that directory and the
@@ -17,6 +19,8 @@
 ** execution pointers left them, without a state file until their first
 ** move. Tested by exec_state_test.cc.
 */
+#include <time.h>
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -31,11 +35,11 @@
 #include "logcore.h"
 #include "plugin_wfjob.h"
 #include "serialization.h"
-#include "we_engine.h"
 #include "we_event.h"
 #include "we_exec.h"
 #include "we_execnode.h"
 #include "wf_state.h"
+#include "wf_upper.h"
 #include "wfcall.h"
 #include "worktable.h"
 
@@ -224,7 +228,7 @@ bool WEExecImpl::restoreSubJob(WECallCtx* ctx, const char* logName, WEJobNodeImp
   WEExecNodeImpl* exec = node->execNodes[(size_t)instance];
   VqbString embedded;
   embedded.format("%s[%s_%s_%d]", logName, job->idNoLock().c_str(), node->id().c_str(), instance);
-  WEEngineImpl* engine = job->getEngine();
+  WEEngine* engine = wfEngineInterface(job->getEngine());
   if (engine == nullptr) {
     fail_text(ctx, VqbString("The job has no engine to load its sub-job."));
     return false;
@@ -260,7 +264,7 @@ bool WEExecImpl::restoreSubJob(WECallCtx* ctx, const char* logName, WEJobNodeImp
   }
   WEJobImpl* sub = static_cast<WEJobImpl*>(loaded);
   job->registerSubJob(node->id().c_str(), instance, sub);
-  WEExecImpl* subExec = sub->getExec(ctx);
+  WEExecImpl* subExec = sub->getExecImpl(ctx);
   if (subExec == nullptr) return false;
   if (!subExec->attachStateFile(ctx, stateFile)) return false;
   VqbString subLog = sub->getLogName();
@@ -470,4 +474,65 @@ WECursor* WEExecImpl::getSubJobsCursor(WECallCtx* ctx, unsigned) {
     cursor->setValue(2, row, sub->idNoLock());
   });
   return cursor;
+}
+
+/* ---- the state files of a job ------------------------------------------------------------------- */
+
+namespace {
+
+/* Puts the state file's error text into ctx as it is. */
+void fail_with_text(WECallCtx* ctx, const VqbString& text) {
+  if (ctx == nullptr) return;
+  ctx->failed = 1;
+  ctx->message = text;
+}
+
+/* A modification time as the state-file cursor shows it: the local time
+** re-read as a date in its default text form. */
+VqbString time_text(int64_t seconds) {
+  char buffer[256];
+  time_t when = (time_t)seconds;
+  struct tm local;
+  if (localtime_r(&when, &local) == nullptr || strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local) == 0)
+    return VqbString("");
+  VqbDate date;
+  return date.assign(buffer) ? date.asString() : VqbString(buffer);
+}
+
+}  // namespace
+
+bool wfStateFilesCursor(WECallCtx* ctx, const char* directory, const char* jobId, WECursor** cursor) {
+  if (cursor) *cursor = nullptr;
+  std::vector<VqbString> paths;
+  std::vector<int64_t> times;
+  VqbString error;
+  if (listStateFiles(directory == nullptr ? "" : directory, jobId == nullptr ? "" : jobId, &paths, &times, &error) != 0) {
+    fail_with_text(ctx, error);
+    return false;
+  }
+  ResidentCursor* rows = createResidentCursor();
+  if (rows == nullptr) {
+    wf_message(ctx, __FILE__, __LINE__, 1585, "state files cursor");
+    return false;
+  }
+  rows->addColumn(VqbString("STATEFILE"));
+  rows->addColumn(VqbString("TIMESTAMP"));
+  for (size_t i = 0; i < paths.size(); i++) {
+    int row = rows->addRow();
+    rows->setValue(0, row, paths[i]);
+    rows->setValue(1, row, time_text(times[i]));
+  }
+  if (cursor) *cursor = rows;
+  else rows->release();
+  return true;
+}
+
+bool wfDeleteStateFile(WECallCtx* ctx, const char* jobId, const char* path) {
+  WorkFlowState state;
+  VqbString error;
+  if (state.open(path == nullptr ? "" : path, jobId == nullptr ? "" : jobId, &error) != 0 || state.remove(&error) != 0) {
+    fail_with_text(ctx, error);
+    return false;
+  }
+  return true;
 }

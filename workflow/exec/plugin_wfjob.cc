@@ -12,7 +12,7 @@
 #include "impl_we_variable_definition.h"
 #include "logcore.h"
 #include "sysfileio.h"
-#include "we_engine.h"
+#include "wf_upper.h"
 #include "we_exec.h"
 #include "we_execnode.h"
 #include "wf_state.h"
@@ -29,7 +29,7 @@ bool wfjobResolvePath(const VqbString& name, const VqbString& repository, const 
                       bool useJobPath, VqbString* path, VqbString* error) {
   VqbString file, failure;
   bool relative = false;
-  if (!WEEngineImpl::resolveJobFileName(name.c_str(), repository.c_str(), &file, &relative, &failure)) {
+  if (!wfEngineResolveJobFileName(name.c_str(), repository.c_str(), &file, &relative, &failure)) {
     if (!failure.isEmpty()) {
       if (error != nullptr) *error = failure;
       return false;
@@ -76,7 +76,7 @@ void WPNWfjob::setObject(const char* name, void* pointer) {
 void WPNWfjob::dropSubJob() {
   if (subJob == nullptr) return;
   if (registered && parentJob != nullptr) parentJob->unregisterSubJob(subJob);
-  if (counted && engine != nullptr) static_cast<WEEngineImpl*>(engine)->releaseEmbeddedJob(embedKey.c_str());
+  if (counted && engine != nullptr) wfEngineReleaseEmbeddedJob(engine, embedKey.c_str());
   subJob->release();
   subJob = nullptr;
   subExec = nullptr;
@@ -99,7 +99,7 @@ void WPNWfjob::fail(const VqbString& text) {
 
 bool WPNWfjob::copyTable(const VqbString& value, VqbString* uri, VqbString* error) {
   WECallCtx call;
-  WEExecImpl* parentExec = parentJob != nullptr ? parentJob->getExec(&call) : nullptr;
+  WEExecImpl* parentExec = parentJob != nullptr ? parentJob->getExecImpl(&call) : nullptr;
   VqWorkTableManager* manager = parentExec != nullptr ? parentExec->getWorkTableManager() : nullptr;
   if (manager == nullptr) {
     WECallCtx missing;
@@ -132,14 +132,14 @@ void WPNWfjob::run() {
   subJob = static_cast<WEJobImpl*>(loaded);
   WECallCtx call;
   subJob->getId(&call, embedKey);
-  if (!static_cast<WEEngineImpl*>(engine)->acquireEmbeddedJob(embedKey.c_str(), failure)) return fail(failure);
+  if (!wfEngineAcquireEmbeddedJob(engine, embedKey.c_str(), failure)) return fail(failure);
   counted = true;
   WECallCtx line;
   wf_message(&line, __FILE__, __LINE__, 1693, execNode->getNodeId().c_str(), path.c_str());
   vq_log_write(plugin_logger(), 3, __FILE__, __LINE__, "%s", line.message.c_str());
 
   WECallCtx parentCall;
-  WEExecImpl* parentExec = parentJob->getExec(&parentCall);
+  WEExecImpl* parentExec = parentJob->getExecImpl(&parentCall);
   subJob->setInput(&call, "REPOSITORY", repository.c_str());
   if (parentExec != nullptr) {
     if (VqWorkTableManager* manager = parentExec->getWorkTableManager()) {
@@ -164,7 +164,7 @@ void WPNWfjob::run() {
 
   subJob->dropExec();
   WECallCtx execCall;
-  WEExecImpl* sub = subJob->getExec(&execCall);
+  WEExecImpl* sub = subJob->getExecImpl(&execCall);
   if (sub == nullptr) return fail(execCall.message);
   subExec = sub;
   sub->setOptions(&execCall, 4);

@@ -84,7 +84,7 @@ void WTNodeBase::setObject(const char* name, void* pointer) {
   if (name == nullptr || strcmp(name, "__WE_JOB__") != 0) return;
   job_ = static_cast<WEJobImpl*>(static_cast<WEJob*>(pointer));
   WECallCtx ignored;
-  exec_ = job_ != nullptr ? job_->getExec(&ignored) : nullptr;
+  exec_ = job_ != nullptr ? job_->getExecImpl(&ignored) : nullptr;
 }
 
 void WTNodeBase::fail(const VqbString& text) {

@@ -19,7 +19,7 @@
 #include "logcore.h"
 #include "procpool.h"
 #include "serialization.h"
-#include "we_engine.h"
+#include "wf_upper.h"
 #include "wf_state.h"
 #include "we_execnode.h"
 #include "wfcall.h"
@@ -47,9 +47,36 @@ bool wfParseInt32(const char* text, int32_t* out) {
   return true;
 }
 
-VqWorkTableManager* makeWorkTableManager(const char* key, const char* directory, VqbString* error) {
-  return vqwtCreateManager(key, directory != nullptr && directory[0] != '\0' ? directory : nullptr, error);
+/* ---- what the job model asks of its execution (wf_upper.h) ------------------------------ */
+
+WEExecImpl* wfExecCreate(WECallCtx* ctx, WEJobImpl* job) {
+  WEExecImpl* exec = new (std::nothrow) WEExecImpl();
+  if (exec == nullptr) {
+    wf_message(ctx, __FILE__, __LINE__, 1585, "execution");
+    return nullptr;
+  }
+  if (!exec->init(ctx, job)) {
+    delete exec;
+    return nullptr;
+  }
+  return exec;
 }
+
+void wfExecShutdown(WEExecImpl* exec) {
+  if (exec->engineExec != nullptr) exec->engineExec->shutdown();
+}
+
+void wfExecDestroy(WEExecImpl* exec) { delete exec; }
+
+WEExec* wfExecInterface(WEExecImpl* exec) { return exec; }
+
+unsigned wfExecOptions(const WEExecImpl* exec) { return exec->options; }
+
+bool wfExecCreateNodes(WEExecImpl* exec, WECallCtx* ctx, WEJobNodeImpl* node, unsigned n) {
+  return exec->createExecNodes(ctx, node, n);
+}
+
+bool wfExecResetNode(WEExecImpl* exec, WECallCtx* ctx, WEJobNodeImpl* node) { return exec->resetNode(ctx, node); }
 
 /* ---- construction, init, destruction ---------------------------------------------------- */
 
@@ -135,7 +162,7 @@ bool WEExecImpl::init(WECallCtx* ctx, WEJobImpl* owner) {
   remoteCacheCount = readIntOption("FLOWRUN/REMOTE_CACHE_COUNT", "5", 0);
   /* The plug-in registrar is the engine's; a job without an engine has none. */
   WEEngineImpl* engine = job->getEngine();
-  if (!engineExec->init(ctx, threads, engine != nullptr ? &engine->registrar() : nullptr, this)) {
+  if (!engineExec->init(ctx, threads, engine != nullptr ? &wfEngineRegistrar(engine) : nullptr, this)) {
     undoInit();
     return false;
   }
@@ -308,7 +335,7 @@ bool WEExecImpl::setSingleStepMode(WECallCtx* ctx, bool step, bool subJobStep) {
   subJobSingleStep = subJobStep;
   if (subJobStep)
     job->forEachSubJob([&](WEJobImpl* sub) {
-      if (WEExecImpl* exec = sub->getExec(ctx)) exec->setSingleStepMode(ctx, step, subJobStep);
+      if (WEExecImpl* exec = sub->getExecImpl(ctx)) exec->setSingleStepMode(ctx, step, subJobStep);
     });
   return true;
 }

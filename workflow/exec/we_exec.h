@@ -29,6 +29,7 @@
 #include "engine_exec.h"
 #include "event_dispatcher.h"
 #include "flowrun.h"
+#include "wt_helpers.h"
 
 class ExecContext;
 class PluginRegistrar;
@@ -365,8 +366,6 @@ bool wfParseInt32(const char* text, int32_t* out);
 /* The process option key into value; false when it is not set. */
 bool wfReadOption(const char* key, std::string* value);
 
-/* A work-table manager over directory (BASE/TEMP when none is given) keyed
-** by key; null with the manager library's text in error. */
 /* The run input "STATE_MODE" as a mode: "FULL" 0, "LAST" 1 (without regard
 ** to case), anything else 2 ("STATS"). */
 unsigned wfStateModeOf(const char* text);
@@ -374,6 +373,5 @@ unsigned wfStateModeOf(const char* text);
 ** ".vjf" cut from a name longer than 4 characters. */
 VqbString wfJobFileNameOf(const char* text);
 
-VqWorkTableManager* makeWorkTableManager(const char* key, const char* directory, VqbString* error = nullptr);
 
 #endif /* WORKFLOW_EXEC_WE_EXEC_H */

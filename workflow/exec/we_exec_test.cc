@@ -74,7 +74,7 @@ TEST_F(Exec, InitReadsTheIntegerOptionsWithTheirFloors) {
       else vqb_cfg_unset(vqbGetConfigOptions(), key);
     }
     WEJobImpl* fresh = newJob();
-    WEExecImpl* exec = fresh->getExec(&ctx);
+    WEExecImpl* exec = fresh->getExecImpl(&ctx);
     ASSERT_NE(exec, nullptr) << ctx.message.c_str();
     EXPECT_EQ(exec->nodeReinitCount, c.reinitCount);
     EXPECT_EQ(exec->remoteCacheCount, c.cacheCount);
@@ -100,13 +100,13 @@ TEST_F(Exec, TheWorkTableManagerComesFromTheJobInputs) {
   std::filesystem::create_directory(dirs);
   ASSERT_TRUE(job->setInput(&ctx, "WTMGR_DIRS", dirs.c_str()));
   ASSERT_TRUE(job->setInput(&ctx, "WTMGR_KEY", "run-key"));
-  WEExecImpl* exec = job->getExec(&ctx);
+  WEExecImpl* exec = job->getExecImpl(&ctx);
   ASSERT_NE(exec, nullptr) << ctx.message.c_str();
   EXPECT_EQ(exec->getWorkTableManager()->key().str(), "run-key");
   EXPECT_EQ(exec->getWorkTableManager()->directories().str(), dirs);
 
   WEJobImpl* other = newJob();
-  WEExecImpl* keyless = other->getExec(&ctx);
+  WEExecImpl* keyless = other->getExecImpl(&ctx);
   ASSERT_NE(keyless, nullptr);
   std::string first = keyless->getWorkTableManager()->key().str();
   ASSERT_TRUE(keyless->createWorkTableManager(&ctx));
@@ -137,7 +137,7 @@ TEST_F(Exec, CreateExecNodesMakesWhatIsMissingAndCopiesTheCallbacks) {
   WEJobNodeImpl* n = node("T", "n");
   ASSERT_TRUE(n->setStateCallback(&ctx, &states));
   ASSERT_TRUE(n->setWorkType(&ctx, 2));
-  WEExecImpl* exec = job->getExec(&ctx);
+  WEExecImpl* exec = job->getExecImpl(&ctx);
   ASSERT_TRUE(exec->createExecNodes(&ctx, n, 3));
   ASSERT_EQ(n->execNodes.size(), 3u);
   for (unsigned i = 0; i < 3; i++) {
@@ -153,7 +153,7 @@ TEST_F(Exec, CreateExecNodesMakesWhatIsMissingAndCopiesTheCallbacks) {
 }
 
 TEST_F(Exec, GuardedOperationsAreRefusedDuringAChange) {
-  WEExecImpl* exec = job->getExec(&ctx);
+  WEExecImpl* exec = job->getExecImpl(&ctx);
   ASSERT_TRUE(exec->setOptions(&ctx, 4));
   unsigned options = 0;
   ASSERT_TRUE(job->beginChange(&ctx));
@@ -182,7 +182,7 @@ TEST_F(Exec, ANodeIsBusyWhenAContextStandsAtItOrAfterIt) {
   WEJobNodeImpl *a = node("T", "a"), *b = node("T", "b"), *c = node("T", "c"), *other = node("T", "other");
   ASSERT_TRUE(a->addSubnode(&ctx, b, nullptr));
   ASSERT_TRUE(b->addSubnode(&ctx, c, nullptr));
-  WEExecImpl* exec = job->getExec(&ctx);
+  WEExecImpl* exec = job->getExecImpl(&ctx);
   for (WEJobNodeImpl* n : {a, b, c, other}) ASSERT_TRUE(exec->createExecNodes(&ctx, n, 1));
   EXPECT_TRUE(exec->checkNodeIdle(&ctx, a));
   /* a stand-in for a context: only its presence is read */
@@ -200,7 +200,7 @@ TEST_F(Exec, SingleStepReachesTheSubJobs) {
   WEJobNodeImpl* n = node("JOB", "n");
   ASSERT_NE(n->getExecNode(&ctx, -1), nullptr);
   job->registerSubJob("n", 0, sub);
-  WEExecImpl* exec = job->getExec(&ctx);
+  WEExecImpl* exec = job->getExecImpl(&ctx);
   ASSERT_TRUE(exec->setSingleStepMode(&ctx, true, false));
   EXPECT_EQ(sub->getExecIfMade(), nullptr);
   ASSERT_TRUE(exec->setSingleStepMode(&ctx, true, true));
@@ -213,7 +213,7 @@ TEST_F(Exec, SingleStepReachesTheSubJobs) {
 }
 
 TEST_F(Exec, ShortBodies) {
-  WEExecImpl* exec = job->getExec(&ctx);
+  WEExecImpl* exec = job->getExecImpl(&ctx);
   exec->state = 4;
   exec->error.message = "it broke";
   unsigned state = 0;
@@ -247,7 +247,7 @@ TEST_F(Exec, AThreadLimitThatIsNoNumberIsWarnedAbout) {
     set("FLOWRUN/ENGINE_THREAD_LIMIT", c.text);
     size_t before = logText().size();
     WEJobImpl* fresh = newJob();
-    WEExecImpl* exec = fresh->getExec(&ctx);
+    WEExecImpl* exec = fresh->getExecImpl(&ctx);
     ASSERT_NE(exec, nullptr) << ctx.message.c_str();
     std::string warning = std::string(" 4 VQ.WorkFlow.Exec: [ROOT]Failed to convert 'FLOWRUN/ENGINE_THREAD_LIMIT' option value '") +
                           c.text + "' to an integer.  Using the default value '250'.";
@@ -265,7 +265,7 @@ TEST_F(Exec, SettingTheStateStoresItTellsTheCallbackAndWritesTheStateFile) {
     bool answer = true;
     std::string seen;
   } callback;
-  WEExecImpl* exec = job->getExec(&ctx);
+  WEExecImpl* exec = job->getExecImpl(&ctx);
   ASSERT_TRUE(exec->setStateCallback(&ctx, &callback));
   WorkFlowState state;
   VqbString failure, jobId;
@@ -308,7 +308,7 @@ TEST_F(Exec, SettingTheStateStoresItTellsTheCallbackAndWritesTheStateFile) {
 
 TEST_F(Exec, ClearingTheExecutionClearsTheRunInfoOfEveryExecNode) {
   WEJobNodeImpl* n = node("T", "n");
-  WEExecImpl* exec = job->getExec(&ctx);
+  WEExecImpl* exec = job->getExecImpl(&ctx);
   ASSERT_TRUE(exec->createExecNodes(&ctx, n, 2));
   for (WEExecNodeImpl* e : n->execNodes) {
     e->addInputValue("IN", 0, "x");
@@ -333,7 +333,7 @@ TEST_F(Exec, ExecNodeCreationAndTheRootsCompletionAreLogged) {
   logText();
   vq_log_set_level(vq_log_get_logger("VQ.WorkFlow.Exec"), 2);
   WEJobNodeImpl* n = node("T", "n");
-  WEExecImpl* exec = job->getExec(&ctx);
+  WEExecImpl* exec = job->getExecImpl(&ctx);
   size_t before = logText().size();
   ASSERT_TRUE(exec->createExecNodes(&ctx, n, 2));
   ASSERT_TRUE(exec->createExecNodes(&ctx, n, 2));
@@ -354,7 +354,7 @@ TEST_F(Exec, ExecNodeCreationAndTheRootsCompletionAreLogged) {
 }
 
 TEST_F(Exec, AJobLockedOperationWaitsForTheJobLock) {
-  WEExecImpl* exec = job->getExec(&ctx);
+  WEExecImpl* exec = job->getExecImpl(&ctx);
   std::atomic<bool> held{false}, answered{false};
   std::thread holder([&] {
     JobLockScope hold(job);

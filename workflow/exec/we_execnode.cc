@@ -27,6 +27,7 @@
 #include "impl_we_jobnode.h"
 #include "we_event.h"
 #include "we_exec.h"
+#include "wf_upper.h"
 #include "wfcall.h"
 #include "worktable.h"
 
@@ -132,6 +133,18 @@ VqbString WEExecNodeImpl::getLogPrefix() const {
   prefix.format("%s[%s_%u]", exec_ ? exec_->getJob()->getLogName().c_str() : "", jobNode_ ? jobNode_->id().c_str() : "",
                 instance_);
   return prefix;
+}
+
+/* ---- what the job model asks of its exec nodes (wf_upper.h) ------------------------------ */
+
+WEExecNode* wfExecNodeInterface(WEExecNodeImpl* node) { return node; }
+
+void wfExecNodeDestroy(WEExecNodeImpl* node) { delete node; }
+
+WECursor* wfExecNodeVariables(WEExecNodeImpl* node) { return node->asPlugin()->getVariablesCursor(); }
+
+void wfExecNodeClearVariables(WEExecNode* node, unsigned flags) {
+  static_cast<WEExecNodeImpl*>(node)->asPlugin()->clearVariables(flags);
 }
 
 /* ---- WEExecNode ------------------------------------------------------------------ */

@@ -60,6 +60,21 @@ const struct {
     {"CREATE INDEX %s_JLID_NID_NINST on %s(JLID, NID, NINST)", "wfs_exeptr"},
 };
 
+/* The columns of each table as the reads of whole rows name them, in the
+** table's order, and their positions in such a read. */
+#define WFS_PRIV_COLUMNS "ID, TIME, TYPE, KEY, VAL"
+enum { PRIV_ID, PRIV_TIME, PRIV_TYPE, PRIV_KEY, PRIV_VAL };
+#define WFS_KEYVAL_COLUMNS "ID, TIME, JLID, NID, NINST, KEY, VAL, VTYPE, UTYPE, METRIC"
+enum { KV_ID, KV_TIME, KV_JLID, KV_NID, KV_NINST, KV_KEY, KV_VAL, KV_VTYPE, KV_UTYPE, KV_METRIC };
+#define WFS_EVENT_COLUMNS "ID, TIME, JLID, NID, NINST, NAME, DATA, EVID, NTYPE"
+enum { EV_ID, EV_TIME, EV_JLID, EV_NID, EV_NINST, EV_NAME, EV_DATA, EV_EVID, EV_NTYPE };
+#define WFS_EXEPTR_COLUMNS "ID, TIME, JLID, NID, NINST, PNID, PNINST, STATE, MTYPE, CLDMTYPE"
+enum { PTR_ID, PTR_TIME, PTR_JLID, PTR_NID, PTR_NINST, PTR_PNID, PTR_PNINST, PTR_STATE, PTR_MTYPE, PTR_CLDMTYPE };
+#define WFS_JOBVARS_COLUMNS "ID, TIME, JLID, JID, KEY, VAL, VTYPE"
+enum { JV_ID, JV_TIME, JV_JLID, JV_JID, JV_KEY, JV_VAL, JV_VTYPE };
+#define WFS_JOBFILE_COLUMNS "ID, JID, JOB"
+enum { JF_ID, JF_JID, JF_JOB };
+
 /* The prepared statements by number. */
 enum {
   S_PRIV_INSERT, S_JOBVAR_UPDATE, S_JOBVAR_INSERT, S_JOBVAR_DELETE, S_JOBVAR_SELECT, S_KEY_UPDATE, S_KEY_INSERT,
@@ -75,24 +90,25 @@ const struct {
     {"UPDATE \"%s\" SET TIME = ?, VAL = ? WHERE JLID = ? AND KEY = ?", "wfs_jobvars"},
     {"INSERT INTO \"%s\" VALUES (NULL, ?, ?, ?, ?, ?, ?)", "wfs_jobvars"},
     {"DELETE FROM \"%s\" WHERE JLID = ? AND KEY = ?", "wfs_jobvars"},
-    {"SELECT * FROM \"%s\" WHERE JLID = ? AND KEY = ?", "wfs_jobvars"},
+    {"SELECT " WFS_JOBVARS_COLUMNS " FROM \"%s\" WHERE JLID = ? AND KEY = ?", "wfs_jobvars"},
     {"UPDATE \"%s\" SET TIME = ?, VAL = ?, METRIC = ? WHERE ID = ?", "wfs_keyval"},
     {"INSERT INTO \"%s\" VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?)", "wfs_keyval"},
     {"DELETE FROM \"%s\" WHERE JLID = ? AND NID = ? AND NINST = ?", "wfs_keyval"},
-    {"SELECT * FROM \"%s\" WHERE JLID = ? AND NID = ? AND NINST = ? AND KEY = ? AND UTYPE = ? ORDER BY \"ID\" DESC",
+    {"SELECT " WFS_KEYVAL_COLUMNS
+     " FROM \"%s\" WHERE JLID = ? AND NID = ? AND NINST = ? AND KEY = ? AND UTYPE = ? ORDER BY \"ID\" DESC",
      "wfs_keyval"},
     {"SELECT ID, VTYPE FROM \"%s\" WHERE JLID = ? AND NID = ? AND NINST = ? AND KEY = \"%s\" ORDER BY \"ID\" DESC",
      "wfs_keyval"},
     {"INSERT INTO \"%s\" VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?)", "wfs_event"},
-    {"SELECT * FROM \"%s\" WHERE JLID = ? AND EVID = ?", "wfs_event"},
+    {"SELECT " WFS_EVENT_COLUMNS " FROM \"%s\" WHERE JLID = ? AND EVID = ?", "wfs_event"},
     {"UPDATE \"%s\" SET TIME = ?, NID = ?, NINST = ? WHERE JLID = ? AND NID = ? AND NINST = ?", "wfs_exeptr"},
     {"UPDATE \"%s\" SET STATE = ?, MTYPE = ?, CLDMTYPE = ?  WHERE JLID = ? AND NID = ? AND NINST = ?", "wfs_exeptr"},
     {"INSERT INTO \"%s\" VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?)", "wfs_exeptr"},
     {"DELETE FROM \"%s\" WHERE JLID = ? AND NID = ? AND NINST = ?", "wfs_exeptr"},
-    {"SELECT * FROM \"%s\" WHERE JLID = ? AND NID = ? AND NINST = ?", "wfs_exeptr"},
+    {"SELECT " WFS_EXEPTR_COLUMNS " FROM \"%s\" WHERE JLID = ? AND NID = ? AND NINST = ?", "wfs_exeptr"},
     {"INSERT INTO \"%s\" VALUES (NULL, ?, ?)", "wfs_jobfile"},
-    {"SELECT * FROM \"%s\" WHERE ID = ?", "wfs_jobfile"},
-    {"SELECT * FROM \"%s\" WHERE JID = ? AND JOB = ?", "wfs_jobfile"},
+    {"SELECT " WFS_JOBFILE_COLUMNS " FROM \"%s\" WHERE ID = ?", "wfs_jobfile"},
+    {"SELECT " WFS_JOBFILE_COLUMNS " FROM \"%s\" WHERE JID = ? AND JOB = ?", "wfs_jobfile"},
 };
 
 int64_t now_seconds() { return (int64_t)time(nullptr); }
@@ -434,7 +450,7 @@ int WorkFlowState::create(const char* baseDir, const char* dirTag, const char* j
 int WorkFlowState::queryPriv(const char* condition, SqlwCursor** cursor) {
   *cursor = nullptr;
   VqbString sql;
-  sql.format("SELECT * FROM \"%s\" WHERE %s", k_priv, condition);
+  sql.format("SELECT " WFS_PRIV_COLUMNS " FROM \"%s\" WHERE %s", k_priv, condition);
   SqlwCursor* c = database->query(sql.c_str());
   if (c == nullptr) return lastError = database->lastError(), 1;
   int step = c->next();
@@ -464,8 +480,8 @@ int WorkFlowState::open(const char* pathIn, const char* expectedJobId, VqbString
       return 1;
     }
     if (rc == -1) return -1;
-    if (value != nullptr) *value = c->text(4);
-    if (number != nullptr) *number = c->int64(4);
+    if (value != nullptr) *value = c->text(PRIV_VAL);
+    if (number != nullptr) *number = c->int64(PRIV_VAL);
     c->release();
     return 0;
   };
@@ -823,9 +839,9 @@ int WorkFlowState::findKey(const char* jobLogId, const char* nodeId, int instanc
     c->release();
     return 1;
   }
-  if (value != nullptr) *value = c->text(6);
-  if (valueType != nullptr) *valueType = c->int32(7);
-  int64_t id = c->int64(0);
+  if (value != nullptr) *value = c->text(KV_VAL);
+  if (valueType != nullptr) *valueType = c->int32(KV_VTYPE);
+  int64_t id = c->int64(KV_ID);
   if (rowId != nullptr) *rowId = id;
   c->release();
   if (checkpoint != nullptr) {
@@ -940,7 +956,8 @@ int WorkFlowState::getCheckpointKeys(const char* jobLogId, const char* nodeId, i
   /* Reads the rows of the node instance with ID in [low, high]. */
   auto read = [&](int64_t low, int64_t high, int mark, int64_t* rows) -> int {
     VqbString sql;
-    sql.format("SELECT * FROM \"%s\" WHERE JLID = ? AND NID = ? AND NINST = ? AND ID >= ? AND ID <= ? ORDER BY ID",
+    sql.format("SELECT " WFS_KEYVAL_COLUMNS
+               " FROM \"%s\" WHERE JLID = ? AND NID = ? AND NINST = ? AND ID >= ? AND ID <= ? ORDER BY ID",
                k_keyval);
     *rows = 0;
     return eachRow(
@@ -951,13 +968,13 @@ int WorkFlowState::getCheckpointKeys(const char* jobLogId, const char* nodeId, i
           k.jobLogId = jobLogId;
           k.nodeId = nodeId;
           k.instance = instance;
-          k.key = c->text(5);
-          k.value = c->text(6);
-          k.valueType = c->int32(7);
-          k.useType = c->int32(8);
-          k.metric = c->int32(9);
+          k.key = c->text(KV_KEY);
+          k.value = c->text(KV_VAL);
+          k.valueType = c->int32(KV_VTYPE);
+          k.useType = c->int32(KV_UTYPE);
+          k.metric = c->int32(KV_METRIC);
           k.checkpoint = mark;
-          k.time = c->int64(1);
+          k.time = c->int64(KV_TIME);
           keys->push_back(k);
           ++*rows;
         });
@@ -1080,20 +1097,20 @@ int WorkFlowState::updateExecPtrState(const char* jobLogId, const char* nodeId, 
 int WorkFlowState::listExecPtrs(const char* jobLogId, std::vector<WorkFlowStateExecPtr>* ptrs) {
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
   VqbString sql;
-  sql.format("SELECT * FROM \"%s\" WHERE JLID = ? ORDER BY ID", k_exeptr);
+  sql.format("SELECT " WFS_EXEPTR_COLUMNS " FROM \"%s\" WHERE JLID = ? ORDER BY ID", k_exeptr);
   return eachRow(
       sql, [&](WfsBinder& b) { return b.text(jobLogId).ok; },
       [&](SqlwCursor* c) {
         WorkFlowStateExecPtr p;
         p.jobLogId = jobLogId;
-        p.nodeId = c->text(3);
-        p.instance = c->int32(4);
-        p.parentNodeId = c->text(5);
-        p.parentInstance = c->int32(6);
-        p.state = c->int32(7);
-        p.moveType = c->int32(8);
-        p.childMoveType = c->int32(9);
-        p.time = c->int64(1);
+        p.nodeId = c->text(PTR_NID);
+        p.instance = c->int32(PTR_NINST);
+        p.parentNodeId = c->text(PTR_PNID);
+        p.parentInstance = c->int32(PTR_PNINST);
+        p.state = c->int32(PTR_STATE);
+        p.moveType = c->int32(PTR_MTYPE);
+        p.childMoveType = c->int32(PTR_CLDMTYPE);
+        p.time = c->int64(PTR_TIME);
         ptrs->push_back(p);
       });
 }
@@ -1124,19 +1141,19 @@ int WorkFlowState::addEvent(const char* jobLogId, const char* nodeId, int instan
 int WorkFlowState::listEvents(const char* jobLogId, std::vector<WorkFlowStateEvent>* events) {
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
   VqbString sql;
-  sql.format("SELECT * FROM \"%s\" WHERE JLID = ? ORDER BY EVID", k_event);
+  sql.format("SELECT " WFS_EVENT_COLUMNS " FROM \"%s\" WHERE JLID = ? ORDER BY EVID", k_event);
   return eachRow(
       sql, [&](WfsBinder& b) { return b.text(jobLogId).ok; },
       [&](SqlwCursor* c) {
         WorkFlowStateEvent e;
         e.jobLogId = jobLogId;
-        e.eventId = c->int64(7);
-        e.nodeId = c->text(3);
-        e.instance = c->int32(4);
-        e.nodeType = c->text(8);
-        e.name = c->text(5);
-        e.data = c->text(6);
-        e.time = c->int64(1);
+        e.eventId = c->int64(EV_EVID);
+        e.nodeId = c->text(EV_NID);
+        e.instance = c->int32(EV_NINST);
+        e.nodeType = c->text(EV_NTYPE);
+        e.name = c->text(EV_NAME);
+        e.data = c->text(EV_DATA);
+        e.time = c->int64(EV_TIME);
         events->push_back(e);
       });
 }
@@ -1150,7 +1167,7 @@ int WorkFlowState::storeJobFile(const char* jobIdIn, const char* text, int64_t* 
   if (c == nullptr) return lastError = q->lastError(), 1;
   int step = c->next();
   if (step == SQLW_ROW) {
-    if (rowId != nullptr) *rowId = c->int64(0);
+    if (rowId != nullptr) *rowId = c->int64(JF_ID);
     c->release();
     return 0;
   }
@@ -1176,7 +1193,7 @@ int WorkFlowState::getJobFile(int64_t rowId, VqbString* text) {
   int step = c->next();
   int rc = 0;
   if (step == SQLW_ROW) {
-    if (text != nullptr) *text = c->text(2);
+    if (text != nullptr) *text = c->text(JF_JOB);
   } else if (step == SQLW_END) {
     rc = -1;
   } else {
@@ -1213,8 +1230,8 @@ int WorkFlowState::getJobVar(const char* jobLogId, const char* key, VqbString* v
     c->release();
     return 1;
   }
-  VqbString val = c->text(5);
-  int type = c->int32(6);
+  VqbString val = c->text(JV_VAL);
+  int type = c->int32(JV_VTYPE);
   c->release();
   if (key != nullptr && strcmp(key, WFS_JOB_KEY) == 0) {
     int64_t id = 0;
@@ -1260,7 +1277,7 @@ int WorkFlowState::setJobVar(const char* jobLogId, const char* jobIdIn, const ch
 int WorkFlowState::listJobVars(const char* jobLogId, std::vector<WorkFlowStateJobVar>* vars) {
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
   VqbString sql;
-  sql.format("SELECT * FROM \"%s\" WHERE JLID = ? ORDER BY ID", k_jobvars);
+  sql.format("SELECT " WFS_JOBVARS_COLUMNS " FROM \"%s\" WHERE JLID = ? ORDER BY ID", k_jobvars);
   /* The rows first, so that reading a job document does not run inside
   ** this query. */
   std::vector<WorkFlowStateJobVar> rows;
@@ -1269,10 +1286,10 @@ int WorkFlowState::listJobVars(const char* jobLogId, std::vector<WorkFlowStateJo
       [&](SqlwCursor* c) {
         WorkFlowStateJobVar v;
         v.jobLogId = jobLogId;
-        v.key = c->text(4);
-        v.value = c->text(5);
-        v.valueType = c->int32(6);
-        v.time = c->int64(1);
+        v.key = c->text(JV_KEY);
+        v.value = c->text(JV_VAL);
+        v.valueType = c->int32(JV_VTYPE);
+        v.time = c->int64(JV_TIME);
         rows.push_back(v);
       });
   if (rc != 0) return rc;
@@ -1607,10 +1624,10 @@ WorkFlowState* WorkFlowState::copy(const char* baseDir, const char* dirTag, cons
     newManager = vqwtCreateManager(fresh->stateId.c_str(), fresh->directory().c_str(), &error);
     if (newManager == nullptr) ok = false, *errorText = error;
   }
-  /* Runs fn over every row of table in row-id order. */
-  auto each = [&](const char* table, auto fn) -> bool {
+  /* Runs fn over every row of table (its columns as named) in row-id order. */
+  auto each = [&](const char* table, const char* columns, auto fn) -> bool {
     VqbString sql;
-    sql.format("SELECT * FROM \"%s\" ORDER BY ID", table);
+    sql.format("SELECT %s FROM \"%s\" ORDER BY ID", columns, table);
     SqlwCursor* c = database->query(sql.c_str());
     if (c == nullptr) return *errorText = database->lastError(), false;
     int step;
@@ -1621,23 +1638,26 @@ WorkFlowState* WorkFlowState::copy(const char* baseDir, const char* dirTag, cons
     return good;
   };
   if (ok)
-    ok = each(k_exeptr, [&](SqlwCursor* c) {
-      return fresh->addExecPtr(c->text(2), c->text(3), c->int32(4), c->text(5), c->int32(6), c->int32(7),
-                               c->int32(8), c->int32(9)) == 0 || fromNew();
+    ok = each(k_exeptr, WFS_EXEPTR_COLUMNS, [&](SqlwCursor* c) {
+      return fresh->addExecPtr(c->text(PTR_JLID), c->text(PTR_NID), c->int32(PTR_NINST), c->text(PTR_PNID),
+                               c->int32(PTR_PNINST), c->int32(PTR_STATE), c->int32(PTR_MTYPE),
+                               c->int32(PTR_CLDMTYPE)) == 0 ||
+             fromNew();
     });
   if (ok)
-    ok = each(k_event, [&](SqlwCursor* c) {
-      return fresh->addEvent(c->text(2), c->text(3), c->int32(4), c->text(8), c->text(5), c->text(6),
-                             c->int64(7)) == 0 || fromNew();
+    ok = each(k_event, WFS_EVENT_COLUMNS, [&](SqlwCursor* c) {
+      return fresh->addEvent(c->text(EV_JLID), c->text(EV_NID), c->int32(EV_NINST), c->text(EV_NTYPE),
+                             c->text(EV_NAME), c->text(EV_DATA), c->int64(EV_EVID)) == 0 ||
+             fromNew();
     });
   if (ok)
-    ok = each(k_jobvars, [&](SqlwCursor* c) {
-      VqbString value = c->text(5);
-      const char* key = c->text(4);
-      int type = c->int32(6);
+    ok = each(k_jobvars, WFS_JOBVARS_COLUMNS, [&](SqlwCursor* c) {
+      VqbString value = c->text(JV_VAL);
+      const char* key = c->text(JV_KEY);
+      int type = c->int32(JV_VTYPE);
       if (type == 1) {
         VqbString copied;
-        if (!copyWorkTable(oldManager, c->text(5), newManager, &copied, errorText)) return false;
+        if (!copyWorkTable(oldManager, c->text(JV_VAL), newManager, &copied, errorText)) return false;
         value = copied;
       } else if (key != nullptr && strcmp(key, WFS_JOB_KEY) == 0) {
         int64_t id = 0;
@@ -1646,20 +1666,20 @@ WorkFlowState* WorkFlowState::copy(const char* baseDir, const char* dirTag, cons
         if (rc == -1) return *errorText = "job document is missing", false;
         if (rc != 0) return *errorText = lastError, false;
       }
-      return fresh->setJobVar(c->text(2), c->text(3), key, value.isNull() ? nullptr : value.c_str(), type) == 0 ||
+      return fresh->setJobVar(c->text(JV_JLID), c->text(JV_JID), key, value.isNull() ? nullptr : value.c_str(), type) == 0 ||
              fromNew();
     });
   if (ok)
-    ok = each(k_keyval, [&](SqlwCursor* c) {
-      VqbString value = c->text(6);
-      int type = c->int32(7), use = c->int32(8);
+    ok = each(k_keyval, WFS_KEYVAL_COLUMNS, [&](SqlwCursor* c) {
+      VqbString value = c->text(KV_VAL);
+      int type = c->int32(KV_VTYPE), use = c->int32(KV_UTYPE);
       if (type == 1 && (use == 0 || use == 1)) {
         VqbString copied;
-        if (!copyWorkTable(oldManager, c->text(6), newManager, &copied, errorText)) return false;
+        if (!copyWorkTable(oldManager, c->text(KV_VAL), newManager, &copied, errorText)) return false;
         value = copied;
       }
-      return fresh->putKey(c->text(2), c->text(3), c->int32(4), c->text(5), value.isNull() ? nullptr : value.c_str(),
-                           type, use, c->int32(9)) == 0 ||
+      return fresh->putKey(c->text(KV_JLID), c->text(KV_NID), c->int32(KV_NINST), c->text(KV_KEY),
+                           value.isNull() ? nullptr : value.c_str(), type, use, c->int32(KV_METRIC)) == 0 ||
              fromNew();
     });
   if (newManager != nullptr) newManager->release();

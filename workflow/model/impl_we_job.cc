@@ -16,10 +16,9 @@
 #include "repoassets.h"
 #include "serialization.h"
 #include "domxml.h"
-#include "we_engine.h"
-#include "wf_state.h"
-#include "we_execnode.h"
+#include "wf_upper.h"
 #include "wfcall.h"
+#include "wt_helpers.h"
 #include "worktable.h"
 
 namespace {
@@ -33,18 +32,6 @@ void fail_with_text(WECallCtx* ctx, const VqbString& text) {
   if (ctx == nullptr) return;
   ctx->failed = 1;
   ctx->message = text;
-}
-
-/* A modification time as the state-file cursor shows it: the local time
-** re-read as a date in its default text form. */
-VqbString time_text(int64_t seconds) {
-  char buffer[256];
-  time_t when = (time_t)seconds;
-  struct tm local;
-  if (localtime_r(&when, &local) == nullptr || strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local) == 0)
-    return VqbString("");
-  VqbDate date;
-  return date.assign(buffer) ? date.asString() : VqbString(buffer);
 }
 
 VqbString text_of(const char* text) { return VqbString(text == nullptr ? "" : text); }
@@ -92,7 +79,7 @@ void WEJobImpl::unlockJob(bool taken) {
 WEJobImpl::WEJobImpl() : properties_(createPropertySet()) { fillLineageHandlers(); }
 
 bool WEJobImpl::init(WECallCtx* ctx, WEEngineImpl* engine) {
-  if (engine != nullptr) engine->addRef();
+  if (engine != nullptr) wfEngineAddRef(engine);
   vqAtomSet(&changeGuard_, 0);
   const char* failed = nullptr;
   if ((runLock_ = vqLockCreate(0, 0)) == nullptr)
@@ -107,7 +94,7 @@ bool WEJobImpl::init(WECallCtx* ctx, WEEngineImpl* engine) {
     if (runLock_) vqLockDestroy(runLock_), runLock_ = nullptr;
     if (subJobLock_) vqLockDestroy(subJobLock_), subJobLock_ = nullptr;
     wf_message(ctx, __FILE__, __LINE__, 1585, failed);
-    if (engine != nullptr) engine->release();
+    if (engine != nullptr) wfEngineInterface(engine)->release();
     return false;
   }
   repository_.clear();
@@ -123,9 +110,9 @@ bool WEJobImpl::init(WECallCtx* ctx, WEEngineImpl* engine) {
 
 void WEJobImpl::addRef() {
   if (engine_ != nullptr) {
-    engine_->lock();
+    wfEngineLock(engine_);
     refs_++;
-    engine_->unlock();
+    wfEngineUnlock(engine_);
     return;
   }
   std::lock_guard<std::mutex> hold(g_reference_lock);
@@ -135,9 +122,9 @@ void WEJobImpl::addRef() {
 void WEJobImpl::release() {
   unsigned left;
   if (engine_ != nullptr) {
-    engine_->lock();
+    wfEngineLock(engine_);
     left = --refs_;
-    engine_->unlock();
+    wfEngineUnlock(engine_);
   } else {
     std::lock_guard<std::mutex> hold(g_reference_lock);
     left = --refs_;
@@ -147,7 +134,7 @@ void WEJobImpl::release() {
 
 WEJobImpl::~WEJobImpl() {
   /* Node tasks still queued or running end before their exec nodes go. */
-  if (exec_ != nullptr && exec_->engineExec != nullptr) exec_->engineExec->shutdown();
+  if (exec_ != nullptr) wfExecShutdown(exec_);
   if (properties_ != nullptr) properties_->release();
   for (WEJobNodeImpl* node : nodes_) delete node;
   nodes_.clear();
@@ -156,7 +143,7 @@ WEJobImpl::~WEJobImpl() {
   /* the registry owns the sub-jobs still entered (a JOB node's plug-in
   ** object takes its own out when the nodes go) */
   releaseSubJobs();
-  delete exec_;
+  if (exec_ != nullptr) wfExecDestroy(exec_);
   if (workTables_ != nullptr) {
     /* the store of the job's discovery tables, under the key the job made,
     ** is the job's alone */
@@ -168,7 +155,7 @@ WEJobImpl::~WEJobImpl() {
   if (runPool_) vqTPDestroy(runPool_);
   if (runLock_) vqLockDestroy(runLock_);
   if (subJobLock_) vqLockDestroy(subJobLock_);
-  if (engine_ != nullptr) engine_->release();
+  if (engine_ != nullptr) wfEngineInterface(engine_)->release();
 }
 
 void WEJobImpl::destroyOwnedEntries() {
@@ -648,26 +635,22 @@ void WEJobImpl::passObjectsToNode(WPNode* node) {
 
 /* ---- execution ---------------------------------------------------------------------------- */
 
-WEExecImpl* WEJobImpl::getExec(WECallCtx* ctx) {
+WEExecImpl* WEJobImpl::getExecImpl(WECallCtx* ctx) {
   JobLockScope hold(this);
-  if (exec_ != nullptr) return exec_;
-  exec_ = new (std::nothrow) WEExecImpl();
-  if (exec_ == nullptr) {
-    wf_message(ctx, __FILE__, __LINE__, 1585, "execution");
-    return nullptr;
-  }
-  if (!exec_->init(ctx, this)) {
-    delete exec_;
-    exec_ = nullptr;
-  }
+  if (exec_ == nullptr) exec_ = wfExecCreate(ctx, this);
   return exec_;
+}
+
+WEExec* WEJobImpl::getExec(WECallCtx* ctx) {
+  WEExecImpl* exec = getExecImpl(ctx);
+  return exec != nullptr ? wfExecInterface(exec) : nullptr;
 }
 
 void WEJobImpl::dropExec() {
   JobLockScope hold(this);
   if (exec_ == nullptr) return;
-  if (exec_->engineExec != nullptr) exec_->engineExec->shutdown();
-  delete exec_;
+  wfExecShutdown(exec_);
+  wfExecDestroy(exec_);
   exec_ = nullptr;
 }
 
@@ -682,7 +665,7 @@ WECursor* WEJobImpl::getVariablesCursor(WECallCtx* ctx, unsigned options) {
   for (const char* column : {"NODE_ID", "EXEC_ID", "NAME", "VALUE"}) cursor->addColumn(VqbString(column));
   for (WEJobNodeImpl* node : nodes_) {
     for (size_t i = 0; i < node->execNodes.size(); i++) {
-      WECursor* variables = node->execNodes[i]->asPlugin()->getVariablesCursor();
+      WECursor* variables = wfExecNodeVariables(node->execNodes[i]);
       if (variables == nullptr) continue;
       VqbString index;
       index.assignInt((int64_t)i);
@@ -704,7 +687,7 @@ WECursor* WEJobImpl::getVariablesCursor(WECallCtx* ctx, unsigned options) {
 
 void WEJobImpl::markLoopNodes(WEExecImpl* exec) {
   JobLockScope hold(this);
-  if (exec != nullptr && (exec->options & 1) != 0) {
+  if (exec != nullptr && (wfExecOptions(exec) & 1) != 0) {
     for (WEJobNodeImpl* node : nodes_) node->loopMember = 1;
     root_->loopMember = 1;
     return;
@@ -714,42 +697,6 @@ void WEJobImpl::markLoopNodes(WEExecImpl* exec) {
 }
 
 /* ---- state files ------------------------------------------------------------------------------ */
-
-bool wfStateFilesCursor(WECallCtx* ctx, const char* directory, const char* jobId, WECursor** cursor) {
-  if (cursor) *cursor = nullptr;
-  std::vector<VqbString> paths;
-  std::vector<int64_t> times;
-  VqbString error;
-  if (listStateFiles(directory == nullptr ? "" : directory, jobId == nullptr ? "" : jobId, &paths, &times, &error) != 0) {
-    fail_with_text(ctx, error);
-    return false;
-  }
-  ResidentCursor* rows = createResidentCursor();
-  if (rows == nullptr) {
-    wf_message(ctx, __FILE__, __LINE__, 1585, "state files cursor");
-    return false;
-  }
-  rows->addColumn(VqbString("STATEFILE"));
-  rows->addColumn(VqbString("TIMESTAMP"));
-  for (size_t i = 0; i < paths.size(); i++) {
-    int row = rows->addRow();
-    rows->setValue(0, row, paths[i]);
-    rows->setValue(1, row, time_text(times[i]));
-  }
-  if (cursor) *cursor = rows;
-  else rows->release();
-  return true;
-}
-
-bool wfDeleteStateFile(WECallCtx* ctx, const char* jobId, const char* path) {
-  WorkFlowState state;
-  VqbString error;
-  if (state.open(path == nullptr ? "" : path, jobId == nullptr ? "" : jobId, &error) != 0 || state.remove(&error) != 0) {
-    fail_with_text(ctx, error);
-    return false;
-  }
-  return true;
-}
 
 bool WEJobImpl::getStateFilesCursor(WECallCtx* ctx, const char* directory, WECursor** cursor) {
   if (cursor) *cursor = nullptr;

@@ -31,7 +31,6 @@
 #include "impl_we_jobnode.h"
 #include "impl_we_resource.h"
 #include "impl_we_variable_definition.h"
-#include "we_exec.h"
 
 class LineageContext;
 class LineageObjectFactory;
@@ -39,6 +38,8 @@ class LineageResourceManager;
 class ResidentCursor;
 class VqDomNode;
 class WEEngineImpl;
+class WEExecImpl;
+class WEExecNodeImpl;
 class WEJobImpl;
 struct WECopyPlan;
 
@@ -78,7 +79,7 @@ class WEJobImpl final : public WEJob {
   bool deleteResource(WECallCtx* ctx, const char* id) override;
   bool deleteResourceAt(WECallCtx* ctx, int index) override;
   WEJobNodeImpl* getRootNode(WECallCtx* ctx) override;
-  WEExecImpl* getExec(WECallCtx* ctx) override;
+  WEExec* getExec(WECallCtx* ctx) override;
   FlowPropertySet* getPropertySet(WECallCtx* ctx) override;
   bool toXml(WECallCtx* ctx, VqbString& text) override;
   bool saveToFile(WECallCtx* ctx, const char* path) override;
@@ -161,6 +162,9 @@ class WEJobImpl final : public WEJob {
   /* Destroys the execution (getExec makes a new one); a JOB node does this
   ** before it runs the job it loaded. */
   void dropExec();
+  /* The execution, made on the first call (getExec answers its interface);
+  ** null with ctx's message. */
+  WEExecImpl* getExecImpl(WECallCtx* ctx);
   /* The execution when it was made, without making it. */
   WEExecImpl* getExecIfMade() const { return exec_; }
   vqTPool* getRunPool() const { return runPool_; }
@@ -250,12 +254,5 @@ class WEJobImpl final : public WEJob {
   VqWorkTableManager* workTables_ = nullptr;
   std::map<std::string, WELineageHandler> lineageHandlers_;
 };
-
-/* The cursor "STATEFILE", "TIMESTAMP" of the state files of jobId under
-** directory; false with ctx's message. Shared by the job and the engine. */
-bool wfStateFilesCursor(WECallCtx* ctx, const char* directory, const char* jobId, WECursor** cursor);
-/* Opens the state file expecting jobId and removes it; false with ctx's
-** message (a file of another job is refused and kept). */
-bool wfDeleteStateFile(WECallCtx* ctx, const char* jobId, const char* path);
 
 #endif /* WORKFLOW_MODEL_IMPL_WE_JOB_H */

@@ -13,6 +13,7 @@
 
 #include "../testing/job_fixture.h"
 #include "repoadmin.h"
+#include "we_exec.h"
 #include "wf_state.h"
 #include "worktable.h"
 
@@ -267,7 +268,7 @@ TEST_F(Job, SubJobsAreFoundByNodeAndInstance) {
 }
 
 TEST_F(Job, TheExecutionIsMadeOnceAndAFailedOneIsNotKept) {
-  WEExecImpl* exec = job->getExec(&ctx);
+  WEExecImpl* exec = job->getExecImpl(&ctx);
   ASSERT_NE(exec, nullptr) << ctx.message.c_str();
   EXPECT_EQ(job->getExec(&ctx), exec);
   EXPECT_EQ(exec->getJob(), job);

@@ -16,7 +16,7 @@
 #include "impl_we_jobnode_mapping.h"
 #include "owned_entries.h"
 #include "serialization.h"
-#include "we_engine.h"
+#include "wf_upper.h"
 #include "wfcall.h"
 
 namespace {
@@ -108,7 +108,7 @@ bool WEJobFragmentImpl::addResource(WEResource* resource) {
 
 WEJob* WEJobFragmentImpl::createJob(WEEngine* engine) {
   WECallCtx ctx;
-  WEJobImpl* job = WEJobImpl::makeInitialised(&ctx, static_cast<WEEngineImpl*>(engine));
+  WEJobImpl* job = WEJobImpl::makeInitialised(&ctx, engine != nullptr ? wfEngineImpl(engine) : nullptr);
   if (job == nullptr) {
     lastError_ = ctx.message;
     return nullptr;

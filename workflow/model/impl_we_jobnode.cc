@@ -21,8 +21,7 @@
 #include "impl_we_job.h"
 #include "logcore.h"
 #include "owned_entries.h"
-#include "we_exec.h"
-#include "we_execnode.h"
+#include "wf_upper.h"
 #include "wfcall.h"
 
 namespace {
@@ -49,7 +48,7 @@ WEJobNodeImpl::~WEJobNodeImpl() {
   if (properties_ != nullptr) properties_->release();
   releaseDiscoveries();
   destroyValuesAndMappings();
-  for (WEExecNodeImpl* exec : execNodes) delete exec;
+  for (WEExecNodeImpl* exec : execNodes) wfExecNodeDestroy(exec);
   execNodes.clear();
 }
 
@@ -543,15 +542,15 @@ bool WEJobNodeImpl::removeNextAt(WECallCtx* ctx, int index, int* count) {
 WEExecNode* WEJobNodeImpl::getExecNode(WECallCtx* ctx, int index) {
   JobLockScope hold(owner_);
   if (index < 0) {
-    WEExecImpl* exec = owner_->getExec(ctx);
-    if (exec == nullptr || !exec->createExecNodes(ctx, this, 1)) return nullptr;
+    WEExecImpl* exec = owner_->getExecImpl(ctx);
+    if (exec == nullptr || !wfExecCreateNodes(exec, ctx, this, 1)) return nullptr;
     index = 0;
   }
   if ((size_t)index >= execNodes.size()) {
     wf_message(ctx, __FILE__, __LINE__, 1420);
     return nullptr;
   }
-  return execNodes[(size_t)index];
+  return wfExecNodeInterface(execNodes[(size_t)index]);
 }
 
 bool WEJobNodeImpl::resetExec(WECallCtx* ctx) {
@@ -564,7 +563,7 @@ bool WEJobNodeImpl::resetExec(WECallCtx* ctx) {
     wf_message(ctx, __FILE__, __LINE__, 1612);
     return false;
   }
-  return exec->resetNode(ctx, this);
+  return wfExecResetNode(exec, ctx, this);
 }
 
 /* ---- loop queries ----------------------------------------------------------------------- */

@@ -4,7 +4,7 @@
 ** expression classes and functions) and renders the answers, with the
 ** node's own default values, mappings and properties, as one bean
 ** document. The plug-in catalogue writes the same node beans from a
-** node-type record (plugin_cache.cc).
+** node-type record (api/plugin_catalogue.cc).
 **
 ** The document is built in one std::string; an allocation failure while
 ** appending is the "append failure" that ends a writer with message 29.
@@ -34,7 +34,7 @@
 #include "impl_we_jobnode.h"
 #include "logcore.h"
 #include "plugin_registrar.h"
-#include "we_engine.h"
+#include "wf_upper.h"
 #include "wfcall.h"
 #include "worktable.h"
 #include "wt_helpers.h"
@@ -183,7 +183,7 @@ int WEJobNodeImpl::initDiscoveryLocked(WECallCtx* ctx, const char* discoveryId) 
   bool lookupFailed = true;
   VqbString error;
   if (engine != nullptr) {
-    PluginRegistrar& registrar = engine->registrar();
+    PluginRegistrar& registrar = wfEngineRegistrar(engine);
     bool failed = false;
     WENodeTypeInfo* info = registrar.getNodeTypeInfo(type_.c_str(), &failed);
     lookupFailed = info == nullptr || info->discoveryCreator == nullptr;
@@ -202,7 +202,7 @@ int WEJobNodeImpl::initDiscoveryLocked(WECallCtx* ctx, const char* discoveryId) 
   discovery_ = made;
   discoveryId_ = id;
   VqbString jobId = owner_->idNoLock();
-  made->setObject("__WE_ENGINE__", static_cast<WEEngine*>(engine));
+  made->setObject("__WE_ENGINE__", wfEngineInterface(engine));
   made->setObject("__WE_JOB__", static_cast<WEJob*>(owner_));
   made->setObject("__WE_JOB_ID__", &jobId);
   made->setObject("__WE_JOBNODE_ID__", &id_);

@@ -205,7 +205,7 @@ TEST_F(Node, SelfLinksAndCyclesAreLoops) {
   WEJobNodeImpl* plain = node("T", "plain");
   ASSERT_TRUE(plain->addSubnode(&ctx, ring[0], nullptr));
 
-  job->markLoopNodes(job->getExec(&ctx));
+  job->markLoopNodes(job->getExecImpl(&ctx));
   EXPECT_EQ(self->loopMember, 1);
   EXPECT_EQ(ring[500]->loopMember, 1);
   EXPECT_EQ(fork->loopMember, 1);
@@ -214,7 +214,7 @@ TEST_F(Node, SelfLinksAndCyclesAreLoops) {
   EXPECT_EQ(job->rootNode()->loopMember, 0);
 
   ASSERT_TRUE(job->getExec(&ctx)->setOptions(&ctx, 1));
-  job->markLoopNodes(job->getExec(&ctx));
+  job->markLoopNodes(job->getExecImpl(&ctx));
   EXPECT_EQ(plain->loopMember, 1);
   EXPECT_EQ(job->rootNode()->loopMember, 1);
 }

@@ -14,7 +14,7 @@
 #include "domxml.h"
 #include "impl_we_job.h"
 #include "logcore.h"
-#include "we_execnode.h"
+#include "wf_upper.h"
 #include "wfcall.h"
 
 namespace {
@@ -161,7 +161,7 @@ bool WEJobImpl::loadNodeInputs(WECallCtx* ctx, WEJobNodeImpl* node, const VqDomN
 
 bool WEJobImpl::loadNodeVariables(WECallCtx* ctx, WEExecNode* exec, const VqDomNode& element) {
   vq_log_write(job_logger(), 2, __FILE__, __LINE__, "Loading node variables");
-  static_cast<WEExecNodeImpl*>(exec)->asPlugin()->clearVariables(0);
+  wfExecNodeClearVariables(exec, 0);
   if (!check_set(ctx, element, "variableset")) return false;
   for (VqDomNode item = element.getFirstChild(); !item.null(); item = item.getNextSibling())
     if (!check_item(ctx, item, "variable")) return false;

@@ -8,8 +8,9 @@
 **     key file BASE/XCINI_KEY_FILE) and written as its one-line "xcini:"
 **     form. Without a readable key the cache is neither written nor read.
 **   - wfNodes.xml, the plug-in catalogue: the bean of every node type with
-**     its discovery, built by writePluginCatalogue.
-** workflowEngineCreatePluginsCache makes both.
+**     its discovery, built by the engine's writePluginCatalogue
+**     (api/plugin_catalogue.cc), which finds and writes it through here.
+** workflowEngineCreatePluginsCache (api/plugin_catalogue.cc) makes both.
 **
 ** Trust. A cache names libraries that are loaded later, so a library name
 ** is accepted only as a plain file name (no '/', not "." or "..") whose
@@ -27,14 +28,11 @@
 
 #include "cfgfile.h"
 #include "domxml.h"
-#include "bean_text.h"
-#include "impl_we_job.h"
 #include "logcore.h"
 #include "plugin_registrar.h"
 #include "syscore.h"
 #include "sysfileio.h"
 #include "sysstr.h"
-#include "we_engine.h"
 #include "wfcall.h"
 
 namespace {
@@ -110,6 +108,14 @@ bool read_int(const VqbString& text, int* out) {
 }  // namespace
 
 bool wfCacheBuilding() { return g_cache_building.load(); }
+
+void wfSetCacheBuilding(bool building) { g_cache_building.store(building); }
+
+VqbString wfCatalogueFileName() { return plugin_path_file(k_catalogue_file); }
+
+bool wfWriteWholeFile(const char* path, const std::string& text, size_t* written, bool* opened) {
+  return write_whole_file(path, text, written, opened);
+}
 
 VqbString getCacheFullFileName() { return plugin_path_file(k_cache_file); }
 
@@ -255,106 +261,4 @@ bool PluginRegistrar::fromCacheFile(const char* pluginDirectory) {
   for (WEPluginLibrary& library : libraries) libraries_.push_back(library);
   for (WENodeTypeInfo& info : types) types_.insert(info.typeId, info);
   return true;
-}
-
-/* ---- the catalogue --------------------------------------------------------------------- */
-
-VqbString WEEngineImpl::writePluginCatalogue(bool rebuild, VqbString& error) {
-  std::lock_guard<std::mutex> hold(catalogueGuard_);
-  {
-    std::lock_guard<std::mutex> text(guard_);
-    if (!rebuild && !catalogue_.isEmpty()) return catalogue_;
-  }
-  VqbString path = plugin_path_file(k_catalogue_file);
-  if (!rebuild) {
-    VqbString kept = getLastError(); /* a missing catalogue is no failure of the engine */
-    VqbString read = readFileText(path.c_str());
-    setLastError(kept);
-    error = "";
-    if (!read.isNull() && !read.isEmpty()) {
-      std::lock_guard<std::mutex> text(guard_);
-      catalogue_ = read;
-      return catalogue_;
-    }
-  }
-  VqbString none("");
-  {
-    std::lock_guard<std::mutex> text(guard_);
-    catalogue_ = "";
-  }
-  std::string out;
-  try {
-    out = WF_BEANS_PROLOG "<bean id='Plugins' factory-bean='NodeListFactoryBean' factory-method='createInstance'>"
-                          "<property name='nodes'><list>";
-    if (registrar_.typeCount() > 0) {
-      WECallCtx ctx;
-      WEJobImpl* job = newJob(&ctx);
-      if (job == nullptr) {
-        error = ctx.message;
-        return none;
-      }
-      for (size_t i = 0; i < registrar_.typeCount(); i++) {
-        WENodeTypeInfo record = registrar_.typeAt(i);
-        ctx = WECallCtx(); /* one type's messages stay out of the next one's bean */
-        WEJobNodeImpl* node = job->createNode(&ctx, record.typeId.c_str(), nullptr);
-        bool ok = node != nullptr && node->discoverNodeIn(&ctx, &record, out);
-        if (node != nullptr) {
-          VqbString id = node->getIdNoLock();
-          WECallCtx local;
-          job->deleteNode(&local, id.c_str());
-        }
-        if (!ok) {
-          error = ctx.message;
-          job->release();
-          return none;
-        }
-      }
-      job->release();
-    }
-    out += "</list></property></bean></beans>";
-  } catch (const std::bad_alloc&) {
-    WECallCtx ctx;
-    wf_message(&ctx, __FILE__, __LINE__, 29, "(plugin discovery epilog)");
-    error = ctx.message;
-    return none;
-  }
-  {
-    std::lock_guard<std::mutex> text(guard_);
-    catalogue_ = out;
-  }
-  if (rebuild) {
-    size_t written = 0;
-    bool opened = false;
-    if (!write_whole_file(path.c_str(), out, &written, &opened)) {
-      if (!opened) error.format("Could not save cached discovery information to file '%s'.", path.c_str());
-      else error.format("Failed to save cached discovery information, %d", (int)written);
-      return none;
-    }
-  }
-  return VqbString(out);
-}
-
-/* ---- the export -------------------------------------------------------------------------- */
-
-extern "C" __attribute__((visibility("default"))) bool workflowEngineCreatePluginsCache() {
-  bool result = false;
-  WEEngine* engine = nullptr;
-  try {
-    wf_first_call();
-    g_cache_building.store(true);
-    engine = createWorkflowEngine(1);
-    if (engine != nullptr) {
-      VqbString error;
-      result = engine->init(error);
-      if (result) {
-        VqbString ignored;
-        engine->writePluginCatalogue(true, ignored);
-      }
-    }
-  } catch (...) {
-    result = false; /* no exception leaves an export */
-  }
-  if (engine != nullptr) engine->release();
-  g_cache_building.store(false);
-  return result;
 }

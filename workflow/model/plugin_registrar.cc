@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "builtin_nodes.h"
+#include "wf_upper.h"
 #include "cfgfile.h"
 #include "flowbase.h"
 #include "logcore.h"

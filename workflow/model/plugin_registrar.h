@@ -37,6 +37,16 @@ struct vq_logger;
 #define WE_NODE_FLAG_POOL_DEFAULT 4    /* on the pool unless a work type decides */
 #define WE_NODE_FLAG_DYNAMIC_DISCOVERY 8
 
+/* One row of the built-in table (exec/builtin_nodes.cc). A row without a
+** type id ends the table. */
+struct BuiltinNodeType {
+  const char* typeId;
+  const char* description;
+  WPNodeExecCreator execFactory;           /* null for the control nodes */
+  WPNodeDiscoveryCreator discoveryFactory;
+  int flags;                               /* WE_NODE_FLAG_* */
+};
+
 /* One plug-in library of the scan. */
 struct WEPluginLibrary {
   VqbString path;
@@ -121,6 +131,13 @@ VqbString getCacheFullFileName();
 ** workflowEngineCreatePluginsCache runs: registerPlugins then never reads
 ** the cache and writes it after a clean scan. */
 bool wfCacheBuilding();
+void wfSetCacheBuilding(bool building);
+/* BASE/PLUGIN_PATH joined with the catalogue's name wfNodes.xml, or the
+** empty text. */
+VqbString wfCatalogueFileName();
+/* Writes text to path (created or truncated); false, and the file deleted,
+** on a short write; *written gets the count, *opened whether it opened. */
+bool wfWriteWholeFile(const char* path, const std::string& text, size_t* written, bool* opened);
 /* The cipher of the cache file: the clear text into the one-line
 ** "xcini:" form with the configured key, and back. false without a
 ** readable key (with the reason when asked) or for a line that does not

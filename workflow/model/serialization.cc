@@ -11,7 +11,7 @@
 #include "flowbase.h"
 #include "impl_we_job.h"
 #include "logcore.h"
-#include "serialization_exec.h"
+#include "wf_upper.h"
 #include "wfcall.h"
 
 namespace {
@@ -303,7 +303,7 @@ bool read_job(WECallCtx* ctx, WEJobImpl* job, const VqDomNode& element, int mode
   ExecStateReader* state = nullptr;
   std::unique_ptr<ExecStateReader> reader;
   if (mode != 0) {
-    WEExecImpl* exec = job->getExec(ctx);
+    WEExecImpl* exec = job->getExecImpl(ctx);
     if (exec == nullptr) return false;
     reader.reset(new ExecStateReader(ctx, job, exec, mode));
     state = reader.get();
@@ -389,7 +389,7 @@ bool write_resource(WECallCtx* ctx, VqDom& document, VqDom& parsed, const VqbStr
 
 bool jobToXml(WECallCtx* ctx, WEJobImpl* job, VqbString& out, bool withExecState) {
   if (job == nullptr) return true;
-  WEExecImpl* exec = job->getExec(ctx);
+  WEExecImpl* exec = job->getExecImpl(ctx);
   if (exec == nullptr) return false;
   ExecStateWriter state(ctx, job, exec);
   VqDom document;

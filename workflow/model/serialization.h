@@ -3,8 +3,8 @@
 ** class "wfjob", version "1") with its settings, property set, variable
 ** definitions, default values, nodes with mappings, contained nodes and
 ** successor links, and its resources; with execution state, the sections
-** of serialization_exec.h too, which the reader restores in a non-zero
-** mode.
+** that exec/serialization_exec.cc writes and reads (wf_upper.h), restored
+** in a non-zero mode.
 ** Tested by serialization_test.cc and fuzz/fuzz_wf_document.cc.
 */
 #ifndef WORKFLOW_MODEL_SERIALIZATION_H

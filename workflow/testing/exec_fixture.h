@@ -29,7 +29,7 @@ class ExecFixture : public EngineFixture {
     ASSERT_TRUE(makeEngine()->init(error)) << error.c_str();
     job = engine->newJob(&ctx);
     ASSERT_NE(job, nullptr) << ctx.message.c_str();
-    exec = job->getExec(&ctx);
+    exec = job->getExecImpl(&ctx);
     ASSERT_NE(exec, nullptr) << ctx.message.c_str();
     ASSERT_TRUE(exec->createWorkTableManager(&ctx)) << ctx.message.c_str();
   }

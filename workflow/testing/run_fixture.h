@@ -49,7 +49,7 @@ class RunFixture : public EngineFixture {
   }
   static WEExecImpl* execOf(WEJobImpl* of) {
     WECallCtx call;
-    return of->getExec(&call);
+    return of->getExecImpl(&call);
   }
   /* A node of of (job when null) with its inputs as default values, a top
   ** node unless linked later; test nodes write the run log. */

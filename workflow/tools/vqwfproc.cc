@@ -66,6 +66,7 @@
 #include "childchan.h"
 #include "job_log.h"
 #include "jobproc.h"
+#include "jobproc_ops.h"
 #include "wfjob.h"
 #include "wfrun.h"
 #include "xmlescape.h"
@@ -385,6 +386,7 @@ Json::Value handle(const Json::Value& req, std::string* text) {
   Json::Value ans(Json::objectValue);
   ans["ok"] = true;
   std::string op = req.get("op", "").asString();
+  jp_op code = jp_op_find(op.c_str());
   auto refuse = [&](const std::string& why) {
     ans["ok"] = false;
     ans["error"] = why;
@@ -397,7 +399,7 @@ Json::Value handle(const Json::Value& req, std::string* text) {
     busy = g_run.running;
   }
   bool workflow = wfrun_loaded();
-  if (workflow && op != "reset" && op != "release" && op != "init" && op != "set" && op != "load") {
+  if (workflow && !jp_op_has(code, JP_OPF_RUNNER_OWN)) {
     ans = wfrun_handle(op, req);
     if (!ans.get("ok", false).asBool()) {
       std::lock_guard<std::mutex> hold(g_run.mutex);
@@ -405,7 +407,7 @@ Json::Value handle(const Json::Value& req, std::string* text) {
     }
     return ans;
   }
-  if (op == "reset" || op == "release") {
+  if (code == JP_OP_RESET || code == JP_OP_RELEASE) {
     if (busy || !wfrun_release()) {
       refuse("the job is still running");
       return ans;
@@ -425,8 +427,8 @@ Json::Value handle(const Json::Value& req, std::string* text) {
     g_run.state_file.clear();
     g_run.job_name.clear();
     g_run.step = 0;
-  } else if (op == "init") {
-  } else if (op == "set") {
+  } else if (code == JP_OP_INIT) {
+  } else if (code == JP_OP_SET) {
     std::lock_guard<std::mutex> hold(g_run.mutex);
     std::string value = req.get("value", "").asString();
     if (value.size() > 4 && value.compare(0, 2, "%%") == 0 && value.compare(value.size() - 2, 2, "%%") == 0) {
@@ -435,7 +437,7 @@ Json::Value handle(const Json::Value& req, std::string* text) {
     }
     g_run.options[req.get("name", "").asString()] = value;
     wfrun_set_option(req.get("kind", "").asString(), req.get("name", "").asString(), value);
-  } else if (op == "load") {
+  } else if (code == JP_OP_LOAD) {
     if (busy || !wfrun_release()) {
       refuse("the job is still running");
       return ans;
@@ -475,7 +477,7 @@ Json::Value handle(const Json::Value& req, std::string* text) {
         if (wf_job_has_input(*g_run.job, p.name)) columns[p.name] = columns_json(table_step(false, p.name));
       ans["input_columns"] = std::move(columns);
     }
-  } else if (op == "set_input") {
+  } else if (code == JP_OP_SET_INPUT) {
     std::string name = req.get("name", "").asString();
     std::lock_guard<std::mutex> hold(g_run.mutex);
     if (g_run.job == nullptr) {
@@ -488,16 +490,16 @@ Json::Value handle(const Json::Value& req, std::string* text) {
       if (g_run.inputs.count(name) == 0) g_run.input_order.push_back(name);
       g_run.inputs[name] = req.get("value", "").asString();
     }
-  } else if (op == "input_table" || op == "table_row" || op == "table_rows") {
+  } else if (code == JP_OP_INPUT_TABLE || code == JP_OP_TABLE_ROW || code == JP_OP_TABLE_ROWS) {
     std::string name = req.get("name", "").asString();
     std::lock_guard<std::mutex> hold(g_run.mutex);
     if (!has_input_table(name, &ans)) {
       /* refused: the answer says why */
-    } else if (op == "table_row") {
+    } else if (code == JP_OP_TABLE_ROW) {
       std::vector<std::string> row;
       for (const Json::Value& c : req["row"]) row.push_back(c.asString());
       g_run.tables[name].push_back(std::move(row));
-    } else if (op == "table_rows") {
+    } else if (code == JP_OP_TABLE_ROWS) {
       /* the rows of a deferred table, in order */
       std::vector<std::vector<std::string>>& table = g_run.tables[name];
       for (const Json::Value& r : req["rows"]) {
@@ -508,7 +510,7 @@ Json::Value handle(const Json::Value& req, std::string* text) {
     } else {
       ans["columns"] = columns_json(table_step(false, name));
     }
-  } else if (op == "output_table") {
+  } else if (code == JP_OP_OUTPUT_TABLE) {
     std::string name = req.get("name", "").asString();
     std::lock_guard<std::mutex> hold(g_run.mutex);
     const wf_step* step = table_step(true, name);
@@ -538,16 +540,16 @@ Json::Value handle(const Json::Value& req, std::string* text) {
       }
       out += more ? "],\"more\":true,\"ok\":true}\n" : "],\"more\":false,\"ok\":true}\n";
     }
-  } else if (op == "input_count" || op == "output_count" || op == "input" || op == "output") {
+  } else if (code == JP_OP_INPUT_COUNT || code == JP_OP_OUTPUT_COUNT || code == JP_OP_INPUT || code == JP_OP_OUTPUT) {
     std::lock_guard<std::mutex> hold(g_run.mutex);
     if (g_run.job == nullptr) {
       ans["ok"] = false;
       ans["error"] = g_run.last_error = "no job is loaded";
       return ans;
     }
-    bool outputs = op[0] == 'o';
+    bool outputs = code == JP_OP_OUTPUT_COUNT || code == JP_OP_OUTPUT;
     std::vector<wf_param> params = wf_job_params(*g_run.job, outputs);
-    if (op == "input_count" || op == "output_count") {
+    if (code == JP_OP_INPUT_COUNT || code == JP_OP_OUTPUT_COUNT) {
       ans["count"] = (int)params.size();
     } else {
       int index = req.get("index", -1).asInt();
@@ -562,7 +564,7 @@ Json::Value handle(const Json::Value& req, std::string* text) {
         if (outputs && v != g_run.outputs.end()) ans["value"] = v->second;
       }
     }
-  } else if (op == "property") {
+  } else if (code == JP_OP_PROPERTY) {
     std::string name = req.get("name", "").asString();
     std::lock_guard<std::mutex> hold(g_run.mutex);
     ans["rows"] = Json::Value(Json::arrayValue);
@@ -579,7 +581,7 @@ Json::Value handle(const Json::Value& req, std::string* text) {
       }
     }
     ans["found"] = ans["rows"].size() > 0 || ans.isMember("failed");
-  } else if (op == "exec_info") {
+  } else if (code == JP_OP_EXEC_INFO) {
     int flag = req.get("flag", 0).asInt();
     std::unique_lock<std::mutex> hold(g_run.mutex);
     if (g_run.job == nullptr || flag != 1) {
@@ -588,7 +590,7 @@ Json::Value handle(const Json::Value& req, std::string* text) {
       return ans;
     }
     ans["text"] = exec_info_xml();
-  } else if (op == "run") {
+  } else if (code == JP_OP_RUN) {
     std::unique_lock<std::mutex> hold(g_run.mutex);
     if (g_run.job == nullptr || g_run.running) {
       hold.unlock();
@@ -615,7 +617,7 @@ Json::Value handle(const Json::Value& req, std::string* text) {
       run_job(job, std::move(inputs), std::move(log), std::move(state_file), std::move(options), std::move(tables),
               std::move(order));
     });
-  } else if (op == "run_check") {
+  } else if (code == JP_OP_RUN_CHECK) {
     int ms = req.get("ms", 0).asInt();
     std::unique_lock<std::mutex> hold(g_run.mutex);
     g_run.changed.wait_for(hold, std::chrono::milliseconds(ms < 0 ? 0 : ms), [] { return !g_run.running; });
@@ -635,20 +637,20 @@ Json::Value handle(const Json::Value& req, std::string* text) {
       }
       ans["outputs"] = std::move(outputs);
     }
-  } else if (op == "cancel") {
+  } else if (code == JP_OP_CANCEL) {
     std::lock_guard<std::mutex> hold(g_run.mutex);
     g_run.cancel = true;
     g_run.changed.notify_all();
-  } else if (op == "state") {
+  } else if (code == JP_OP_STATE) {
     std::lock_guard<std::mutex> hold(g_run.mutex);
     ans["state"] = g_run.state;
-  } else if (op == "last_error") {
+  } else if (code == JP_OP_LAST_ERROR) {
     std::lock_guard<std::mutex> hold(g_run.mutex);
     ans["error"] = g_run.last_error;
-  } else if (op == "state_file") {
+  } else if (code == JP_OP_STATE_FILE) {
     std::lock_guard<std::mutex> hold(g_run.mutex);
     ans["name"] = g_run.state_file;
-  } else if (op == "run_info") {
+  } else if (code == JP_OP_RUN_INFO) {
     std::lock_guard<std::mutex> hold(g_run.mutex);
     Json::Value row(Json::arrayValue);
     for (const Json::Value& k : req["keys"]) {
@@ -774,8 +776,7 @@ int main(int argc, char** argv) {
       ans = handle(req, &line);
       /* only the answers of setting calls wait for the others of their
       ** write; any other goes out at once (a run may end the runner) */
-      std::string op = req.get("op", "").asString();
-      held = op == "reset" || op == "init" || op == "set" || op == "set_input" || op == "run_info";
+      held = jp_op_has(jp_op_find(req.get("op", "").asString().c_str()), JP_OPF_HELD);
     }
     /* the requests of one write are answered in turn; the buffer is
     ** compacted once they all have been */

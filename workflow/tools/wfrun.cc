@@ -48,6 +48,7 @@
 #include "impl_we_job.h"
 #include "job_log.h"
 #include "jobproc.h"
+#include "jobproc_ops.h"
 #include "worktable.h"
 #include "logcore.h"
 
@@ -478,10 +479,11 @@ bool wfrun_release() {
 }
 
 Json::Value wfrun_handle(const std::string& op, const Json::Value& req) {
-  if (op == "run_check") {
+  jp_op code = jp_op_find(op.c_str());
+  if (code == JP_OP_RUN_CHECK) {
     /* waits outside the call lock, so that a cancel can come meanwhile */
     wait_end(req.get("ms", 0).asInt());
-  } else if (op == "cancel") {
+  } else if (code == JP_OP_CANCEL) {
     {
       std::lock_guard<std::mutex> hold(g_wf.mutex);
       WECallCtx ctx;
@@ -499,14 +501,14 @@ Json::Value wfrun_handle(const std::string& op, const Json::Value& req) {
   ans["ok"] = true;
   WECallCtx ctx;
   if (g_wf.job == nullptr) return refused("no job is loaded");
-  if (op == "run_check" || op == "state") {
+  if (code == JP_OP_RUN_CHECK || code == JP_OP_STATE) {
     /* without the execution: its lock may be held by the run */
-    if (op == "run_check") ans["running"] = running();
+    if (code == JP_OP_RUN_CHECK) ans["running"] = running();
     ans["state"] = job_state();
     return ans;
   }
   WEExec* exec = g_wf.job->getExec(&ctx);
-  if (op == "set_input") {
+  if (code == JP_OP_SET_INPUT) {
     std::string name = req.get("name", "").asString(), value = req.get("value", "").asString();
     if (!g_wf.job->setInput(&ctx, name.c_str(), value.c_str())) return refused(ctx.message.str());
     if (g_wf.job->findVariableDefinition(&ctx, name.c_str()) != nullptr) {
@@ -515,24 +517,24 @@ Json::Value wfrun_handle(const std::string& op, const Json::Value& req) {
         if (kv.first == name) kv.second = value, replaced = true;
       if (!replaced) g_wf.variables.emplace_back(name, value);
     }
-  } else if (op == "input_table" || op == "table_row" || op == "table_rows") {
+  } else if (code == JP_OP_INPUT_TABLE || code == JP_OP_TABLE_ROW || code == JP_OP_TABLE_ROWS) {
     std::string name = req.get("name", "").asString();
     WEJobVariableDefinition* d = definition(false, name);
     if (d == nullptr || d->getType() != 1) return refused("the job has no input table named '" + name + "'");
-    if (op == "input_table") {
+    if (code == JP_OP_INPUT_TABLE) {
       ans["columns"] = columns_of(d);
       g_wf.tables.emplace(name, nullptr); /* an input table given, even without rows */
-    } else if (op == "table_row") {
+    } else if (code == JP_OP_TABLE_ROW) {
       Json::Value rows(Json::arrayValue);
       rows.append(req["row"]);
       return append_rows(d, name, rows);
     } else {
       return append_rows(d, name, req["rows"]);
     }
-  } else if (op == "input_count" || op == "output_count" || op == "input" || op == "output") {
-    bool outputs = op[0] == 'o';
+  } else if (code == JP_OP_INPUT_COUNT || code == JP_OP_OUTPUT_COUNT || code == JP_OP_INPUT || code == JP_OP_OUTPUT) {
+    bool outputs = code == JP_OP_OUTPUT_COUNT || code == JP_OP_OUTPUT;
     std::vector<WEJobVariableDefinition*> list = definitions(outputs);
-    if (op == "input_count" || op == "output_count") {
+    if (code == JP_OP_INPUT_COUNT || code == JP_OP_OUTPUT_COUNT) {
       ans["count"] = (int)list.size();
       return ans;
     }
@@ -547,7 +549,7 @@ Json::Value wfrun_handle(const std::string& op, const Json::Value& req) {
     if (outputs && d->getType() != 1 && g_wf.ran && exec != nullptr &&
         exec->getJobVariable(&ctx, name_of(d).c_str(), &value, &type) && !value.isNull())
       ans["value"] = value.c_str();
-  } else if (op == "output_table") {
+  } else if (code == JP_OP_OUTPUT_TABLE) {
     std::string name = req.get("name", "").asString();
     WEJobVariableDefinition* d = definition(true, name);
     if (d == nullptr || d->getType() != 1) return refused("the job has no output table named '" + name + "'");
@@ -582,7 +584,7 @@ Json::Value wfrun_handle(const std::string& op, const Json::Value& req) {
       cursor->release();
       if (r != 0) return refused(why.str());
     }
-  } else if (op == "property") {
+  } else if (code == JP_OP_PROPERTY) {
     std::string name = req.get("name", "").asString();
     ans["rows"] = Json::Value(Json::arrayValue);
     FlowPropertySet* set = g_wf.job->getPropertySet(&ctx);
@@ -593,21 +595,21 @@ Json::Value wfrun_handle(const std::string& op, const Json::Value& req) {
       ans["rows"].append(std::move(row));
     }
     ans["found"] = ans["rows"].size() > 0;
-  } else if (op == "exec_info") {
+  } else if (code == JP_OP_EXEC_INFO) {
     int flag = req.get("flag", 0).asInt();
     if (flag != 1) return refused("execution info flag " + std::to_string(flag) + " is not supported");
     VqbString text;
     if (exec == nullptr || !exec->snapshotToXml(&ctx, &text)) return refused(ctx.message.str());
     ans["text"] = text.c_str();
-  } else if (op == "run") {
+  } else if (code == JP_OP_RUN) {
     if (running()) return refused("the job is already running");
     return start_run();
-  } else if (op == "last_error") {
+  } else if (code == JP_OP_LAST_ERROR) {
     ans["error"] = last_error();
-  } else if (op == "state_file" || op == "run_info") {
+  } else if (code == JP_OP_STATE_FILE || code == JP_OP_RUN_INFO) {
     VqbString path;
     if (exec != nullptr) exec->getStateFilePath(&ctx, &path);
-    if (op == "state_file") {
+    if (code == JP_OP_STATE_FILE) {
       ans["name"] = path.isNull() ? "" : path.c_str();
     } else {
       Json::Value row(Json::arrayValue);

@@ -62,7 +62,7 @@ class Sample : public EngineFixture {
     ASSERT_TRUE(makeEngine()->init(error)) << error.c_str();
     job = engine->newJob(&ctx);
     ASSERT_NE(job, nullptr) << ctx.message.c_str();
-    exec = job->getExec(&ctx);
+    exec = job->getExecImpl(&ctx);
     ASSERT_NE(exec, nullptr) << ctx.message.c_str();
   }
   void TearDown() override {
@@ -160,7 +160,7 @@ TEST_F(Sample, RefusedInputsFailTheNodeWithTheirReason) {
     if (job != nullptr) job->release();
     job = engine->newJob(&ctx);
     ASSERT_NE(job, nullptr);
-    exec = job->getExec(&ctx);
+    exec = job->getExecImpl(&ctx);
     WEJobNodeImpl* node = standardizeNode(c.inputs, {"Ann Lee"});
     EXPECT_FALSE(runJob()) << c.error;
     std::string text = node->execNodes.empty() ? "" : node->execNodes[0]->errorContext.message.str();
@@ -198,7 +198,7 @@ TEST_F(Sample, TheSampleJobStandardizesEachHalfInABranch) {
   bool converted = false;
   job = static_cast<WEJobImpl*>(engine->loadJob(VQ_SAMPLE_JOB, &converted));
   ASSERT_NE(job, nullptr) << engine->getLastError().c_str();
-  exec = job->getExec(&ctx);
+  exec = job->getExecImpl(&ctx);
   ASSERT_NE(exec, nullptr) << ctx.message.c_str();
   ASSERT_TRUE(runJob()) << newLogLines();
   VqbString uri;
