@@ -241,9 +241,8 @@ extern "C" int zns_start_gsoap_server(server_core* srv) {
     log_message("ZNS initialization was not completed successfully");
     return ZNS_ERR_GENERAL;
   }
-  apr_status_t rc =
-      apr_thread_pool_push(srv->core.thread_pool, zsoap_accept_loop, &srv->soap, 127, srv);
-  if (rc != APR_SUCCESS) {
+  int rc = vqTPEnqueueCall(srv->core.thread_pool, zsoap_accept_loop, &srv->soap, srv);
+  if (rc != 0) {
     log_message("failed to start ZNS thread; APR err: %d", rc);
     return rc;
   }
@@ -252,7 +251,7 @@ extern "C" int zns_start_gsoap_server(server_core* srv) {
     if (wrc != 0) {
       log_message("failed to start WLP; err: %d", wrc);
       zsoap_server_stop(&srv->soap);
-      apr_thread_pool_tasks_cancel(srv->core.thread_pool, srv);
+      vqTPCancel(srv->core.thread_pool, srv);
       zsoap_server_shutdown(&srv->soap);
       return wrc;
     }

@@ -760,40 +760,43 @@ extern "C" int vqbEventWait(vqbEvent* event, int timeout_ms) {
 ** Atomic counters
 */
 
+/* The counters are plain 32-bit integers of the C interface, reached
+** through std::atomic_ref (sequentially consistent). */
+namespace {
+std::atomic_ref<int32_t> atom(vqAtom* counter) { return std::atomic_ref<int32_t>(counter->value); }
+}  // namespace
+
+/* The new values wrap as the counter does (no signed overflow). */
 extern "C" int32_t vqAtomAdd(vqAtom* counter) {
-  return __atomic_add_fetch(&counter->value, 1, __ATOMIC_SEQ_CST);
+  return (int32_t)((uint32_t)atom(counter).fetch_add(1) + 1u);
 }
 
 extern "C" int32_t vqAtomSub(vqAtom* counter) {
-  return __atomic_sub_fetch(&counter->value, 1, __ATOMIC_SEQ_CST);
+  return (int32_t)((uint32_t)atom(counter).fetch_sub(1) - 1u);
 }
 
-extern "C" int32_t vqAtomGet(vqAtom* counter) {
-  return __atomic_load_n(&counter->value, __ATOMIC_SEQ_CST);
-}
+extern "C" int32_t vqAtomGet(vqAtom* counter) { return atom(counter).load(); }
 
-extern "C" int32_t vqAtomSet(vqAtom* counter, int32_t value) {
-  return __atomic_exchange_n(&counter->value, value, __ATOMIC_SEQ_CST);
-}
+extern "C" int32_t vqAtomSet(vqAtom* counter, int32_t value) { return atom(counter).exchange(value); }
 
 extern "C" int32_t vqAtomCompareSet(vqAtom* counter, int32_t expected, int32_t desired) {
-  __atomic_compare_exchange_n(&counter->value, &expected, desired, false, __ATOMIC_SEQ_CST,
-                              __ATOMIC_SEQ_CST);
+  atom(counter).compare_exchange_strong(expected, desired);
   return expected; /* the value found, whether or not it was replaced */
 }
 
-extern "C" int32_t vqAtomOr(vqAtom* counter, int32_t mask) {
-  return __atomic_or_fetch(&counter->value, mask, __ATOMIC_SEQ_CST);
-}
+extern "C" int32_t vqAtomOr(vqAtom* counter, int32_t mask) { return atom(counter).fetch_or(mask) | mask; }
 
 /* ======================================================================
 ** Thread pools
 **
-** One queue under one mutex. Threads wait on a condition for tasks; a
-** thread above the minimum that waited idle_usec without a task ends and
-** leaves its std::thread on the finished list, which the next enqueue or
-** the destruction joins. Destruction sets stopping: the threads drain the
-** queue and end when it is empty, so no queued task is dropped.
+** One queue under one mutex, over C++ threads: the workflow's node runner
+** and the server's global pool both run here. Threads wait on a condition
+** for tasks; a thread above the minimum that waited idle_usec without a
+** task (beside more than idle_max others, when that is set) ends and leaves
+** its std::thread on the finished list, which the next enqueue or the
+** destruction joins. Destruction sets stopping: the threads drain the queue
+** and end when it is empty, so no queued task is dropped. Calls queued with
+** an owner are counted while they run, so that a cancel can wait for them.
 */
 
 /* The completion handle: the interface record first, then the counter it
@@ -803,15 +806,27 @@ struct vqTPDoneImpl {
   std::atomic<uint64_t>* completed;
 };
 
+/* A queued call: a task record of its own (k_call_table), freed once it
+** has run or been withdrawn. */
+struct vqTPCall {
+  vqTPTask base;
+  void (*fn)(void* arg);
+  void* arg;
+  const void* owner;
+};
+
 struct vqTPool {
   vqTPDoneImpl done;               /* the completion handle given to tasks */
   std::mutex mutex;
   std::condition_variable work;    /* a task was queued, or stopping */
+  std::condition_variable returned; /* a call returned (for cancels) */
   std::deque<vqTPTask*> queue;
   std::map<uint64_t, std::thread> threads; /* running threads by number */
   std::vector<std::thread> finished;       /* ended threads not yet joined */
+  std::map<const void*, uint32_t> running_calls; /* by owner */
   uint64_t next_id = 0;
   uint32_t min_threads = 0, max_threads = 0;
+  uint32_t idle_max = 0;           /* 0: no bound */
   uint64_t idle_usec = 0;
   uint32_t idle = 0;               /* threads waiting for a task */
   bool stopping = false;
@@ -825,6 +840,15 @@ void tp_complete(vqTPDone* done) {
 }
 
 const vqTPDoneTable k_tp_done_table = {tp_complete};
+
+/* The run entry of a call: runs it and frees the record. */
+void tp_call_run(vqTPTask* task, void*, vqTPDone*) {
+  vqTPCall* call = reinterpret_cast<vqTPCall*>(task);
+  call->fn(call->arg);
+  delete call;
+}
+
+const vqTPTaskTable k_call_table = {nullptr, tp_call_run};
 
 void tp_worker(vqTPool* pool, uint64_t id);
 
@@ -840,29 +864,48 @@ bool tp_start_thread(vqTPool* pool) {
   return true;
 }
 
+/* Whether a waiting thread may end on its time-out. Called with the mutex
+** held, the thread counted among the idle ones. */
+bool tp_may_end(const vqTPool* pool) {
+  return pool->idle_usec != 0 && pool->threads.size() > pool->min_threads &&
+         (pool->idle_max == 0 || pool->idle > pool->idle_max);
+}
+
 void tp_worker(vqTPool* pool, uint64_t id) {
   std::unique_lock<std::mutex> hold(pool->mutex);
   for (;;) {
     if (pool->queue.empty()) {
       if (pool->stopping) break;
       pool->idle++;
-      bool may_end = pool->idle_usec != 0 && pool->threads.size() > pool->min_threads;
       bool timed_out = false;
-      if (may_end)
+      if (tp_may_end(pool))
         timed_out = !pool->work.wait_for(hold, std::chrono::microseconds(pool->idle_usec), [pool] {
           return !pool->queue.empty() || pool->stopping;
         });
       else
         pool->work.wait(hold, [pool] { return !pool->queue.empty() || pool->stopping; });
+      bool end = timed_out && tp_may_end(pool);
       pool->idle--;
-      if (timed_out && pool->threads.size() > pool->min_threads) break;
+      if (end) break;
       continue;
     }
     vqTPTask* task = pool->queue.front();
     pool->queue.pop_front();
+    if (task->table != &k_call_table) {
+      hold.unlock();
+      task->table->run(task, nullptr, &pool->done.base);
+      hold.lock();
+      continue;
+    }
+    /* A call counts as running from the moment it leaves the queue. */
+    const void* owner = reinterpret_cast<vqTPCall*>(task)->owner;
+    pool->running_calls[owner]++;
     hold.unlock();
-    task->table->run(task, nullptr, &pool->done.base);
+    tp_call_run(task, nullptr, nullptr);
     hold.lock();
+    auto it = pool->running_calls.find(owner);
+    if (--it->second == 0) pool->running_calls.erase(it);
+    pool->returned.notify_all();
   }
   /* Leave the thread object for a later join; the destruction waits until
   ** every thread has left the running map. */
@@ -877,6 +920,26 @@ void tp_join(std::vector<std::thread>& ended) {
   for (auto& t : ended)
     if (t.joinable()) t.join();
   ended.clear();
+}
+
+/* Queues a task; 0, or -1 when the pool is stopping or no thread at all
+** could take it. */
+int tp_enqueue(vqTPool* pool, vqTPTask* item) {
+  std::vector<std::thread> ended;
+  {
+    std::lock_guard<std::mutex> hold(pool->mutex);
+    if (pool->stopping) return -1;
+    pool->queue.push_back(item);
+    if (pool->queue.size() > pool->idle && pool->threads.size() < pool->max_threads &&
+        !tp_start_thread(pool) && pool->threads.empty()) {
+      pool->queue.pop_back(); /* no thread at all could take it */
+      return -1;
+    }
+    ended.swap(pool->finished);
+  }
+  pool->work.notify_one();
+  tp_join(ended);
+  return 0;
 }
 
 }  // namespace
@@ -907,21 +970,39 @@ extern "C" int vqTPEnqueue(vqTPool* pool, vqTPTask* task, int flags) {
   (void)flags;
   if (pool == nullptr || task == nullptr || task->table == nullptr || task->table->run == nullptr)
     return -1;
-  std::vector<std::thread> ended;
-  {
-    std::lock_guard<std::mutex> hold(pool->mutex);
-    if (pool->stopping) return -1;
-    pool->queue.push_back(task);
-    if (pool->queue.size() > pool->idle && pool->threads.size() < pool->max_threads &&
-        !tp_start_thread(pool) && pool->threads.empty()) {
-      pool->queue.pop_back(); /* no thread at all could take it */
-      return -1;
+  return tp_enqueue(pool, task);
+}
+
+extern "C" int vqTPEnqueueCall(vqTPool* pool, void (*fn)(void* arg), void* arg, const void* owner) {
+  if (pool == nullptr || fn == nullptr) return -1;
+  vqTPCall* call = new (std::nothrow) vqTPCall{{&k_call_table}, fn, arg, owner};
+  if (call == nullptr) return -1;
+  int rc = tp_enqueue(pool, &call->base);
+  if (rc != 0) delete call;
+  return rc;
+}
+
+extern "C" void vqTPCancel(vqTPool* pool, const void* owner) {
+  if (pool == nullptr) return;
+  std::unique_lock<std::mutex> hold(pool->mutex);
+  for (auto it = pool->queue.begin(); it != pool->queue.end();) {
+    vqTPCall* call = (*it)->table == &k_call_table ? reinterpret_cast<vqTPCall*>(*it) : nullptr;
+    if (call != nullptr && (owner == nullptr || call->owner == owner)) {
+      delete call;
+      it = pool->queue.erase(it);
+    } else {
+      ++it;
     }
-    ended.swap(pool->finished);
   }
-  pool->work.notify_one();
-  tp_join(ended);
-  return 0;
+  pool->returned.wait(hold, [pool, owner] {
+    return owner == nullptr ? pool->running_calls.empty() : pool->running_calls.count(owner) == 0;
+  });
+}
+
+extern "C" void vqTPSetIdleMax(vqTPool* pool, uint32_t idle_max) {
+  if (pool == nullptr) return;
+  std::lock_guard<std::mutex> hold(pool->mutex);
+  pool->idle_max = idle_max;
 }
 
 extern "C" void vqTPDestroy(vqTPool* pool) {

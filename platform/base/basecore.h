@@ -2,6 +2,13 @@
 ** Stand-in for the outside base library (basecore): library start and stop,
 ** morphed calls, reader/writer locks, events, atomic counters, thread
 ** pools, thread ids and memory pools.
+**
+** Everything stands on the C++ standard library: events on a mutex and a
+** condition, counters on std::atomic_ref, and one thread pool on
+** std::thread, which the workflow's node runner and the server's global
+** pool (wirelaunch.h) share. The reader/writer lock stays hand-made over
+** std::atomic: its shared holds count in per-thread slots so that readers
+** never meet on one cache line, which std::shared_mutex does not give.
 */
 #ifndef PLATFORM_BASECORE_H
 #define PLATFORM_BASECORE_H
@@ -154,6 +161,18 @@ int vqTPEnqueue(vqTPool* pool, vqTPTask* task, int flags);
 void vqTPDestroy(vqTPool* pool);
 /* Completion signals the pool has received (for tests). */
 uint64_t vqTPCompletedCount(vqTPool* pool);
+/* Queues a call of fn(arg) tagged with an owner (any pointer, null for
+** none) by which it can be withdrawn while it waits; the call sends no
+** completion signal. 0, or -1 as vqTPEnqueue (also for a null fn). */
+int vqTPEnqueueCall(vqTPool* pool, void (*fn)(void* arg), void* arg, const void* owner);
+/* Withdraws the queued calls of owner (every queued call for a null owner)
+** and waits until the running calls of owner (of any owner for null) have
+** returned. Not to be called from a call of that owner. */
+void vqTPCancel(vqTPool* pool, const void* owner);
+/* Keeps at most idle_max threads above the minimum waiting: a thread that
+** waits beside idle_max others ends after idle_usec (0, the default: every
+** thread above the minimum may end so). */
+void vqTPSetIdleMax(vqTPool* pool, uint32_t idle_max);
 
 /* Installs the handler of fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGABRT):
 ** it calls on_fatal with the signal number, restores the default action and

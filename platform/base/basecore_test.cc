@@ -9,9 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <cstddef>
 #include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -542,6 +546,12 @@ TEST(BasecoreAtom, SixtyFourThreadsCountExactly) {
   EXPECT_EQ(vqAtomGet(&counter), 56000);
 }
 
+TEST(BasecoreAtom, CountersWrapAtTheirEnds) {
+  vqAtom c = {INT32_MAX};
+  EXPECT_EQ(vqAtomAdd(&c), INT32_MIN);
+  EXPECT_EQ(vqAtomSub(&c), INT32_MAX);
+}
+
 TEST(BasecoreAtom, SetCompareSetAndOr) {
   vqAtom c = {5};
   EXPECT_EQ(vqAtomAdd(&c), 6);
@@ -642,6 +652,116 @@ TEST(BasecoreThreadPool, RefusesBadRecordsAndTasks) {
   EXPECT_EQ(vqTPEnqueue(nullptr, &no_table, 0), -1);
   vqTPDestroy(pool);
   vqTPDestroy(nullptr);
+}
+
+/* A call that holds its pool thread until it is let go. */
+struct HeldCall {
+  std::mutex m;
+  std::condition_variable cv;
+  bool started = false, go = false;
+  std::atomic<int> runs{0};
+};
+void held_call(void* arg) {
+  auto* h = static_cast<HeldCall*>(arg);
+  std::unique_lock<std::mutex> hold(h->m);
+  h->started = true;
+  h->cv.notify_all();
+  h->cv.wait(hold, [h] { return h->go; });
+  h->runs++;
+}
+void counted_call(void* arg) { static_cast<std::atomic<int>*>(arg)->fetch_add(1); }
+
+/* Lets a held call go after ms milliseconds, on a thread of its own. */
+std::thread release_later(HeldCall* h, int ms) {
+  return std::thread([h, ms] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    std::lock_guard<std::mutex> hold(h->m);
+    h->go = true;
+    h->cv.notify_all();
+  });
+}
+
+void wait_started(HeldCall* h) {
+  std::unique_lock<std::mutex> hold(h->m);
+  h->cv.wait(hold, [h] { return h->started; });
+}
+
+/* Threads of this process. */
+size_t thread_count() {
+  size_t n = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
+    (void)e;
+    n++;
+  }
+  return n;
+}
+
+TEST(BasecoreThreadPool, CancelWithdrawsTheOwnersQueuedCallsAndWaitsForItsRunningOne) {
+  vqTPCreateRecord rec = {0, 1, 0, 0, 0};
+  vqTPool* pool = vqTPCreate(&rec);
+  ASSERT_NE(pool, nullptr);
+  int owner_a = 0, owner_b = 0;
+  HeldCall held;
+  std::atomic<int> a_runs{0}, b_runs{0};
+  ASSERT_EQ(vqTPEnqueueCall(pool, held_call, &held, &owner_a), 0);
+  wait_started(&held);
+  /* the one thread is busy: these wait in the queue */
+  for (int i = 0; i < 3; i++) ASSERT_EQ(vqTPEnqueueCall(pool, counted_call, &a_runs, &owner_a), 0);
+  for (int i = 0; i < 2; i++) ASSERT_EQ(vqTPEnqueueCall(pool, counted_call, &b_runs, &owner_b), 0);
+  std::thread releaser = release_later(&held, 200);
+  vqTPCancel(pool, &owner_a);
+  EXPECT_EQ(held.runs.load(), 1); /* the cancel waited for the running call */
+  releaser.join();
+  vqTPDestroy(pool); /* runs what is still queued */
+  EXPECT_EQ(a_runs.load(), 0);
+  EXPECT_EQ(b_runs.load(), 2);
+  EXPECT_EQ(vqTPEnqueueCall(nullptr, counted_call, &a_runs, nullptr), -1);
+  vqTPCancel(nullptr, nullptr);
+}
+
+TEST(BasecoreThreadPool, CancelOfNoOwnerWithdrawsEveryQueuedCall) {
+  vqTPCreateRecord rec = {0, 2, 0, 0, 0};
+  vqTPool* pool = vqTPCreate(&rec);
+  ASSERT_NE(pool, nullptr);
+  EXPECT_EQ(vqTPEnqueueCall(pool, nullptr, nullptr, nullptr), -1);
+  HeldCall h1, h2;
+  ASSERT_EQ(vqTPEnqueueCall(pool, held_call, &h1, nullptr), 0);
+  ASSERT_EQ(vqTPEnqueueCall(pool, held_call, &h2, &rec), 0);
+  wait_started(&h1);
+  wait_started(&h2);
+  std::atomic<int> runs{0};
+  ASSERT_EQ(vqTPEnqueueCall(pool, counted_call, &runs, &rec), 0);
+  ASSERT_EQ(vqTPEnqueueCall(pool, counted_call, &runs, nullptr), 0);
+  std::thread r1 = release_later(&h1, 200), r2 = release_later(&h2, 250);
+  vqTPCancel(pool, nullptr);
+  EXPECT_EQ(h1.runs.load() + h2.runs.load(), 2); /* both running calls returned */
+  r1.join();
+  r2.join();
+  vqTPDestroy(pool);
+  EXPECT_EQ(runs.load(), 0);
+}
+
+TEST(BasecoreThreadPool, IdleMaxBoundsTheIdleThreadsThatEnd) {
+  /* two idle threads after the calls; with 1 kept idle, one ends after
+  ** the 10 ms, with 2 kept none does */
+  for (uint32_t idle_max : {1u, 2u}) {
+    vqTPCreateRecord rec = {0, 2, 0, 10000, 0};
+    vqTPool* pool = vqTPCreate(&rec);
+    ASSERT_NE(pool, nullptr);
+    vqTPSetIdleMax(pool, idle_max);
+    HeldCall h1, h2;
+    ASSERT_EQ(vqTPEnqueueCall(pool, held_call, &h1, nullptr), 0);
+    ASSERT_EQ(vqTPEnqueueCall(pool, held_call, &h2, nullptr), 0);
+    wait_started(&h1);
+    wait_started(&h2);
+    size_t busy = thread_count();
+    std::thread r1 = release_later(&h1, 0), r2 = release_later(&h2, 0);
+    r1.join();
+    r2.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(thread_count(), busy - (2 - idle_max)) << "idle_max " << idle_max;
+    vqTPDestroy(pool);
+  }
 }
 
 int g_report_fd = -1;

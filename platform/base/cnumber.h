@@ -2,6 +2,11 @@
 ** The one reader of decimal numbers written with a full stop, whatever the
 ** process locale says the decimal mark is. Both libraries read the numbers
 ** of their files through it.
+**
+** It reads with strtod_l on a "C" locale object, not std::from_chars,
+** because callers rely on strtod's forms that from_chars does not read
+** (leading blanks, a leading '+', hexadecimal numbers); from_chars serves
+** only when no locale object can be made.
 */
 #ifndef PLATFORM_CNUMBER_H
 #define PLATFORM_CNUMBER_H

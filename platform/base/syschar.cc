@@ -3,23 +3,27 @@
 ** twenty character sets of syschar.h, UTF-8 character calls and Unicode
 ** casing.
 **
-** Conversions run over glibc iconv. The UTF-8 side is validated here, not by
-** iconv (overlong forms, surrogates and values above U+10FFFF are invalid),
-** and so are the code units of the four-byte sets, which iconv would pass
-** through beyond U+10FFFF. A character that is invalid or has no counterpart
+** Conversions run over ICU's converters (ucnv): the one-byte sets through a
+** table of each byte read once from ICU, the Unicode sets a character at a
+** time. The UTF-8 side is validated here (overlong forms, surrogates and
+** values above U+10FFFF are invalid), and so are the code units of the
+** four-byte sets and the surrogate units of UCS-2. Bytes that a Windows
+** code page leaves undefined, which ICU passes through to C1 controls, are
+** refused, and a character ICU would drop (default-ignorable code points
+** without a counterpart) has none. A character that is invalid or has no counterpart
 ** in the target becomes '?' (written in the target set) unless the mode is
 ** strict, in which case the conversion stops there. Output is always ended by
 ** a terminator of the target's unit size, counted in the room, and a cut for
 ** want of room falls on a character boundary and is not a failure.
 **
 ** Casing, white space and case folding come from ICU. There is no shared
-** mutable state: iconv descriptors are cached per thread.
+** mutable state: the one-byte tables are made once and then only read, and
+** the converters of the Unicode sets are cached per thread.
 */
 #include "syschar.h"
 
 #include <errno.h>
 #include <limits.h>
-#include <iconv.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -27,10 +31,13 @@
 #include <vector>
 
 #include <mutex>
+#include <unordered_map>
 
 #include <unicode/casemap.h>
 #include <unicode/ucasemap.h>
 #include <unicode/uchar.h>
+#include <unicode/ucnv.h>
+#include <unicode/utf16.h>
 #include <unicode/ustring.h>
 
 namespace {
@@ -39,8 +46,12 @@ namespace {
 ** Character-set table
 */
 
-/* One character set: its code, iconv name, unit size, the bytes of '?' in
-** the set and whether its units are checked here for values above U+10FFFF. */
+/* One character set: its code, ICU converter name, unit size, the bytes of
+** '?' in the set, whether its units are four-byte (big- or little-endian),
+** whether it is UCS-2 (two-byte units of the Basic Multilingual Plane only,
+** no surrogates) and, for the one-byte sets, the bytes that the code page
+** leaves undefined although ICU's table passes them through (refused both
+** ways, as the code page's own tables do). */
 struct Charset {
   int code;
   const char* name;
@@ -48,29 +59,35 @@ struct Charset {
   const char* question;  /* '?' in this set, `unit` bytes (may hold zeros) */
   bool ucs4_big;         /* four-byte units, big-endian */
   bool ucs4_little;      /* four-byte units, little-endian */
+  bool ucs2;             /* UCS-2: no surrogates, nothing above U+FFFF */
+  const char* undefined; /* one-byte sets: bytes refused, zero-terminated */
 };
 
 constexpr Charset kCharsets[] = {
-    {NP_CS_UTF8, "UTF-8", 1, "?", false, false},
-    {NP_CS_LATIN1, "ISO-8859-1", 1, "?", false, false},
-    {NP_CS_LATIN2, "ISO-8859-2", 1, "?", false, false},
-    {NP_CS_CYRILLIC, "ISO-8859-5", 1, "?", false, false},
-    {NP_CS_GREEK, "ISO-8859-7", 1, "?", false, false},
-    {NP_CS_LATIN5, "ISO-8859-9", 1, "?", false, false},
-    {NP_CS_THAI, "ISO-8859-11", 1, "?", false, false},
-    {NP_CS_UCS2BE, "UCS-2BE", 2, "\0?", false, false},
-    {NP_CS_UCS2LE, "UCS-2LE", 2, "?\0", false, false},
-    {NP_CS_EBCDIC1047, "IBM1047", 1, "\x6f", false, false},
-    {NP_CS_CP874, "CP874", 1, "?", false, false},
-    {NP_CS_CP1250, "CP1250", 1, "?", false, false},
-    {NP_CS_CP1251, "CP1251", 1, "?", false, false},
-    {NP_CS_CP1252, "CP1252", 1, "?", false, false},
-    {NP_CS_CP1253, "CP1253", 1, "?", false, false},
-    {NP_CS_CP1254, "CP1254", 1, "?", false, false},
-    {NP_CS_UTF16BE, "UTF-16BE", 2, "\0?", false, false},
-    {NP_CS_UTF16LE, "UTF-16LE", 2, "?\0", false, false},
-    {NP_CS_UCS4BE, "UCS-4BE", 4, "\0\0\0?", true, false},
-    {NP_CS_UCS4LE, "UCS-4LE", 4, "?\0\0\0", false, true},
+    {NP_CS_UTF8, "UTF-8", 1, "?", false, false, false, ""},
+    {NP_CS_LATIN1, "ISO-8859-1", 1, "?", false, false, false, ""},
+    {NP_CS_LATIN2, "ISO-8859-2", 1, "?", false, false, false, ""},
+    {NP_CS_CYRILLIC, "ISO-8859-5", 1, "?", false, false, false, ""},
+    {NP_CS_GREEK, "ISO-8859-7", 1, "?", false, false, false, ""},
+    {NP_CS_LATIN5, "ISO-8859-9", 1, "?", false, false, false, ""},
+    {NP_CS_THAI, "ISO-8859-11", 1, "?", false, false, false, ""},
+    {NP_CS_UCS2BE, "UTF-16BE", 2, "\0?", false, false, true, ""},
+    {NP_CS_UCS2LE, "UTF-16LE", 2, "?\0", false, false, true, ""},
+    {NP_CS_EBCDIC1047, "ibm-1047", 1, "\x6f", false, false, false, ""},
+    {NP_CS_CP874, "windows-874-2000", 1, "?", false, false, false,
+     "\x81\x82\x83\x84\x86\x87\x88\x89\x8a\x8b\x8c\x8d\x8e\x8f\x90\x98\x99\x9a\x9b\x9c\x9d\x9e"
+     "\x9f\xdb\xdc\xdd\xde\xfc\xfd\xfe\xff"},
+    {NP_CS_CP1250, "windows-1250", 1, "?", false, false, false, "\x81\x83\x88\x90\x98"},
+    {NP_CS_CP1251, "windows-1251", 1, "?", false, false, false, "\x98"},
+    {NP_CS_CP1252, "windows-1252", 1, "?", false, false, false, "\x81\x8d\x8f\x90\x9d"},
+    {NP_CS_CP1253, "windows-1253", 1, "?", false, false, false,
+     "\x81\x88\x8a\x8c\x8d\x8e\x8f\x90\x98\x9a\x9c\x9d\x9e\x9f\xaa"},
+    {NP_CS_CP1254, "windows-1254", 1, "?", false, false, false,
+     "\x81\x8d\x8e\x8f\x90\x9d\x9e"},
+    {NP_CS_UTF16BE, "UTF-16BE", 2, "\0?", false, false, false, ""},
+    {NP_CS_UTF16LE, "UTF-16LE", 2, "?\0", false, false, false, ""},
+    {NP_CS_UCS4BE, "UTF-32BE", 4, "\0\0\0?", true, false, false, ""},
+    {NP_CS_UCS4LE, "UTF-32LE", 4, "?\0\0\0", false, true, false, ""},
 };
 constexpr int kCharsetCount = (int)(sizeof kCharsets / sizeof kCharsets[0]);
 
@@ -87,67 +104,143 @@ constexpr CharsetIndexes kCharsetIndexes;
 /* The table index of the set in the mode's low byte; -1 when unknown. */
 int charset_index(int mode) { return kCharsetIndexes.of[mode & 0xff]; }
 
+/* An ICU converter of a set that stops at the first character it cannot
+** convert (no substitution); null when ICU has no such converter. */
+UConverter* open_stopping(const char* name) {
+  UErrorCode e = U_ZERO_ERROR;
+  UConverter* cnv = ucnv_open(name, &e);
+  if (U_FAILURE(e)) return nullptr;
+  ucnv_setToUCallBack(cnv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &e);
+  ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &e);
+  if (U_FAILURE(e)) {
+    ucnv_close(cnv);
+    return nullptr;
+  }
+  return cnv;
+}
+
+/* Code point of one byte or two- or four-byte unit that has none. */
+constexpr uint32_t kNoChar = 0xFFFFFFFFu;
+
 /* ======================================================================
-** Per-thread iconv descriptors
+** One-byte sets: the tables ICU gives, read once per set
 */
 
-enum Direction { kToUtf8 = 0, kFromUtf8 = 1 };
+struct ByteTable {
+  bool ok = false;                      /* ICU knows the set */
+  uint32_t to[256];                     /* byte to code point, or kNoChar */
+  std::unordered_map<uint32_t, unsigned char> from; /* code point to byte */
+};
 
-/* The descriptors this thread has opened, closed when the thread ends. */
-class IconvCache {
- public:
-  IconvCache() {
-    for (auto& row : cd_)
-      for (auto& cd : row) cd = (iconv_t)-1;
-  }
-  ~IconvCache() {
-    for (auto& row : cd_)
-      for (auto& cd : row)
-        if (cd != (iconv_t)-1) iconv_close(cd);
-  }
-  IconvCache(const IconvCache&) = delete;
-  IconvCache& operator=(const IconvCache&) = delete;
-
-  /* The descriptor for set `index` in `dir`, reset to its initial state;
-  ** (iconv_t)-1 when iconv cannot open it. */
-  iconv_t get(int index, Direction dir) {
-    iconv_t& cd = cd_[dir][index];
-    if (cd == (iconv_t)-1) {
-      const char* name = kCharsets[index].name;
-      cd = dir == kToUtf8 ? iconv_open("UTF-8", name) : iconv_open(name, "UTF-8");
+/* The table of one-byte set `index`, made from its ICU converter on first
+** use: each byte converted alone, less the set's undefined bytes. A code
+** point reached by no byte has no counterpart (ICU's fallbacks and its
+** skipping of default-ignorable code points are not taken). */
+const ByteTable& byte_table(int index) {
+  static ByteTable tables[kCharsetCount];
+  static std::once_flag once[kCharsetCount];
+  std::call_once(once[index], [index] {
+    ByteTable& t = tables[index];
+    UConverter* cnv = open_stopping(kCharsets[index].name);
+    if (cnv == nullptr) return;
+    for (int b = 0; b < 256; b++) {
+      t.to[b] = kNoChar;
+      if (b != 0 && strchr(kCharsets[index].undefined, b) != nullptr) continue;
+      char in = (char)b;
+      UChar units[4];
+      UErrorCode e = U_ZERO_ERROR;
+      int32_t n = ucnv_toUChars(cnv, units, 4, &in, 1, &e);
+      ucnv_resetToUnicode(cnv);
+      if (U_FAILURE(e) || n < 1) continue;
+      UChar32 cp;
+      int32_t at = 0;
+      U16_NEXT(units, at, n, cp);
+      if (at != n || U_IS_SURROGATE(cp)) continue;
+      t.to[b] = (uint32_t)cp;
     }
-    if (cd != (iconv_t)-1) iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    return cd;
+    for (int b = 255; b >= 0; b--)
+      if (t.to[b] != kNoChar) t.from[t.to[b]] = (unsigned char)b;
+    ucnv_close(cnv);
+    t.ok = true;
+  });
+  return tables[index];
+}
+
+/* ======================================================================
+** Unicode sets (UCS-2, UTF-16, UCS-4): per-thread ICU converters
+*/
+
+/* The converters this thread has opened, closed when the thread ends. */
+class ConverterCache {
+ public:
+  ConverterCache() {
+    for (auto& c : cnv_) c = nullptr;
+  }
+  ~ConverterCache() {
+    for (auto& c : cnv_)
+      if (c != nullptr) ucnv_close(c);
+  }
+  ConverterCache(const ConverterCache&) = delete;
+  ConverterCache& operator=(const ConverterCache&) = delete;
+
+  /* The converter of set `index`, reset; null when ICU cannot open it. */
+  UConverter* get(int index) {
+    UConverter*& c = cnv_[index];
+    if (c == nullptr) c = open_stopping(kCharsets[index].name);
+    if (c != nullptr) ucnv_reset(c);
+    return c;
   }
 
  private:
-  iconv_t cd_[2][kCharsetCount];
+  UConverter* cnv_[kCharsetCount];
 };
 
-iconv_t descriptor(int index, Direction dir) {
-  thread_local IconvCache cache;
-  return cache.get(index, dir);
+UConverter* unicode_converter(int index) {
+  thread_local ConverterCache cache;
+  return cache.get(index);
 }
 
-/* How one iconv run over a stretch of input ended. */
-enum RunEnd { kRunDone, kRunNoRoom, kRunBad };
+/* The value of the four-byte unit at s. */
+uint32_t ucs4_unit(const Charset& cs, const unsigned char* s) {
+  return cs.ucs4_big ? ((uint32_t)s[0] << 24 | (uint32_t)s[1] << 16 | (uint32_t)s[2] << 8 | s[3])
+                     : ((uint32_t)s[3] << 24 | (uint32_t)s[2] << 16 | (uint32_t)s[1] << 8 | s[0]);
+}
 
-/* Converts in[0..*inleft) into *out (at most *outleft bytes), moving the
-** pointers and counts. Stops at the first character it cannot convert
-** (kRunBad, *in at that character) or that does not fit (kRunNoRoom). */
-RunEnd iconv_run(iconv_t cd, const char** in, size_t* inleft, char** out, size_t* outleft) {
-  while (*inleft > 0) {
-    char* ip = const_cast<char*>(*in);
-    size_t r = iconv(cd, &ip, inleft, out, outleft);
-    *in = ip;
-    if (r != (size_t)-1) break;
-    if (errno == E2BIG) return kRunNoRoom;
-    if (errno == EILSEQ || errno == EINVAL) return kRunBad;
-    return kRunBad; /* anything else: treat the character as unconvertible */
+/* Reads one character of a Unicode set at in (end: the end of the text):
+** its code point, or kNoChar for an invalid unit or sequence; *len is the
+** bytes it takes (one unit when invalid). Units above U+10FFFF and
+** surrogates are invalid, and so is, in UCS-2, every surrogate unit. */
+uint32_t unicode_next(UConverter* cnv, const Charset& cs, const char* in, const char* end,
+                      size_t* len) {
+  *len = (size_t)cs.unit;
+  if (cs.unit == 4) {
+    uint32_t v = ucs4_unit(cs, reinterpret_cast<const unsigned char*>(in));
+    if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return kNoChar;
   }
-  /* Flush any shift state (none of the sets has one, but stay correct). */
-  if (iconv(cd, nullptr, nullptr, out, outleft) == (size_t)-1) return kRunNoRoom;
-  return kRunDone;
+  const char* src = in;
+  UErrorCode e = U_ZERO_ERROR;
+  UChar32 cp = ucnv_getNextUChar(cnv, &src, end, &e);
+  if (U_FAILURE(e)) {
+    ucnv_resetToUnicode(cnv);
+    return kNoChar;
+  }
+  if (cs.ucs2 && cp > 0xFFFF) return kNoChar; /* a pair: its first unit is refused alone */
+  *len = (size_t)(src - in);
+  return (uint32_t)cp;
+}
+
+/* Writes code point cp in a Unicode set into buf (at least 4 bytes): the
+** bytes written, 0 when the set has no form for it (UCS-2 above U+FFFF). */
+size_t unicode_put(UConverter* cnv, const Charset& cs, uint32_t cp, char* buf) {
+  if (cs.ucs2 && cp > 0xFFFF) return 0;
+  UChar units[2];
+  int32_t n = 0;
+  U16_APPEND_UNSAFE(units, n, (UChar32)cp);
+  UErrorCode e = U_ZERO_ERROR;
+  int32_t written = ucnv_fromUChars(cnv, buf, 4, units, n, &e);
+  ucnv_resetFromUnicode(cnv);
+  if (U_FAILURE(e) || written <= 0 || written > 4) return 0;
+  return (size_t)written;
 }
 
 /* ======================================================================
@@ -307,20 +400,6 @@ size_t input_bound(size_t room, size_t per_byte) {
   return limit * per_byte + 8;
 }
 
-/* Bytes from the start of a four-byte-unit text up to its first unit that
-** is no Unicode scalar value (the whole length when there is none). */
-size_t ucs4_valid_run(const Charset& cs, const unsigned char* s, size_t len) {
-  size_t pos = 0;
-  for (; pos + 4 <= len; pos += 4) {
-    uint32_t v = cs.ucs4_big ? ((uint32_t)s[pos] << 24 | (uint32_t)s[pos + 1] << 16 |
-                                (uint32_t)s[pos + 2] << 8 | s[pos + 3])
-                             : ((uint32_t)s[pos + 3] << 24 | (uint32_t)s[pos + 2] << 16 |
-                                (uint32_t)s[pos + 1] << 8 | s[pos]);
-    if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) break;
-  }
-  return pos;
-}
-
 /* UTF-8 to UTF-8: validates and copies text (len bytes) into out, whose
 ** `room` (at least 1) includes the terminator. Returns 0 or 1 (an invalid
 ** sequence was met); *more is 1 when the copy stopped before len. Each
@@ -366,8 +445,8 @@ void put_terminator(char* out, int unit) {
 }
 
 /* ISO-8859-1 is the first 256 code points: converted here rather than
-** through iconv, since it is the encoding of every new handle. Results and
-** stops as the iconv paths: a character goes out whole or not at all.
+** through a table, since it is the encoding of every new handle. Results and
+** stops as the other paths: a character goes out whole or not at all.
 ** Each byte written reads at most one byte of the text. */
 int latin1_to_utf8(const char* text, size_t len, char* out, size_t room, int* more) {
   const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
@@ -459,20 +538,32 @@ extern "C" int np_uchar_encode_ex(int mode, const char* text, char* out, size_t 
     return latin1_to_utf8(text, bounded_text_length(text, input_bound(room, 1)), out, room, more);
   size_t len = unit_text_length(text, cs.unit);
 
-  iconv_t cd = descriptor(index, kToUtf8);
-  if (cd == (iconv_t)-1) return -1;
+  const ByteTable* table = nullptr;
+  UConverter* cnv = nullptr;
+  if (cs.unit == 1) {
+    table = &byte_table(index);
+    if (!table->ok) return -1;
+  } else if ((cnv = unicode_converter(index)) == nullptr) {
+    return -1;
+  }
   const char* in = text;
   const char* end = text + len;
   char* op = out;
   size_t outleft = room - 1;
   int bad = 0;
   while (in < end) {
-    size_t inleft = (size_t)(end - in);
-    if (cs.ucs4_big || cs.ucs4_little)
-      inleft = ucs4_valid_run(cs, reinterpret_cast<const unsigned char*>(in), inleft);
-    RunEnd how = iconv_run(cd, &in, &inleft, &op, &outleft);
-    if (how == kRunNoRoom) break;
-    if (how == kRunDone && in == end) break;
+    size_t step = 1;
+    uint32_t cp = table != nullptr ? table->to[(unsigned char)*in] : unicode_next(cnv, cs, in, end, &step);
+    char utf8[4];
+    int n = cp != kNoChar ? np_uchar_intcopy(cp, utf8, sizeof utf8) : 0;
+    if (n > 0) {
+      if ((size_t)n > outleft) break; /* a character goes out whole or not at all */
+      memcpy(op, utf8, (size_t)n);
+      op += n;
+      outleft -= (size_t)n;
+      in += step;
+      continue;
+    }
     /* The character at `in` is invalid or has no UTF-8 form. */
     bad = 1;
     if (strict || outleft < 1) break;
@@ -480,7 +571,6 @@ extern "C" int np_uchar_encode_ex(int mode, const char* text, char* out, size_t 
     outleft--;
     in += cs.unit;
     if (in > end) in = end;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
   *op = '\0';
   *more = in < end;
@@ -516,32 +606,59 @@ extern "C" int np_uchar_decode(int mode, const char* text, char* out, size_t roo
     return utf8_to_latin1(text, bounded_text_length(text, input_bound(room, 4)), out, room, strict);
   size_t len = strlen(text);
 
-  iconv_t cd = descriptor(index, kFromUtf8);
-  if (cd == (iconv_t)-1) return -1;
+  const ByteTable* table = nullptr;
+  UConverter* cnv = nullptr;
+  if (cs.unit == 1) {
+    table = &byte_table(index);
+    if (!table->ok) return -1;
+  } else if ((cnv = unicode_converter(index)) == nullptr) {
+    return -1;
+  }
   const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
   size_t pos = 0;
   char* op = out;
   size_t outleft = room - unit;
   int bad = 0;
   while (pos < len) {
-    size_t run = utf8_valid_run(s + pos, len - pos);
-    const char* in = text + pos;
-    size_t inleft = run;
-    RunEnd how = iconv_run(cd, &in, &inleft, &op, &outleft);
-    pos = (size_t)(in - text);
-    if (how == kRunNoRoom) break;
-    if (how == kRunDone && pos == len) break;
-    /* At pos: a valid character with no counterpart (kRunBad) or an invalid
-    ** UTF-8 sequence (the run ended there). */
+    uint32_t cp;
+    int n = utf8_decode(s + pos, &cp);
+    /* A valid character is looked at only while the smallest unit fits. */
+    if (n > 0 && outleft < unit) break;
+    char bytes[4];
+    size_t put = 0;
+    if (n > 0) {
+      if (table != nullptr) {
+        auto it = table->from.find(cp);
+        if (it != table->from.end()) {
+          bytes[0] = (char)it->second;
+          put = 1;
+        }
+      } else {
+        put = unicode_put(cnv, cs, cp, bytes);
+      }
+    }
+    if (put > 0) {
+      if (put > outleft) break; /* a character goes out whole or not at all */
+      memcpy(op, bytes, put);
+      op += put;
+      outleft -= put;
+      pos += (size_t)n;
+      continue;
+    }
+    /* A language tag (U+E0000 to U+E007F) without a counterpart is left
+    ** out, not refused. */
+    if (n > 0 && (cp >> 7) == (0xE0000u >> 7)) {
+      pos += (size_t)n;
+      continue;
+    }
+    /* At pos: a valid character with no counterpart or an invalid UTF-8
+    ** sequence. */
     bad = 1;
     if (strict || outleft < unit) break;
     memcpy(op, cs.question, unit);
     op += unit;
     outleft -= unit;
-    uint32_t cp;
-    int n = utf8_decode(s + pos, &cp);
     pos += (size_t)(n > 0 ? n : (n < 0 ? -n : 1));
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
   put_terminator(op, cs.unit);
   return bad;

@@ -2,6 +2,12 @@
 ** Stand-in for the outside character library (syschar): conversions between
 ** UTF-8 and the engine's twenty encodings, UTF-8 character calls and Unicode
 ** casing with the Turkish, Azeri and Lithuanian special rules.
+**
+** Conversions and casing both go through ICU (ucnv, ucasemap), the one
+** character library of the process. The UTF-8 calls stay hand-written: they
+** are the small decoder with which every conversion validates and cuts its
+** input, counting the bytes of an invalid stretch as the callers skip them,
+** on byte texts where ICU's calls work in UTF-16.
 */
 #ifndef PLATFORM_SYSCHAR_H
 #define PLATFORM_SYSCHAR_H

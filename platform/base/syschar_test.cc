@@ -713,3 +713,56 @@ TEST(SyscharAscii, DigitValues) {
   for (const auto& c : cases) EXPECT_EQ(np_uchar_as2int(c.text), c.value) << c.text;
   EXPECT_EQ(np_uchar_as2int(nullptr), 0);
 }
+
+// The one-byte sets are converted through ICU's tables: every byte alone,
+// and every character of the Basic Multilingual Plane and the language
+// tags alone, give what the C library's converter gives (bytes a Windows
+// code page leaves undefined are refused both ways; default-ignorable
+// characters without a counterpart become '?'; language tags are left out).
+namespace {
+
+TEST(SyscharConvert, OneByteSetsGiveWhatTheCLibraryGives) {
+  const struct {
+    int cs;
+    const char* name;
+  } sets[] = {{NP_CS_LATIN2, "ISO-8859-2"}, {NP_CS_CYRILLIC, "ISO-8859-5"},
+              {NP_CS_GREEK, "ISO-8859-7"},  {NP_CS_LATIN5, "ISO-8859-9"},
+              {NP_CS_THAI, "ISO-8859-11"},  {NP_CS_EBCDIC1047, "IBM1047"},
+              {NP_CS_CP874, "CP874"},       {NP_CS_CP1250, "CP1250"},
+              {NP_CS_CP1251, "CP1251"},     {NP_CS_CP1252, "CP1252"},
+              {NP_CS_CP1253, "CP1253"},     {NP_CS_CP1254, "CP1254"}};
+  for (const auto& set : sets) {
+    SCOPED_TRACE(set.name);
+    const std::string question = set.cs == NP_CS_EBCDIC1047 ? "\x6F" : "?";
+    int byte_diffs = 0, char_diffs = 0;
+    for (int b = 1; b < 256; b++) {
+      std::string in(1, (char)b);
+      bool bad = false;
+      std::string want = by_iconv("UTF-8", set.name, in, 16, &bad);
+      char out[16];
+      int rc = np_uchar_encode(set.cs, in.c_str(), out, sizeof out);
+      if (rc != (bad ? 1 : 0) || (bad ? std::string("?") : want) != out) byte_diffs++;
+    }
+    for (uint32_t cp = 0x80; cp < 0xE0080; cp = cp == 0xFFFF ? 0xE0000 : cp + 1) {
+      if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+      char utf8[8] = {0};
+      ASSERT_GT(np_uchar_intcopy(cp, utf8, sizeof utf8 - 1), 0);
+      bool bad = false;
+      std::string want = by_iconv(set.name, "UTF-8", utf8, 16, &bad);
+      char out[16];
+      int rc = np_uchar_decode(set.cs, utf8, out, sizeof out);
+      if (rc != (bad ? 1 : 0) || (bad ? question : want) != out) char_diffs++;
+    }
+    EXPECT_EQ(byte_diffs, 0);
+    EXPECT_EQ(char_diffs, 0);
+  }
+  char out[16];
+  EXPECT_EQ(np_uchar_decode(NP_CS_CP1252, "a\xC2\x81" "b", out, sizeof out), 1); /* U+0081 */
+  EXPECT_STREQ(out, "a?b");
+  EXPECT_EQ(np_uchar_decode(NP_CS_THAI, "a\xC2\xAD" "b", out, sizeof out), 1); /* soft hyphen */
+  EXPECT_STREQ(out, "a?b");
+  EXPECT_EQ(np_uchar_decode(NP_CS_LATIN2, "a\xF3\xA0\x80\x81" "b", out, sizeof out), 0); /* a tag */
+  EXPECT_STREQ(out, "ab");
+}
+
+}  // namespace

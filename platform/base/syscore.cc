@@ -1,7 +1,9 @@
 /*
 ** System library stand-in (syscore): environment variables, recursive
-** mutexes over pthread, local time stamps, unique ids and shared-library
-** loading over dlopen.
+** mutexes over std::recursive_mutex, local time stamps, unique ids and
+** shared-library loading over dlopen. The environment, processes and
+** shared objects stay on the POSIX calls: the C++ standard library has no
+** counterpart of them (std::filesystem does not reach these).
 */
 #include "syscore.h"
 #include "syschar.h"
@@ -25,8 +27,11 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <string>
+#include <mutex>
 #include <new>
+#include <string>
+#include <system_error>
+#include <thread>
 
 /* ======================================================================
 ** Environment
@@ -53,8 +58,12 @@ extern "C" int np_env_get(const char* name, char* buffer, size_t size) {
 ** Recursive mutexes
 */
 
+/* The holder is kept beside the mutex, so that a release by a thread that
+** does not hold it is refused (the standard mutex leaves that undefined). */
 struct np_mutex {
-  pthread_mutex_t mutex;
+  std::recursive_mutex mutex;
+  std::atomic<std::thread::id> holder{};
+  int depth = 0; /* holds of the holder */
 };
 
 /* Makes a recursive mutex in *out. Returns 0, or -1 (with *out null) when
@@ -64,18 +73,6 @@ extern "C" int np_mutex_create(np_mutex** out) {
   *out = nullptr;
   np_mutex* m = new (std::nothrow) np_mutex;
   if (m == nullptr) return -1;
-  pthread_mutexattr_t attr;
-  if (pthread_mutexattr_init(&attr) != 0) {
-    delete m;
-    return -1;
-  }
-  int rc = pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-  if (rc == 0) rc = pthread_mutex_init(&m->mutex, &attr);
-  pthread_mutexattr_destroy(&attr);
-  if (rc != 0) {
-    delete m;
-    return -1;
-  }
   *out = m;
   return 0;
 }
@@ -83,19 +80,26 @@ extern "C" int np_mutex_create(np_mutex** out) {
 /* Takes the mutex, blocking; the holder may take it again. 0 when held. */
 extern "C" int np_mutex_lock(np_mutex* m) {
   if (m == nullptr) return -1;
-  return pthread_mutex_lock(&m->mutex) == 0 ? 0 : -1;
+  try {
+    m->mutex.lock();
+  } catch (const std::system_error&) {
+    return -1;
+  }
+  if (m->depth++ == 0) m->holder.store(std::this_thread::get_id());
+  return 0;
 }
 
 /* Gives up one hold of the mutex by its holder. 0 on success. */
 extern "C" int np_mutex_unlock(np_mutex* m) {
-  if (m == nullptr) return -1;
-  return pthread_mutex_unlock(&m->mutex) == 0 ? 0 : -1;
+  if (m == nullptr || m->holder.load() != std::this_thread::get_id()) return -1;
+  if (--m->depth == 0) m->holder.store(std::thread::id());
+  m->mutex.unlock();
+  return 0;
 }
 
 /* Frees a mutex that nobody holds. 0 on success, -1 for null. */
 extern "C" int np_mutex_destroy(np_mutex* m) {
   if (m == nullptr) return -1;
-  pthread_mutex_destroy(&m->mutex);
   delete m;
   return 0;
 }
@@ -478,6 +482,7 @@ extern "C" void np_proc_destroy(np_proc* p) {
     while ((got = waitpid(p->pid, &status, WNOHANG)) < 0 && errno == EINTR) {
     }
     if (got == 0) {
+      /* A detached reaper of a small stack: std::thread cannot set one. */
       pthread_attr_t attr;
       pthread_t thread;
       if (pthread_attr_init(&attr) == 0) {

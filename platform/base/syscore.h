@@ -2,6 +2,11 @@
 ** Stand-in for the outside system library (syscore): environment, recursive
 ** mutexes, time stamps, unique ids, secret texts, processes and
 ** shared-library loading.
+**
+** The mutexes are std::recursive_mutex. The environment, processes
+** (posix_spawn, waitpid) and shared objects (dlopen) stay on the POSIX
+** calls: the C++ standard library has no counterpart of them, and APR's
+** would bring APR into the workflow library, which must not link it.
 */
 #ifndef PLATFORM_SYSCORE_H
 #define PLATFORM_SYSCORE_H

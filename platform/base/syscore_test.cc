@@ -40,6 +40,20 @@ TEST(SyscoreEnv, ReadsPresentVariablesCutToTheBuffer) {
   EXPECT_STREQ(buf, "");
 }
 
+TEST(SyscoreMutex, OnlyTheHolderReleases) {
+  np_mutex* m = nullptr;
+  ASSERT_EQ(np_mutex_create(&m), 0);
+  EXPECT_EQ(np_mutex_unlock(m), -1); /* nobody holds it */
+  EXPECT_EQ(np_mutex_lock(m), 0);
+  int other = 0;
+  std::thread([&] { other = np_mutex_unlock(m); }).join();
+  EXPECT_EQ(other, -1);
+  EXPECT_EQ(np_mutex_unlock(m), 0);
+  EXPECT_EQ(np_mutex_unlock(m), -1);
+  EXPECT_EQ(np_mutex_lock(nullptr), -1);
+  EXPECT_EQ(np_mutex_destroy(m), 0);
+}
+
 TEST(SyscoreMutex, HolderMayRetakeOthersWait) {
   np_mutex* m = nullptr;
   ASSERT_EQ(np_mutex_create(&m), 0);

@@ -3,6 +3,12 @@
 ** sharing rules, byte and line reads, writes, seeks, truncation, deletion,
 ** renaming, file status, path classes and directory listings, over POSIX.
 **
+** It stays on the POSIX calls rather than std::filesystem: the sharing
+** locks (flock), the durable replacement (fsync of the file and of its
+** directory) and the result codes below, read from errno, have no
+** counterpart there, and the listings and paths are single calls that
+** std::filesystem would only wrap.
+**
 ** Result codes (every function that returns an int returns one of these):
 **   0  NP_FIO_OK        success
 **   1  NP_FIO_FAIL      any other failure

@@ -1,6 +1,8 @@
 /*
 ** Wire-protocol library (wirelaunch): APR set-up and the global thread pool
-** that every server task runs on. Listeners, peers and requests are in
+** that every server task runs on (the base library's pool: no thread at
+** first, at most thread_max, idle ones beyond idle_max end after
+** idle_timeout, as APR's pool did). Listeners, peers and requests are in
 ** wirelaunch/wlp_listen.cc, children in wirelaunch/wlp_child.cc.
 */
 #include "wirelaunch.h"
@@ -29,15 +31,18 @@ extern "C" int wl_initialize(int thread_max, int idle_max, int idle_timeout, wl_
     return ENOMEM;
   }
   rc = apr_pool_create(&inst->pool, nullptr);
-  if (rc == APR_SUCCESS) rc = apr_thread_pool_create(&inst->threads, 0, (apr_size_t)thread_max, inst->pool);
+  if (rc == APR_SUCCESS) {
+    vqTPCreateRecord record = {0, (uint32_t)thread_max, 0, (uint64_t)idle_timeout, 0};
+    inst->threads = vqTPCreate(&record);
+    if (inst->threads == nullptr) rc = ENOMEM;
+  }
   if (rc != APR_SUCCESS) {
     if (inst->pool != nullptr) apr_pool_destroy(inst->pool);
     delete inst;
     apr_terminate();
     return rc;
   }
-  apr_thread_pool_idle_max_set(inst->threads, (apr_size_t)idle_max);
-  apr_thread_pool_idle_wait_set(inst->threads, (apr_interval_time_t)idle_timeout);
+  vqTPSetIdleMax(inst->threads, (uint32_t)idle_max);
   *out = inst;
   return 0;
 }
@@ -48,7 +53,7 @@ extern "C" void wl_set_contact_timeout(wl_instance* inst, int timeout_ms) {
   inst->contact_timeout_ms = timeout_ms;
 }
 
-extern "C" apr_thread_pool_t* wl_thread_pool(wl_instance* inst) {
+extern "C" vqTPool* wl_thread_pool(wl_instance* inst) {
   return inst != nullptr ? inst->threads : nullptr;
 }
 
@@ -59,7 +64,10 @@ extern "C" apr_pool_t* wl_memory_pool(wl_instance* inst) {
 extern "C" void wl_terminate(wl_instance* inst) {
   if (inst == nullptr) return;
   wlp_children_end(inst);
-  if (inst->threads != nullptr) apr_thread_pool_destroy(inst->threads);
+  if (inst->threads != nullptr) {
+    vqTPCancel(inst->threads, nullptr);
+    vqTPDestroy(inst->threads);
+  }
   apr_pool_destroy(inst->pool);
   delete inst;
   apr_terminate();

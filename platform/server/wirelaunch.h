@@ -1,8 +1,8 @@
 /*
 ** Stand-in for the outside wire-protocol library (wirelaunch): an instance
-** with the process's global thread pool (an APR-util apr_thread_pool on
-** which tasks are pushed with a priority and an owner and cancelled by
-** owner), the classes that peers call, TCP listeners with their peers and
+** with the process's global thread pool (the base library's pool of
+** basecore.h, on which calls are queued with an owner and withdrawn by
+** owner: the server and the workflow run on one pool implementation), the classes that peers call, TCP listeners with their peers and
 ** connections, requests with typed values and row sets, and the worker
 ** children that the server launches and that connect back to it.
 **
@@ -27,7 +27,8 @@
 #include <string.h>
 
 #include <apr_pools.h>
-#include <apr_thread_pool.h>
+
+#include "basecore.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -43,7 +44,7 @@ int wl_initialize(int thread_max, int idle_max, int idle_timeout, wl_instance** 
 ** killed (30 s unless set; for tests). */
 void wl_set_contact_timeout(wl_instance* inst, int timeout_ms);
 /* The global thread pool of an instance, or null. */
-apr_thread_pool_t* wl_thread_pool(wl_instance* inst);
+vqTPool* wl_thread_pool(wl_instance* inst);
 /* The memory pool of an instance, for the mutexes of its users. */
 apr_pool_t* wl_memory_pool(wl_instance* inst);
 /* Cancels every queued task, waits for the running ones, kills the

@@ -34,7 +34,7 @@ struct wlp_reaper {
 
 struct wl_instance {
   apr_pool_t* pool;
-  apr_thread_pool_t* threads;
+  vqTPool* threads;
   std::mutex mutex;                              /* classes, children, reapers */
   std::map<std::string, wlp_class_entry> classes;
   std::map<std::string, vqwlpChild*> children;   /* launched, not yet ended or destroyed */

@@ -8,6 +8,7 @@
 ** SELECT), which is the order of the finished list; a row whose job had
 ** not ended when the server stopped comes back as such, for the job
 ** manager to end. Without a kept history only those rows come back.
+** SQLite is reached through the platform's wrapper (sqlitewrap.h).
 ** Tested by job_history_test.cc and, against the real program,
 ** job_accept_test.py.
 */
@@ -19,13 +20,11 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <sqlite3.h>
-
 #include <mutex>
 #include <string>
 
 #include "job_mgr.h"
-#include "os_file.h"
+#include "sqlitewrap.h"
 #include "zns_backend.h"
 
 namespace {
@@ -44,48 +43,35 @@ const char k_user_job_id_name[] = "__JOB_METADATA/USER_JOBRUN_ID";
 
 /* The database keeps its own journal in WAL mode and syncs every commit, so
 ** a server killed in the middle of an insert leaves a consistent file. */
-bool db_tune(sqlite3* db) {
-  return sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK &&
-         sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) == SQLITE_OK;
+bool db_tune(SqlwDatabase* db) {
+  return db->execute("PRAGMA journal_mode=WAL") && db->execute("PRAGMA synchronous=FULL");
 }
 
 /* Opens path; create makes a new file of mode 0600 first. Null with the
 ** reason in err on failure. */
-sqlite3* db_open(const char* path, bool create, std::string& err) {
-  if (create) {
-    int fd = vqos_open(path, VQOS_OPEN_WRITE | VQOS_OPEN_CREATE | VQOS_OPEN_EXCL, 0600);
-    if (fd < 0) {
-      err = strerror(errno);
-      return nullptr;
-    }
-    vqos_close(fd);
+SqlwDatabase* db_open(const char* path, bool create, std::string& err) {
+  VqbString error;
+  SqlwDatabase* db = create ? createSqliteDatabase(path, 0, &error) : openSqliteDatabase(path, &error);
+  if (db == nullptr) {
+    err = error.str();
+    return nullptr;
   }
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
-  if (rc != SQLITE_OK || !db_tune(db)) {
-    err = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    sqlite3_close(db);
-    if (create) vqos_unlink(path);
+  if (!db_tune(db)) {
+    err = db->lastError();
+    db->close(create);
     return nullptr;
   }
   return db;
 }
 
-/* Closes the database; flag 1 also removes the file of a failed creation. */
-void db_close(sqlite3* db, const char* path, int flag) {
-  sqlite3_close(db);
-  if (flag == 1) {
-    vqos_unlink(path);
-    std::string p = path;
-    vqos_unlink((p + "-wal").c_str());
-    vqos_unlink((p + "-shm").c_str());
-  }
-}
+SqlwDatabase* history_db(job_mgr* mgr) { return static_cast<SqlwDatabase*>(mgr->history_db); }
+SqlwStatement* insert_stmt(job_mgr* mgr) { return static_cast<SqlwStatement*>(mgr->history_insert_stmt); }
+SqlwStatement* delete_stmt(job_mgr* mgr) { return static_cast<SqlwStatement*>(mgr->history_delete_stmt); }
 
 /* Drops the statements prepared so far. */
 void stmts_finalize(job_mgr* mgr) {
-  sqlite3_finalize(static_cast<sqlite3_stmt*>(mgr->history_insert_stmt));
-  sqlite3_finalize(static_cast<sqlite3_stmt*>(mgr->history_delete_stmt));
+  if (insert_stmt(mgr) != nullptr) insert_stmt(mgr)->release();
+  if (delete_stmt(mgr) != nullptr) delete_stmt(mgr)->release();
   mgr->history_insert_stmt = nullptr;
   mgr->history_delete_stmt = nullptr;
 }
@@ -112,13 +98,13 @@ char* copy_bytes(const char* p, size_t n) {
   return s;
 }
 
-char* column_text(sqlite3_stmt* st, int col) {
-  const unsigned char* t = sqlite3_column_text(st, col);
-  return t != nullptr ? strdup(reinterpret_cast<const char*>(t)) : nullptr;
+char* column_text(SqlwCursor* st, int col) {
+  const char* t = st->text(col);
+  return t != nullptr ? strdup(t) : nullptr;
 }
 
 /* One row of the load into a new done_job; null on failure (logged). */
-done_job* row_to_done(sqlite3_stmt* st, int n, uint32_t& stime) {
+done_job* row_to_done(SqlwCursor* st, int n, uint32_t& stime) {
   run_job* job = static_cast<run_job*>(calloc(1, sizeof(run_job)));
   if (job == nullptr) {
     log_message("out of memory allocating run_job struct # %d", n);
@@ -132,29 +118,29 @@ done_job* row_to_done(sqlite3_stmt* st, int n, uint32_t& stime) {
   }
   done->job = job;
   job->user_job_id_index = -1;
-  job->server_start = (uint32_t)sqlite3_column_int64(st, 0);
-  job->rid = (uint32_t)sqlite3_column_int64(st, 1);
-  const unsigned char* uid = sqlite3_column_text(st, 2);
-  snprintf(job->account_id, 33, "%s", uid != nullptr ? reinterpret_cast<const char*>(uid) : "");
-  job->start_time = (int32_t)sqlite3_column_int64(st, 5);
+  job->server_start = (uint32_t)st->int64(0);
+  job->rid = (uint32_t)st->int64(1);
+  const char* uid = st->text(2);
+  snprintf(job->account_id, 33, "%s", uid != nullptr ? uid : "");
+  job->start_time = (int32_t)st->int64(5);
   job->log_file = column_text(st, 6);
   job->job_name = column_text(st, 3);
-  job->kind = (uint32_t)sqlite3_column_int64(st, 4);
-  const unsigned char* stats = sqlite3_column_text(st, 9);
+  job->kind = (uint32_t)st->int64(4);
+  const char* stats = st->text(9);
   if (stats != nullptr && stats[0] != '\0') {
     job->state_file_flag = 1;
-    job->state_file = strdup(reinterpret_cast<const char*>(stats));
+    job->state_file = strdup(stats);
   }
-  done->finish_time = (int32_t)sqlite3_column_int64(st, 7);
-  done->final_state = (uint32_t)sqlite3_column_int64(st, 8);
+  done->finish_time = (int32_t)st->int64(7);
+  done->final_state = (uint32_t)st->int64(8);
   if (job->log_file == nullptr || job->job_name == nullptr || (job->state_file_flag && job->state_file == nullptr)) {
     log_message("out of memory filling out done_job struct # %d", n);
     run_job_free(job);
     free(done);
     return nullptr;
   }
-  const char* lens = reinterpret_cast<const char*>(sqlite3_column_text(st, 10));
-  const char* vals = reinterpret_cast<const char*>(sqlite3_column_text(st, 11));
+  const char* lens = st->text(10);
+  const char* vals = st->text(11);
   if (history_meta_parse(lens != nullptr ? lens : "", vals != nullptr ? vals : "", job) != 0) {
     log_message("error parsing metadata for done_job struct # %d", n);
     log_message("DB lengths str:  %s", lens != nullptr ? lens : "");
@@ -192,33 +178,29 @@ struct mutex_hold {
 }  // namespace
 
 extern "C" int history_prepare(job_mgr* mgr, void* database) {
-  sqlite3* db = static_cast<sqlite3*>(database);
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, k_insert_sql, -1, &st, nullptr) != SQLITE_OK) return ZNS_ERR_GENERAL;
-  mgr->history_insert_stmt = st;
-  st = nullptr;
-  if (sqlite3_prepare_v2(db, k_delete_sql, -1, &st, nullptr) != SQLITE_OK) return ZNS_ERR_GENERAL;
-  mgr->history_delete_stmt = st;
+  SqlwDatabase* db = static_cast<SqlwDatabase*>(database);
+  if ((mgr->history_insert_stmt = db->prepare(k_insert_sql)) == nullptr) return ZNS_ERR_GENERAL;
+  if ((mgr->history_delete_stmt = db->prepare(k_delete_sql)) == nullptr) return ZNS_ERR_GENERAL;
   return 0;
 }
 
 extern "C" int history_create(zns_core* core) {
   job_mgr* mgr = &core->jobs;
   std::string err;
-  sqlite3* db = db_open(core->history_db_path, true, err);
+  SqlwDatabase* db = db_open(core->history_db_path, true, err);
   if (db == nullptr) {
     log_message("failed to create history DB: %s", err.c_str());
     return ZNS_ERR_GENERAL;
   }
-  if (sqlite3_exec(db, k_create_sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-    log_message("failed to create history DB table: %s", sqlite3_errmsg(db));
-    db_close(db, core->history_db_path, 1);
+  if (!db->execute(k_create_sql)) {
+    log_message("failed to create history DB table: %s", db->lastError());
+    db->close(true);
     return ZNS_ERR_GENERAL;
   }
   if (history_prepare(mgr, db) != 0) {
-    log_message("failed to prepare history DB statements: %s", sqlite3_errmsg(db));
+    log_message("failed to prepare history DB statements: %s", db->lastError());
     stmts_finalize(mgr);
-    db_close(db, core->history_db_path, 1);
+    db->close(true);
     return ZNS_ERR_GENERAL;
   }
   mgr->history_db = db;
@@ -228,32 +210,32 @@ extern "C" int history_create(zns_core* core) {
 extern "C" int history_load(zns_core* core) {
   job_mgr* mgr = &core->jobs;
   std::string err;
-  sqlite3* db = db_open(core->history_db_path, false, err);
+  SqlwDatabase* db = db_open(core->history_db_path, false, err);
   if (db == nullptr) {
     log_message("failed to open history DB: %s", err.c_str());
     return ZNS_ERR_GENERAL;
   }
   if (history_prepare(mgr, db) != 0) {
-    log_message("failed to prepare history DB statements: %s", sqlite3_errmsg(db));
+    log_message("failed to prepare history DB statements: %s", db->lastError());
     stmts_finalize(mgr);
-    db_close(db, core->history_db_path, 0);
+    db->close();
     return ZNS_ERR_GENERAL;
   }
-  sqlite3_stmt* cursor = nullptr;
-  if (sqlite3_prepare_v2(db, k_load_sql, -1, &cursor, nullptr) != SQLITE_OK) {
-    log_message("failed to select all history DB records: %s", sqlite3_errmsg(db));
+  SqlwCursor* cursor = db->query(k_load_sql);
+  if (cursor == nullptr) {
+    log_message("failed to select all history DB records: %s", db->lastError());
     stmts_finalize(mgr);
-    db_close(db, core->history_db_path, 0);
+    db->close();
     return ZNS_ERR_GENERAL;
   }
   int rows = 0;
   bool ok = true;
   uint32_t newest = 0;
   for (;;) {
-    int rc = sqlite3_step(cursor);
-    if (rc == SQLITE_DONE) break;
-    if (rc != SQLITE_ROW) {
-      log_message("failed to get next row from history DB cursor: %s", sqlite3_errmsg(db));
+    int rc = cursor->next();
+    if (rc == SQLW_END) break;
+    if (rc != SQLW_ROW) {
+      log_message("failed to get next row from history DB cursor: %s", cursor->lastError());
       ok = false;
       break;
     }
@@ -278,10 +260,10 @@ extern "C" int history_load(zns_core* core) {
       mgr->done_head = done;
     mgr->done_tail = done;
   }
-  sqlite3_finalize(cursor);
+  cursor->release();
   if (!ok) {
     stmts_finalize(mgr);
-    db_close(db, core->history_db_path, 0);
+    db->close();
     return ZNS_ERR_GENERAL;
   }
   log_message("retrieved %d job run history items", rows);
@@ -343,38 +325,20 @@ extern "C" int history_meta_parse(const char* lens, const char* vals, run_job* j
 namespace {
 
 /* Binds the twelve columns of a job's row to the insert statement. */
-bool bind_row(sqlite3_stmt* st, const run_job* job, int32_t finish_time, int32_t state, const char* lens,
+bool bind_row(SqlwStatement* st, const run_job* job, int32_t finish_time, int32_t state, const char* lens,
               const char* vals) {
-  return sqlite3_bind_int64(st, 1, job->server_start) == SQLITE_OK &&
-         sqlite3_bind_int64(st, 2, job->rid) == SQLITE_OK &&
-         sqlite3_bind_text(st, 3, job->account_id, -1, SQLITE_TRANSIENT) == SQLITE_OK &&
-         sqlite3_bind_text(st, 4, job->job_name, -1, SQLITE_TRANSIENT) == SQLITE_OK &&
-         sqlite3_bind_int64(st, 5, job->kind) == SQLITE_OK &&
-         sqlite3_bind_int64(st, 6, job->start_time) == SQLITE_OK &&
-         sqlite3_bind_text(st, 7, job->log_file, -1, SQLITE_TRANSIENT) == SQLITE_OK &&
-         sqlite3_bind_text(st, 10, job->state_file, -1, SQLITE_TRANSIENT) == SQLITE_OK &&
-         sqlite3_bind_int64(st, 8, finish_time) == SQLITE_OK && sqlite3_bind_int64(st, 9, state) == SQLITE_OK &&
-         sqlite3_bind_text(st, 11, lens, -1, SQLITE_TRANSIENT) == SQLITE_OK &&
-         sqlite3_bind_text(st, 12, vals, -1, SQLITE_TRANSIENT) == SQLITE_OK;
+  return st->bindInt64(0, job->server_start) && st->bindInt64(1, job->rid) &&
+         st->bindText(2, job->account_id) && st->bindText(3, job->job_name) &&
+         st->bindInt64(4, job->kind) && st->bindInt64(5, job->start_time) &&
+         st->bindText(6, job->log_file) && st->bindText(9, job->state_file) &&
+         st->bindInt64(7, finish_time) && st->bindInt64(8, state) && st->bindText(10, lens) &&
+         st->bindText(11, vals);
 }
 
-/* Runs a prepared statement once and makes it ready for the next use. */
-bool step_once(sqlite3_stmt* st) {
-  bool ok = sqlite3_step(st) == SQLITE_DONE;
-  sqlite3_reset(st);
-  sqlite3_clear_bindings(st);
-  return ok;
-}
-
+/* Deletes the row of a job; false with the statement's error text. */
 bool delete_row(job_mgr* mgr, const run_job* job) {
-  sqlite3_stmt* st = static_cast<sqlite3_stmt*>(mgr->history_delete_stmt);
-  if (sqlite3_bind_int64(st, 1, job->server_start) != SQLITE_OK ||
-      sqlite3_bind_int64(st, 2, job->rid) != SQLITE_OK) {
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
-    return false;
-  }
-  return step_once(st);
+  SqlwStatement* st = delete_stmt(mgr);
+  return st->bindInt64(0, job->server_start) && st->bindInt64(1, job->rid) && st->execute();
 }
 
 /* Writes the row of a job: the row of an accepted job (replace false), or
@@ -387,22 +351,30 @@ int write_row(job_mgr* mgr, const run_job* job, int32_t finish_time, int32_t sta
   int result = 0;
   {
     mutex_hold hold(mgr->history_mutex);
-    sqlite3* db = static_cast<sqlite3*>(mgr->history_db);
-    sqlite3_stmt* st = static_cast<sqlite3_stmt*>(mgr->history_insert_stmt);
+    SqlwDatabase* db = history_db(mgr);
+    SqlwStatement* st = insert_stmt(mgr);
+    const char* why = "out of memory";
     bool ok = lens != nullptr && vals != nullptr;
-    bool open = ok && replace && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (ok && replace) ok = open && delete_row(mgr, job);
-    if (ok) {
-      ok = bind_row(st, job, finish_time, state, lens, vals);
-      if (ok) ok = step_once(st);
-      sqlite3_reset(st);
-      sqlite3_clear_bindings(st);
+    bool open = ok && replace && db->execute("BEGIN IMMEDIATE");
+    if (ok && replace && !open) {
+      ok = false;
+      why = db->lastError();
     }
-    if (ok && open) ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (ok && replace && !delete_row(mgr, job)) {
+      ok = false;
+      why = delete_stmt(mgr)->lastError();
+    }
+    if (ok && !(bind_row(st, job, finish_time, state, lens, vals) && st->execute())) {
+      ok = false;
+      why = st->lastError();
+    }
+    if (ok && open && !db->execute("COMMIT")) {
+      ok = false;
+      why = db->lastError();
+    }
     if (!ok) {
-      log_message("rid: %u; failed to insert DB record: %s", job->rid,
-                  lens == nullptr || vals == nullptr ? "out of memory" : sqlite3_errmsg(db));
-      if (open) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      log_message("rid: %u; failed to insert DB record: %s", job->rid, why);
+      if (open) db->execute("ROLLBACK");
       result = ZNS_ERR_GENERAL;
     }
   }
@@ -430,28 +402,28 @@ extern "C" int history_delete(job_mgr* mgr, done_job* done, uint32_t rid) {
   if (mgr->history_db == nullptr) return 0;
   mutex_hold hold(mgr->history_mutex);
   if (delete_row(mgr, done->job)) return 0;
-  log_message("rid: %u; failed to delete DB record: %s", rid, sqlite3_errmsg(static_cast<sqlite3*>(mgr->history_db)));
+  log_message("rid: %u; failed to delete DB record: %s", rid, delete_stmt(mgr)->lastError());
   return ZNS_ERR_GENERAL;
 }
 
 extern "C" int history_mark_ended(job_mgr* mgr, done_job* done) {
   if (mgr->history_db == nullptr) return 0;
   mutex_hold hold(mgr->history_mutex);
-  sqlite3* db = static_cast<sqlite3*>(mgr->history_db);
-  sqlite3_stmt* st = nullptr;
-  bool ok = sqlite3_prepare_v2(db, k_mark_sql, -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_bind_int64(st, 1, done->finish_time) == SQLITE_OK &&
-            sqlite3_bind_int64(st, 2, (int32_t)done->final_state) == SQLITE_OK &&
-            sqlite3_bind_int64(st, 3, done->job->server_start) == SQLITE_OK &&
-            sqlite3_bind_int64(st, 4, done->job->rid) == SQLITE_OK && sqlite3_step(st) == SQLITE_DONE;
-  if (!ok) log_message("failed to update DB record %u:%u: %s", done->job->server_start, done->job->rid, sqlite3_errmsg(db));
-  sqlite3_finalize(st);
+  SqlwDatabase* db = history_db(mgr);
+  SqlwStatement* st = db->prepare(k_mark_sql);
+  bool ok = st != nullptr && st->bindInt64(0, done->finish_time) &&
+            st->bindInt64(1, (int32_t)done->final_state) && st->bindInt64(2, done->job->server_start) &&
+            st->bindInt64(3, done->job->rid) && st->execute();
+  if (!ok)
+    log_message("failed to update DB record %u:%u: %s", done->job->server_start, done->job->rid,
+                st != nullptr ? st->lastError() : db->lastError());
+  if (st != nullptr) st->release();
   return ok ? 0 : ZNS_ERR_GENERAL;
 }
 
 extern "C" void history_close(job_mgr* mgr) {
   if (mgr->history_db == nullptr) return;
   stmts_finalize(mgr);
-  sqlite3_close(static_cast<sqlite3*>(mgr->history_db));
+  history_db(mgr)->close();
   mgr->history_db = nullptr;
 }

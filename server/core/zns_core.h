@@ -13,7 +13,6 @@
 #include <stdint.h>
 
 #include <apr_thread_mutex.h>
-#include <apr_thread_pool.h>
 
 #include "basecore.h"
 #include "procpool.h"
@@ -196,7 +195,7 @@ typedef server_version zns_version_info;
 typedef struct zns_core {
   wl_instance* wlp_lib;
   pp_pool* proc_pool;
-  apr_thread_pool_t* thread_pool;
+  vqTPool* thread_pool;
   apr_thread_mutex_t* repos_lock;
   security_mgr* security;
   ip_access ipacc;

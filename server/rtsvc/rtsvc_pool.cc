@@ -431,12 +431,11 @@ extern "C" svc_queue_elem* rtsvc_enqueue(running_svc* rsvc, const char* service_
 
 extern "C" void rtsvc_schedule_queue(soap_server* s) {
   if (s->core == nullptr || s->core->thread_pool == nullptr) return;
-  apr_status_t rc = apr_thread_pool_push(s->core->thread_pool, rtsvc_queue_worker, s, 127, s);
-  if (rc != APR_SUCCESS) log_message("rid:%u; APR thread_push error: %d", 0u, rc);
+  int rc = vqTPEnqueueCall(s->core->thread_pool, rtsvc_queue_worker, s, s);
+  if (rc != 0) log_message("rid:%u; APR thread_push error: %d", 0u, rc);
 }
 
-extern "C" void* rtsvc_queue_worker(apr_thread_t* thread, void* arg) {
-  (void)thread;
+extern "C" void rtsvc_queue_worker(void* arg) {
   soap_server* s = static_cast<soap_server*>(arg);
   svc_queue_elem *retry_head = nullptr, *retry_tail = nullptr;
   int retries = 0;
@@ -486,7 +485,6 @@ extern "C" void* rtsvc_queue_worker(apr_thread_t* thread, void* arg) {
     pool_unlock(s->sq_lock);
     log_message("rid:%u; queue size: %d", 0u, size);
   }
-  return nullptr;
 }
 
 extern "C" void rtsvc_release_slot(soap_server* s, int index) {

@@ -130,7 +130,7 @@ int rtsvc_find_slot(svc_queue_elem* elem, running_svc* rsvc, const char* service
 svc_queue_elem* rtsvc_enqueue(running_svc* rsvc, const char* service_name, uint32_t file_time,
                               void* request);
 void rtsvc_schedule_queue(soap_server* server);
-void* rtsvc_queue_worker(apr_thread_t* thread, void* server);
+void rtsvc_queue_worker(void* server);
 void rtsvc_release_slot(soap_server* server, int index);
 int rtsvc_reuse_same_job(soap_server* server, loaded_svc* worker, int index, running_svc* rsvc,
                          void* request);

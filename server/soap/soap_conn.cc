@@ -288,16 +288,14 @@ void zsoap_conn_master_setup(struct soap* master, soap_server* server) {
   master->accept_timeout = 1;
 }
 
-extern "C" void* zsoap_accept_loop(apr_thread_t* thread, void* arg) {
-  (void)thread;
+extern "C" void zsoap_accept_loop(void* arg) {
   soap_server* server = static_cast<soap_server*>(arg);
   soap_config* cfg = server->config;
   if (cfg && cfg->preload_during_run) {
-    apr_status_t rc = server->core && server->core->thread_pool
-                          ? apr_thread_pool_push(server->core->thread_pool, rtsvc_preload_task,
-                                                 server, 127, server)
-                          : APR_EINVAL;
-    if (rc != APR_SUCCESS) log_message("failed to start preload thread; APR err: %d", rc);
+    int rc = server->core && server->core->thread_pool
+                 ? vqTPEnqueueCall(server->core->thread_pool, rtsvc_preload_task, server, server)
+                 : APR_EINVAL;
+    if (rc != 0) log_message("failed to start preload thread; APR err: %d", rc);
   } else if (cfg) {
     rtsvc_preload_configured(server);
   }
@@ -336,7 +334,6 @@ extern "C" void* zsoap_accept_loop(apr_thread_t* thread, void* arg) {
   server->refusals = nullptr;
   log_message("SOAP listen thread was stopped");
   zsoap_state_set(server, -1);
-  return nullptr;
 }
 
 void zsoap_accept_conn(struct soap* soap, soap_server* server) {
@@ -410,18 +407,16 @@ void zsoap_accept_conn(struct soap* soap, soap_server* server) {
   soap->fparsehdr = http_parse_header_hook;
   soap->fclosesocket = close_listed;
 
-  apr_status_t rc = core && core->thread_pool
-                        ? apr_thread_pool_push(core->thread_pool, zsoap_request_worker, soap, 127,
-                                               server)
-                        : APR_EINVAL;
-  if (rc != APR_SUCCESS) {
+  int rc = core && core->thread_pool
+               ? vqTPEnqueueCall(core->thread_pool, zsoap_request_worker, soap, server)
+               : APR_EINVAL;
+  if (rc != 0) {
     log_message("rid:%u; APR thread_push error: %d", rid, rc);
     refuse_now(soap, server, "Internal Server Error", 0);
   }
 }
 
-void* zsoap_request_worker(apr_thread_t* task, void* arg) {
-  (void)task;
+void zsoap_request_worker(void* arg) {
   struct soap* soap = static_cast<struct soap*>(arg);
   request_ctx* ctx = soap_request_ctx(soap);
   soap_server* server = ctx->server;
@@ -436,7 +431,7 @@ void* zsoap_request_worker(apr_thread_t* task, void* arg) {
       zsoap_log_fault(soap);
       soap_force_closesock(soap);
       zsoap_free_copy(soap);
-      return nullptr;
+      return;
     }
     soap->recv_timeout = soap->send_timeout = cfg->rdwr_timeout;
     soap->accept_timeout = 0;
@@ -445,7 +440,7 @@ void* zsoap_request_worker(apr_thread_t* task, void* arg) {
   if (ctx->refuse_fault) {
     send_refusal(soap, ctx->refuse_fault, ctx->refuse_sender);
     end_connection(soap, server);
-    return nullptr;
+    return;
   }
 
   int command = 0;
@@ -473,7 +468,7 @@ void* zsoap_request_worker(apr_thread_t* task, void* arg) {
     /* the pool took the user off the context before handing it over: a
     ** context handed over may be answered and freed already */
     sec_free_user(user);
-    if (result == 100 || (result == 0 && command != -1 && command != -4)) return nullptr;
+    if (result == 100 || (result == 0 && command != -1 && command != -4)) return;
     ctx->auth_user = nullptr;
     if (result != 0) {
       if (soap->error == SOAP_OK) soap_receiver_fault(soap, "Internal Server Error", nullptr);
@@ -486,7 +481,7 @@ void* zsoap_request_worker(apr_thread_t* task, void* arg) {
     unsigned rid = ctx->rid;
     int result = zsoap_new_flowrun_svc_req(
         soap, command, static_cast<struct tolvxsd__SendWorkFlowServiceRequestType*>(service_request));
-    if (result == 0) return nullptr;
+    if (result == 0) return;
     sec_free_user(ctx->auth_user);
     ctx->auth_user = nullptr;
     if (soap->error == SOAP_OK) soap_receiver_fault(soap, "Internal Server Error", nullptr);
@@ -494,7 +489,6 @@ void* zsoap_request_worker(apr_thread_t* task, void* arg) {
     log_message("##### rid:%u; sent error to client", rid);
   }
   end_connection(soap, server);
-  return nullptr;
 }
 
 void zsoap_end_connection(struct soap* soap) {

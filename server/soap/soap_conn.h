@@ -9,7 +9,6 @@
 
 #include <stdint.h>
 
-#include <apr_thread_pool.h>
 
 #include "soap_server.h"
 
@@ -24,7 +23,7 @@ void zsoap_conn_master_setup(struct soap* master, soap_server* server);
 void zsoap_accept_conn(struct soap* connection, soap_server* server);
 
 /* The connection task (argument: the connection's context). */
-void* zsoap_request_worker(apr_thread_t* task, void* connection);
+void zsoap_request_worker(void* connection);
 
 /* Serves the requests of one connection while it is kept alive. 0, or the
 ** code of the error that was sent; *command and *service_request as the

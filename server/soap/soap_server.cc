@@ -631,12 +631,10 @@ extern "C" void rtsvc_preload_configured(soap_server* soap) {
   rtsvc_preload_instances(soap, list, &tmpl, 0, &started, &not_started);
 }
 
-extern "C" void* rtsvc_preload_task(apr_thread_t* task, void* arg) {
-  (void)task;
+extern "C" void rtsvc_preload_task(void* arg) {
   log_message("...  preloading thread started  ...");
   rtsvc_preload_configured(static_cast<soap_server*>(arg));
   log_message("...  preloading thread finished  ...");
-  return nullptr;
 }
 
 extern "C" int svc_instance_table_init(soap_server* soap) {
@@ -835,7 +833,7 @@ extern "C" void zsoap_server_shutdown(soap_server* soap) {
   if (soap->core != nullptr && soap->core->thread_pool != nullptr) {
     log_message("cancel running request threads");
     zsoap_conns_cut_all(soap->conns);
-    apr_thread_pool_tasks_cancel(soap->core->thread_pool, soap);
+    vqTPCancel(soap->core->thread_pool, soap);
     log_message("done cancelling request threads");
   }
   zsoap_conns_destroy(soap->conns);

@@ -170,7 +170,7 @@ int zsoap_server_init(soap_server* soap, zns_core* core);
 /* The accept task (argument: the soap_server), pushed by the server core:
 ** accepts connections while the state is 1, then logs "SOAP listen thread
 ** was stopped" and sets the state to -1. */
-void* zsoap_accept_loop(apr_thread_t* thread, void* arg);
+void zsoap_accept_loop(void* arg);
 /* Asks the accept task to stop and waits until it has ended. */
 void zsoap_server_stop(soap_server* soap);
 /* Frees the SOAP part; accepts a zero-filled or partly started record. */
@@ -186,7 +186,7 @@ int rtsvc_list_all_for_preload(soap_server* soap, svc_count_list* list);
 /* Preloads the configured services; failures are logged only. */
 void rtsvc_preload_configured(soap_server* soap);
 /* The thread-pool task around rtsvc_preload_configured. */
-void* rtsvc_preload_task(apr_thread_t* task, void* soap);
+void rtsvc_preload_task(void* soap);
 /* The instance-count table from the maximum and minimum lists; ZNS_OK or
 ** ZNS_ERR_NO_MEMORY. */
 int svc_instance_table_init(soap_server* soap);

@@ -3,6 +3,11 @@
 ** with ordered attributes and text, read over expat and written back, for
 ** job documents, node XML, snapshots and the plug-in cache.
 **
+** The parsing is expat's, a maintained XML library; only the small tree
+** the callers walk and its writer are made here. It stays on expat rather
+** than libxml2: expat is already linked, reads with DTDs and external
+** entities refused by handlers set on each parser, and has no network.
+**
 ** Model. A document owns its elements. An element has a name, attributes
 ** in the order they were set or read, a text (the concatenation of its
 ** text and CDATA content) and element children; comments, processing

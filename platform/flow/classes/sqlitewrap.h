@@ -1,8 +1,8 @@
 /*
 ** Stand-in for the outside SQLite wrapper (sqlitewrap): the database,
 ** statement and cursor operations through which the workflow library's state
-** file, its event overflow store and the work tables reach SQLite3, and no
-** others.
+** file, its event overflow store, the work tables and the server's job run
+** history reach SQLite3.
 **
 ** Every database is opened with a busy time-out of 10 seconds, so that two
 ** processes sharing a file wait for each other instead of failing. The
