@@ -288,11 +288,16 @@ class Host final : public DmonExecHost {
   bool verbose_;
 };
 
+/* When the program started: the seconds of progress count from here, so
+** that a run whose reading and set-up took the time still shows a line as
+** soon as its rows go. */
+const time_t g_started = time(nullptr);
+
 /* Feeds the rows; writes a progress line to stderr about once a second
 ** when it is a terminal. */
 void runRows(DmonSession* session, DmonExec* exec, const MonTable& table, const std::vector<int>& types) {
   bool progress = isatty(2) != 0;
-  time_t last = time(nullptr);
+  time_t last = g_started;
   std::vector<VqbDatavar> values(table.columns.size());
   for (size_t r = 0; r < table.rows.size(); r++) {
     for (size_t c = 0; c < table.columns.size(); c++) {
