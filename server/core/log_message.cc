@@ -1,9 +1,10 @@
 /*
 ** The server log's one entry. The logger is held atomically: the start
 ** attaches it on its thread while no other thread logs yet, and every
-** thread reads it after. A message is made into one line here, and the
-** control characters in it (a client's path, a job's input, a runner's
-** error text) are escaped, so that no text can forge a line of its own.
+** thread reads it after. A message is made into one line here; the
+** platform logger writes its control characters (a client's path, a job's
+** input, a runner's error text) escaped, so that no text can forge a line
+** of its own, and the recorder is handed the same escaped line.
 ** Tested by server/server_core_test.cc and job_logs_test.py.
 */
 #include "log_message.h"
@@ -39,12 +40,8 @@ extern "C" void log_message(const char* format, ...) {
   va_start(args, format);
   vsnprintf(line, sizeof line, format, args);
   va_end(args);
-  std::string escaped;
-  const char* text = line;
-  if (zns_log_needs_escape(line)) {
-    escaped = zns_log_escape(line);
-    text = escaped.c_str();
-  }
-  if (recorder != nullptr) recorder(text);
-  if (written) vq_log_write(logger, 3, "..\\..\\src\\main.cpp", 841, "%s", text);
+  /* The logger writes every message as one line itself; the recorder is
+  ** handed the line as the log holds it. */
+  if (recorder != nullptr) recorder(zns_log_needs_escape(line) ? zns_log_escape(line).c_str() : line);
+  if (written) vq_log_write(logger, 3, "..\\..\\src\\main.cpp", 841, "%s", line);
 }
