@@ -10,7 +10,11 @@
 ** port includes no header of the folders above it, so the few calls it
 ** needs are declared here, each under the module that defines it, with the
 ** constants and records of theirs it reads. The upper folders' own headers
-** include this one.
+** include this one, so that each definition is compiled against the one
+** declaration here. Tested by the tests of the defining modules
+** (../rest/rest_front_test.cc, ../rest/rest_exec_test.cc,
+** ../rtsvc/rtsvc_admin_inproc_test.cc, ../rtsvc/procsvc_callback_test.cc)
+** and by the server's tests of the real program.
 */
 #ifndef SERVER_SOAP_SOAP_UPPER_H
 #define SERVER_SOAP_SOAP_UPPER_H
