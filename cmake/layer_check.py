@@ -34,6 +34,12 @@ past it. Test sources (*_test.cc, *_fixture.h) see the whole tree and are
 not checked, unless the library asks for TESTS: then they see every layer
 of the library and what its layers use, nothing else.
 
+After the library's own includes, the check plants one include upward
+between each pair of its layers (a header of a layer that another does not
+stand on, by its path, in that other layer's first source) and fails when
+one of them would pass: so every library's check is also run on a bad tree
+of its own shape.
+
     python3 cmake/layer_check.py <tree> <library folder>
         [EXTERNAL name...] [TESTS]
         LAYER name DIRS folder... [ON layer...] [USES path...]
@@ -302,13 +308,74 @@ def judge(lib, index, layer, src, name, testing, allowed, describe):
     return describe(candidates[0])
 
 
+def first_file(lib, layer, headers):
+    """The first source (or header) of a layer's folders, tests left out."""
+    lib_dir = os.path.join(lib.tree, lib.root)
+    for d in layer.dirs:
+        folder = os.path.normpath(os.path.join(lib_dir, d))
+        if not os.path.isdir(folder):
+            continue
+        for f in sorted(os.listdir(folder)):
+            path = os.path.join(folder, f)
+            if (os.path.isfile(path) and f.endswith(SOURCE_SUFFIXES)
+                    and not TEST_SOURCE.search(f) and (not headers or f.endswith(".h"))):
+                return path
+    return None
+
+
+def probe(lib, judge=None):
+    """The refusals the check failed to make on includes planted upward.
+
+    For each layer with a source and each other layer it does not stand on
+    that has a header, the include of that header by its path, as though
+    written in the first source of the layer, must be refused. The check
+    runs this on every library's own tree, so a declaration or a folder
+    shape under which an upward include would pass fails the library's
+    check, not only the test tree's. Returns (refusals missed, includes
+    planted)."""
+    judge = judge or globals()["judge"]
+    index = tree_index(lib)
+    layer_of = {d: layer for layer in lib.layers for d in layer.dirs}
+
+    def where(tree_path):
+        rel = os.path.relpath(os.path.dirname(tree_path) or ".", lib.root).replace(os.sep, "/")
+        return layer_of.get(rel)
+
+    def allowed(layer, tree_path, testing):
+        target = where(tree_path)
+        return target is not None and (target is layer or target.name in layer.below)
+
+    def describe(tree_path):
+        return "layer %s" % where(tree_path).name
+
+    missed, planted = [], 0
+    for layer in lib.layers:
+        src = first_file(lib, layer, False)
+        if src is None:
+            continue
+        for upper in lib.layers:
+            if upper is layer or upper.name in layer.below:
+                continue
+            header = first_file(lib, upper, True)
+            if header is None:
+                continue
+            name = os.path.relpath(header, os.path.dirname(src)).replace(os.sep, "/")
+            if "/" not in name:
+                name = "./" + name
+            planted += 1
+            if judge(lib, index, layer, src, name, False, allowed, describe) is None:
+                missed.append("layer %s would take \"%s\" of layer %s, which it does not stand on"
+                              % (layer.name, name, upper.name))
+    return missed, planted
+
+
 def main(argv):
     try:
         lib = parse(argv[1:])
     except DeclarationError as e:
         sys.stderr.write("layer_check.py: %s\n" % e)
         return 2
-    bad = check(lib)
+    bad = check(lib) + probe(lib)[0]
     if bad:
         sys.stderr.write("includes of %s outside their layer:\n  %s\n" % (lib.root, "\n  ".join(bad)))
         return 1
