@@ -8,6 +8,9 @@ include, and check the tests only when asked. A declaration it cannot read
 layers) stops it with exit 2 before it reads a file. The includes the
 check plants upward in every library it checks are all refused on the test
 library, and all named as missed by a judge that lets everything through.
+On the tree of testdata/layer_check/cycle, --cycles names each ring of
+folders that include each other, and nothing that only goes one way, comes
+from a test, or names a header of two folders.
 
     python3 cmake/layer_check_test.py <source root>
 """
@@ -74,6 +77,22 @@ PLANTED = [
 ]
 
 
+CYCLE_TREE = "testdata/layer_check/cycle"
+CYCLES = [
+    'a -> b -> c -> a: a/a.h: #include "../b/b.h"; b/b.h: #include "c.h"; c/c.h: #include "../a/a.h"',
+    'h -> i -> h: h/h.h: #include "../i/i.h"; i/i.cc: #include "../h/h.h"',
+]
+
+
+def cycle_failures(root):
+    got = subprocess.run([sys.executable, os.path.join(HERE, "layer_check.py"),
+                          os.path.join(root, CYCLE_TREE), "--cycles"], capture_output=True, text=True)
+    if got.returncode != 1 or refusals(got.stderr) != CYCLES:
+        return ["--cycles: exit %d, named\n  %s\nexpected\n  %s"
+                % (got.returncode, "\n  ".join(refusals(got.stderr)) or got.stderr, "\n  ".join(CYCLES))]
+    return []
+
+
 def probe_failures(root):
     sys.path.insert(0, HERE)
     import layer_check
@@ -90,7 +109,7 @@ def probe_failures(root):
 
 
 def main(root):
-    failures = probe_failures(root)
+    failures = probe_failures(root) + cycle_failures(root)
     for declaration, expected in ((DECLARATION, REFUSED), (["TESTS"] + DECLARATION, REFUSED_WITH_TESTS)):
         got = run(root, declaration)
         if got.returncode != 1 or refusals(got.stderr) != expected:
