@@ -5,7 +5,7 @@
 # Run by CTest with SOURCE (the source tree), WORK (a scratch directory) and
 # GENERATOR.
 cmake_policy(VERSION 3.20)
-set(peers cmph marisa hunspell re2 libpq)
+set(peers cmph marisa hunspell re2 libpq libxml-2.0)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/pkgconfig)
 execute_process(COMMAND pkg-config --variable pc_path pkg-config
@@ -18,7 +18,7 @@ string(REPLACE ":" ";" search "${search}")
 foreach(dir ${search})
   file(GLOB modules ${dir}/*.pc)
   foreach(pc ${modules})
-    get_filename_component(name ${pc} NAME_WE)
+    get_filename_component(name ${pc} NAME_WLE)
     if(NOT name IN_LIST peers AND NOT EXISTS ${WORK}/pkgconfig/${name}.pc)
       file(CREATE_LINK ${pc} ${WORK}/pkgconfig/${name}.pc SYMBOLIC)
     endif()

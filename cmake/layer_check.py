@@ -34,6 +34,12 @@ past it. Test sources (*_test.cc, *_fixture.h) see the whole tree and are
 not checked, unless the library asks for TESTS: then they see every layer
 of the library and what its layers use, nothing else.
 
+After the library's own includes, the check plants one include upward
+between each pair of its layers (a header of a layer that another does not
+stand on, by its path, in that other layer's first source) and fails when
+one of them would pass: so every library's check is also run on a bad tree
+of its own shape.
+
     python3 cmake/layer_check.py <tree> <library folder>
         [EXTERNAL name...] [TESTS]
         LAYER name DIRS folder... [ON layer...] [USES path...]
@@ -44,6 +50,16 @@ Folders are written from the library's folder ("." is the folder itself,
 never its subfolders); USES paths from the tree's root. Declared folders
 that do not exist are passed over. Exits 1 naming each refusal, 2 on a
 declaration it cannot read.
+
+With --cycles instead of a library, the check reads the whole tree (or the
+folder given) and fails on includes that make folders include each other,
+round a cycle of any length; it names each cycle with one include of each
+step. An include is followed as above; a bare name that stands for files of
+several other folders is passed over, as no one of them is surely meant.
+Test sources and test helpers (*_testing.h) are left out: a test may reach
+anywhere.
+
+    python3 cmake/layer_check.py <tree> --cycles [folder]
 
 Tested by layer_check_test.py.
 """
@@ -302,13 +318,181 @@ def judge(lib, index, layer, src, name, testing, allowed, describe):
     return describe(candidates[0])
 
 
+def first_file(lib, layer, headers):
+    """The first source (or header) of a layer's folders, tests left out."""
+    lib_dir = os.path.join(lib.tree, lib.root)
+    for d in layer.dirs:
+        folder = os.path.normpath(os.path.join(lib_dir, d))
+        if not os.path.isdir(folder):
+            continue
+        for f in sorted(os.listdir(folder)):
+            path = os.path.join(folder, f)
+            if (os.path.isfile(path) and f.endswith(SOURCE_SUFFIXES)
+                    and not TEST_SOURCE.search(f) and (not headers or f.endswith(".h"))):
+                return path
+    return None
+
+
+def probe(lib, judge=None):
+    """The refusals the check failed to make on includes planted upward.
+
+    For each layer with a source and each other layer it does not stand on
+    that has a header, the include of that header by its path, as though
+    written in the first source of the layer, must be refused. The check
+    runs this on every library's own tree, so a declaration or a folder
+    shape under which an upward include would pass fails the library's
+    check, not only the test tree's. Returns (refusals missed, includes
+    planted)."""
+    judge = judge or globals()["judge"]
+    index = tree_index(lib)
+    layer_of = {d: layer for layer in lib.layers for d in layer.dirs}
+
+    def where(tree_path):
+        rel = os.path.relpath(os.path.dirname(tree_path) or ".", lib.root).replace(os.sep, "/")
+        return layer_of.get(rel)
+
+    def allowed(layer, tree_path, testing):
+        target = where(tree_path)
+        return target is not None and (target is layer or target.name in layer.below)
+
+    def describe(tree_path):
+        return "layer %s" % where(tree_path).name
+
+    missed, planted = [], 0
+    for layer in lib.layers:
+        src = first_file(lib, layer, False)
+        if src is None:
+            continue
+        for upper in lib.layers:
+            if upper is layer or upper.name in layer.below:
+                continue
+            header = first_file(lib, upper, True)
+            if header is None:
+                continue
+            name = os.path.relpath(header, os.path.dirname(src)).replace(os.sep, "/")
+            if "/" not in name:
+                name = "./" + name
+            planted += 1
+            if judge(lib, index, layer, src, name, False, allowed, describe) is None:
+                missed.append("layer %s would take \"%s\" of layer %s, which it does not stand on"
+                              % (layer.name, name, upper.name))
+    return missed, planted
+
+
+TEST_HELPER = re.compile(r"(_test\.cc|_fixture\.h|_testing\.h)$")
+
+
+def folder_cycles(tree, top="."):
+    """The cycles of folders under top that include each other: one text
+    each, naming an include of each step, in a stable order."""
+    tree = os.path.abspath(tree)
+    start = os.path.normpath(os.path.join(tree, top))
+    index = {}
+    for folder, files in walk_sources(start):
+        for f in files:
+            index.setdefault(f, []).append(os.path.join(folder, f))
+    edges = {}  # folder -> {folder: "file: include"}
+    for paths in index.values():
+        for src in paths:
+            if TEST_HELPER.search(src):
+                continue
+            here = os.path.dirname(src)
+            with open(src, encoding="utf-8", errors="replace") as fh:
+                for line in fh:
+                    m = INCLUDE.match(line)
+                    if not m:
+                        continue
+                    name = m.group(1)
+                    local = os.path.normpath(os.path.join(here, name))
+                    if os.path.isfile(local):
+                        target = local
+                    else:
+                        found = {os.path.dirname(c) for c in index.get(os.path.basename(name), [])
+                                 if c.endswith(os.sep + name) or "/" not in name}
+                        if len(found) != 1:
+                            continue
+                        target = os.path.join(found.pop(), os.path.basename(name))
+                    there = os.path.dirname(target)
+                    if there != here:
+                        step = "%s: #include \"%s\"" % (os.path.relpath(src, tree), name)
+                        edges.setdefault(here, {}).setdefault(there, step)
+    # Strongly connected folders (Tarjan's method, without recursion).
+    order, low, stack, on, groups = {}, {}, [], set(), []
+    for root in sorted(edges):
+        if root in order:
+            continue
+        work = [(root, iter(sorted(edges.get(root, {}))))]
+        order[root] = low[root] = len(order)
+        stack.append(root)
+        on.add(root)
+        while work:
+            node, nexts = work[-1]
+            for nxt in nexts:
+                if nxt not in order:
+                    order[nxt] = low[nxt] = len(order)
+                    stack.append(nxt)
+                    on.add(nxt)
+                    work.append((nxt, iter(sorted(edges.get(nxt, {})))))
+                    break
+                if nxt in on:
+                    low[node] = min(low[node], order[nxt])
+            else:
+                work.pop()
+                if work:
+                    low[work[-1][0]] = min(low[work[-1][0]], low[node])
+                if low[node] == order[node]:
+                    group = []
+                    while True:
+                        each = stack.pop()
+                        on.discard(each)
+                        group.append(each)
+                        if each == node:
+                            break
+                    if len(group) > 1:
+                        groups.append(sorted(group))
+    texts = []
+    for group in sorted(groups):
+        # One cycle through the group, from its first folder, by the
+        # shortest steps inside it.
+        members = set(group)
+        first = group[0]
+        back = {first: None}
+        queue = [first]
+        path = None
+        while queue and path is None:
+            node = queue.pop(0)
+            for nxt in sorted(edges.get(node, {})):
+                if nxt not in members:
+                    continue
+                if nxt == first:
+                    path = [node]
+                    while back[path[-1]] is not None:
+                        path.append(back[path[-1]])
+                    path.reverse()
+                    break
+                if nxt not in back:
+                    back[nxt] = node
+                    queue.append(nxt)
+        ring = path + [first]
+        steps = [edges[a][b] for a, b in zip(ring, ring[1:])]
+        texts.append("%s: %s" % (" -> ".join(os.path.relpath(f, tree) for f in ring),
+                                 "; ".join(steps)))
+    return texts
+
+
 def main(argv):
+    if len(argv) >= 3 and argv[2] == "--cycles":
+        cycles = folder_cycles(argv[1], argv[3] if len(argv) > 3 else ".")
+        if cycles:
+            sys.stderr.write("folders that include each other:\n  %s\n" % "\n  ".join(cycles))
+            return 1
+        return 0
     try:
         lib = parse(argv[1:])
     except DeclarationError as e:
         sys.stderr.write("layer_check.py: %s\n" % e)
         return 2
-    bad = check(lib)
+    bad = check(lib) + probe(lib)[0]
     if bad:
         sys.stderr.write("includes of %s outside their layer:\n  %s\n" % (lib.root, "\n  ".join(bad)))
         return 1

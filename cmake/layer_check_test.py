@@ -5,7 +5,12 @@ The library breaks each rule once (see its README): the check must name
 exactly those includes and lines, with the reason, pass every allowed
 include, and check the tests only when asked. A declaration it cannot read
 (layers standing on each other, on a layer nobody declared, a folder in two
-layers) stops it with exit 2 before it reads a file.
+layers) stops it with exit 2 before it reads a file. The includes the
+check plants upward in every library it checks are all refused on the test
+library, and all named as missed by a judge that lets everything through.
+On the tree of testdata/layer_check/cycle, --cycles names each ring of
+folders that include each other, and nothing that only goes one way, comes
+from a test, or names a header of two folders.
 
     python3 cmake/layer_check_test.py <source root>
 """
@@ -63,8 +68,48 @@ def refusals(stderr):
     return [line[2:] for line in stderr.splitlines() if line.startswith("  ")]
 
 
-def main(root):
+# The includes planted upward in the test library: each layer toward each
+# layer it does not stand on (the stray folder is in no layer).
+PLANTED = [
+    'layer base would take "../mid/m.h" of layer mid, which it does not stand on',
+    'layer base would take "../top.h" of layer top, which it does not stand on',
+    'layer mid would take "../top.h" of layer top, which it does not stand on',
+]
+
+
+CYCLE_TREE = "testdata/layer_check/cycle"
+CYCLES = [
+    'a -> b -> c -> a: a/a.h: #include "../b/b.h"; b/b.h: #include "c.h"; c/c.h: #include "../a/a.h"',
+    'h -> i -> h: h/h.h: #include "../i/i.h"; i/i.cc: #include "../h/h.h"',
+]
+
+
+def cycle_failures(root):
+    got = subprocess.run([sys.executable, os.path.join(HERE, "layer_check.py"),
+                          os.path.join(root, CYCLE_TREE), "--cycles"], capture_output=True, text=True)
+    if got.returncode != 1 or refusals(got.stderr) != CYCLES:
+        return ["--cycles: exit %d, named\n  %s\nexpected\n  %s"
+                % (got.returncode, "\n  ".join(refusals(got.stderr)) or got.stderr, "\n  ".join(CYCLES))]
+    return []
+
+
+def probe_failures(root):
+    sys.path.insert(0, HERE)
+    import layer_check
+    lib = layer_check.parse([root, LIB] + DECLARATION)
     failures = []
+    missed, planted = layer_check.probe(lib)
+    if missed or planted != len(PLANTED):
+        failures.append("probe: planted %d, missed %r" % (planted, missed))
+    missed, planted = layer_check.probe(lib, judge=lambda *args: None)
+    if missed != PLANTED:
+        failures.append("probe with a judge that refuses nothing missed\n  %s\nexpected\n  %s"
+                        % ("\n  ".join(missed), "\n  ".join(PLANTED)))
+    return failures
+
+
+def main(root):
+    failures = probe_failures(root) + cycle_failures(root)
     for declaration, expected in ((DECLARATION, REFUSED), (["TESTS"] + DECLARATION, REFUSED_WITH_TESTS)):
         got = run(root, declaration)
         if got.returncode != 1 or refusals(got.stderr) != expected:

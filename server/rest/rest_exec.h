@@ -4,14 +4,17 @@
 ** interface (job WSDL cache, wsdl_call.h) and hands it with the kind's
 ** command id back to the serve loop, which starts the run as for a call
 ** through the service's own WSDL; when the run ends, the server core sends
-** the outputs through rest_send_svc_result. The batch run of rest_batch.h
-** reads its inputs the same way. Tested by rest_exec_test.cc, the fuzz
+** the outputs through rest_send_svc_result (declared in soap_upper.h, as
+** the pools below call it). The batch run of rest_batch.h reads its inputs
+** the same way. Tested by rest_exec_test.cc, the fuzz
 ** target fuzz_rest_inputs and, against the real program, rest_defns_test.py.
 */
 #ifndef SERVER_REST_REST_EXEC_H
 #define SERVER_REST_REST_EXEC_H
 
 #include <json/json.h>
+
+#include "soap_upper.h"
 
 struct soap;
 struct job_wsdl;
@@ -36,9 +39,6 @@ int rest_prepare_copy(struct soap* soap, struct job_wsdl** copy);
 ** of the shape) or -2 (out of memory), with the sender or receiver fault
 ** set in the connection on failure. An empty or missing body is 0. */
 int rest_parse_svc_inputs(struct soap* soap, const char* body, struct job_wsdl* copy);
-
-/* Sends the outputs of a finished run as the JSON result. 0. */
-int rest_send_svc_result(struct soap* soap, struct job_wsdl* copy);
 
 /* Sets rows[row][column] from the cell text typed by the field type: a
 ** boolean, 64-bit integer or real for 1, 2 and 3 (null when the text does

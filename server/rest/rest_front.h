@@ -4,7 +4,9 @@
 ** the method hooks of a connection, resource ids, the JSON error body and
 ** the CSRF tokens. The serve loop and the connection's HTTP hooks
 ** (soap_conn.cc) call in here; the resources answer through
-** rest_send_json and rest_send_error (rest_json.h).
+** rest_send_json (rest_json.h) and rest_send_error. What the SOAP port
+** calls (the prefix test, the router, the hooks, the error body) is
+** declared in soap_upper.h, which this header includes.
 */
 #ifndef SERVER_REST_REST_FRONT_H
 #define SERVER_REST_REST_FRONT_H
@@ -17,16 +19,12 @@
 #include "result_alloc.h"
 #include "soap_server.h"
 #include "soap_schema.h"
+#include "soap_upper.h"
 
 struct soap;
 
-/* The media type of the REST error body. */
-#define REST_ERROR_TYPE "application/vnd.orvane.error+json"
 /* The realm that the WWW-Authenticate header of a REST 401 names. */
 #define REST_AUTH_REALM "Velquor Zenmark Server"
-/* Seconds a client that the server is too busy for (503: too many
-** connections, a full job queue) is asked to wait before it tries again. */
-#define ZNS_RETRY_AFTER_SECONDS "1"
 /* The request content type that selects a run. */
 #define REST_METADATA_TYPE "application/vnd.orvane.zenmark.jobflow.metadata+json"
 
@@ -52,9 +50,6 @@ extern const rest_kind rest_kinds[3];
 /* The job directory of a kind in the server core (ends with '/'). */
 const char* rest_kind_job_dir(const rest_kind* kind, const zns_core* core);
 
-/* HTTP methods of rest_route. */
-enum { REST_GET = 1, REST_PUT = 2, REST_POST = 3, REST_HEAD = 4, REST_DELETE = 5 };
-
 /* The longest path or endpoint text the router keeps (the engine's
 ** buffers hold 1024 bytes). */
 enum { REST_URL_MAX = 1023 };
@@ -69,43 +64,6 @@ typedef struct etag_entry {
 
 /* The most tokens the list keeps; an insert drops the oldest beyond. */
 enum { REST_ETAG_MAX = 10000 };
-
-/* 1 when the request is a REST request, else 0. The prefix that the path
-** begins with is attached to the connection as its REST kind; a path with
-** no prefix detaches it, so a connection never keeps the kind of an
-** earlier request. A path that is the prefix alone gets "/" appended (and
-** so does the endpoint). */
-int rest_path_match(struct soap* soap);
-/* The REST kind whose prefix the path begins with (followed by its end,
-** '/' or nothing else), or null; nothing is changed. */
-const rest_kind* rest_path_prefixed(const char* path);
-
-/* Serves a REST request of the method: 0 after a success answer, or the
-** HTTP status of the error that was sent, or the error code left in the
-** context (501 with REST off; 400 without a body for another method). The
-** outputs are filled only by an execution request. */
-int rest_route(struct soap* soap, int method, int* command, void** service_request);
-
-/* The HTTP method hooks of a connection: REST requests go to the router;
-** GET of other paths goes to the HTTP GET pages (http_get.h); PUT, DELETE and HEAD of other paths get 400 "Invalid
-** HTTP/REST URL". Other methods get 400 without a body. */
-int rest_http_get_hook(struct soap* soap);
-int rest_http_put_hook(struct soap* soap);
-int rest_http_delete_hook(struct soap* soap);
-int rest_http_head_hook(struct soap* soap);
-int rest_http_other_hook(struct soap* soap);
-
-/* The text of a JSON error body: "version" 1, "errorCode" code,
-** "httpStatusCode" status, "details" when given and not empty, "message"
-** the message, or "Access Denied" for 403 and "Failed To Authenticate" for
-** 401 without one; written by the styled writer. */
-std::string rest_error_text(int status, int code, const char* details, const char* message);
-
-/* Sends the JSON error body with the HTTP status: "version" 1, errorCode,
-** httpStatusCode, the fault string as "details" when the connection holds
-** one, and the message ("Access Denied" for 403 and "Failed To
-** Authenticate" for 401 when none is given). Gives the status. */
-int rest_send_error(struct soap* soap, int status, int code, const char* message);
 
 /* The decoded id behind pattern in the path (the caller made sure the path
 ** begins with it), in connection memory, or null (logged) when the id is
@@ -158,9 +116,6 @@ int rest_no_route(struct soap* soap);
 /* 1 when the path is under the definitions path: it begins with it and at
 ** least two characters follow. */
 int rest_under(const char* path, const char* defns);
-/* The HTTP status of an operation handler's failure: the engine's error
-** when it is an HTTP status, else 500. */
-int rest_failure_status(struct soap* soap);
 
 /* 1 with the worker id of a text of digits only (0 when empty; beyond the
 ** int range clamped, so that it names no worker), else 0. */
@@ -174,7 +129,5 @@ int rest_etag_new(struct soap* soap);
 int rest_etag_check(struct soap* soap);
 /* The number of tokens in the list of the connection's server. */
 int rest_etag_count(struct soap* soap);
-/* Frees the ETag list of a server (at shutdown, the lock held). */
-void rest_etags_free(soap_server* server);
 
 #endif /* SERVER_REST_REST_FRONT_H */

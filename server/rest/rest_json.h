@@ -3,6 +3,8 @@
 ** body is a JsonCpp value written with the styled writer (members sorted
 ** by name), or the same layout written by rest_json_out (the large
 ** collections); success bodies go out as "application/json".
+** rest_send_texts, which the HTTP GET pages of the port call, is declared
+** in soap_upper.h.
 */
 #ifndef SERVER_REST_REST_JSON_H
 #define SERVER_REST_REST_JSON_H
@@ -10,9 +12,10 @@
 #include <stddef.h>
 
 #include <string>
-#include <string_view>
 
 #include <json/json.h>
+
+#include "soap_upper.h"
 
 struct soap;
 
@@ -35,11 +38,6 @@ int rest_send_json_text(struct soap* soap, const std::string& text, int log);
 /* Sends a text with the status and content type (null: the engine's HTML
 ** type) as a stored response. 0. */
 int rest_send_text(struct soap* soap, int status, const char* type, const char* text, size_t len);
-
-/* rest_send_text of the texts one after the other, without joining them
-** first. 0. */
-int rest_send_texts(struct soap* soap, int status, const char* type, const std::string_view* pieces,
-                    size_t count);
 
 /* Sends the engine's status line without a body (204, HEAD). 0. */
 int rest_send_empty(struct soap* soap, int status);

@@ -26,10 +26,10 @@
 #include "security.h"
 #include "soapH.h"
 #include "soap_handlers.h"
+#include "soap_upper.h"
 #include "soap_util.h"
 #include "zns_backend.h"
 #include "zns_calls.h"
-#include "rest_exec.h"
 #include "wsdl_call.h"
 
 int zsoap_send_proc_svc_resp(struct soap* soap, struct tolvxsd__GetWorkFlowServiceResponseType* resp);

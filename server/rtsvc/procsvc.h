@@ -10,6 +10,8 @@
 ** by moving it from 0 to 3; whoever claims it answers its client. A service
 ** is freed (its job process released, its SOAP context freed) only by the
 ** monitor tick, once its state is 2 or 3 and no answer is being sent.
+** The run and the shutdown, which the port calls, are declared in
+** soap_upper.h.
 */
 #ifndef SERVER_CORE_PROCSVC_H
 #define SERVER_CORE_PROCSVC_H
@@ -17,6 +19,7 @@
 #include <stdint.h>
 
 #include "soap_server.h"
+#include "soap_upper.h"
 
 struct soap;
 struct jp_job;
@@ -63,12 +66,6 @@ typedef struct proc_svc {
 extern "C" {
 #endif
 
-/* Runs a process service (command -3, or -5 for a typed request). 0: the
-** job runs and its state callback answers; the caller must not touch the
-** context again. Otherwise the fault (or HTTP status) is set for the caller
-** to send. */
-int zsoap_new_flowrun_svc_req(struct soap* soap, int command,
-                             struct tolvxsd__SendWorkFlowServiceRequestType* request);
 /* 0, or -20 after logging the first fault of the request. */
 int procsvc_check_request(uint32_t rid, struct tolvxsd__SendWorkFlowServiceRequestType* request);
 /* Copies one request table into the job's input table of its name. */
@@ -82,9 +79,6 @@ void procsvc_state_callback(void* svc, int job_state);
 /* Kills the running process service with this user job id. */
 int procsvc_kill_by_user_job_id(struct soap* soap, struct tolvxsd__SendTolvernServiceUnloadRequestType* request,
                                 struct tolvxsd__GetTolvernServiceUnloadResponseType* answer);
-/* The shutdown's part: terminates every process service, answers it
-** "Server Is Shutting Down" and releases them all. */
-void procsvc_shutdown(soap_server* server);
 
 #ifdef __cplusplus
 }

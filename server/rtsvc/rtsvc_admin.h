@@ -5,7 +5,8 @@
 ** unloading or killing workers (ServiceUnload, also the REST engines
 ** resource). Each back end receives the request's SOAP context, fills the
 ** answer record and returns 0, or a failure with the fault (or, for REST,
-** the HTTP status) set.
+** the HTTP status) set. The preload back ends and the operation-table
+** install, which the port calls, are declared in soap_upper.h.
 */
 #ifndef SERVER_CORE_RTSVC_ADMIN_H
 #define SERVER_CORE_RTSVC_ADMIN_H
@@ -13,13 +14,10 @@
 #include <stdint.h>
 
 #include "soap_server.h"
+#include "soap_upper.h"
 
 struct soap;
 struct request_ctx;
-struct running_svc;
-struct soap_op_table;
-struct tolvxsd__SendTolvernServicePreloadRequestType;
-struct tolvxsd__GetTolvernServicePreloadResponseType;
 struct tolvxsd__SendMaxNumJobsRequestType;
 struct tolvxsd__GetMaxNumJobsResponseType;
 struct tolvxsd__SendTolvernServiceUnloadRequestType;
@@ -44,16 +42,6 @@ enum {
 extern "C" {
 #endif
 
-/* Back end of ServicePreload: the wrapper has refused an empty list and
-** null items; a non-zero result without a fault becomes "Preload Failed". */
-int rtsvc_preload_request(struct request_ctx* ctx, struct soap* soap,
-                          struct tolvxsd__SendTolvernServicePreloadRequestType* request,
-                          struct tolvxsd__GetTolvernServicePreloadResponseType* counts);
-/* Starts or reuses workers for every entry of the list, one instance of
-** each entry a pass, as far as the slots allow; the list's counts are used
-** up. Also the configured preload at start (rid 0, no user). */
-void rtsvc_preload_instances(soap_server* server, svc_count_list* list, struct running_svc* tmpl,
-                             uint32_t rid, int* started, int* not_started);
 /* Back ends of MaxNumJobs: the request check, then the change. */
 int rtsvc_set_max_num_request(struct soap* soap, struct tolvxsd__SendMaxNumJobsRequestType* request,
                               struct tolvxsd__GetMaxNumJobsResponseType* answer);
@@ -74,10 +62,6 @@ int rtsvc_kill_by_user_job_id(struct soap* soap, struct tolvxsd__SendTolvernServ
 /* Unloads one slot (caller holds lsa): kills it now, or with kill 0 marks
 ** a busy worker to go once idle; 0 done, -1 refused. */
 int rtsvc_unload_slot(struct request_ctx* ctx, int index, int kill);
-
-/* Puts the MaxNumJobs and GetTolvernServiceUnload handlers into the
-** operation table. */
-void rtsvc_admin_ops_install(struct soap_op_table* ops);
 
 #ifdef __cplusplus
 }

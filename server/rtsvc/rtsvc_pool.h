@@ -12,6 +12,9 @@
 ** `lsa`. A request running on a worker is answered by whoever clears its
 ** `running` under `lsa` first (the claim): a callback that finds nothing to
 ** claim sends nothing and frees nothing.
+**
+** The records a slot holds, the command ids, the run, the shutdown and the
+** job-name comparison, which the port uses, are declared in soap_upper.h.
 */
 #ifndef SERVER_CORE_RTSVC_POOL_H
 #define SERVER_CORE_RTSVC_POOL_H
@@ -20,6 +23,7 @@
 
 #include "soap_server.h"
 #include "svcclient.h"
+#include "soap_upper.h"
 
 struct soap;
 struct tolvxsd__GetTolvernServiceParamResponseType;
@@ -38,60 +42,6 @@ enum {
   RTSVC_AT_MIN = -110,
   RTSVC_AT_MAX = -111
 };
-
-/* Command ids of data-service requests. */
-enum {
-  RTSVC_DESCRIBE = -1,
-  RTSVC_RUN = -2,
-  RTSVC_VARIABLES = -4,
-  RTSVC_RUN_TYPED = -6,
-  RTSVC_PRELOAD = 14
-};
-
-struct loaded_svc;
-
-/* One data-service request in progress, in the request's SOAP memory. */
-typedef struct running_svc {
-  struct soap* soap;          /* none for preloading */
-  uint32_t run_deadline;      /* 0 none */
-  uint32_t rid;
-  int command;
-  void* wsdl_request;         /* -6 only */
-  char user_id[33];
-  char* user_name;
-  char* user_creds;           /* a secret: never logged */
-  char* user_job_id;
-  struct tolvxsd__GetTolvernServiceParamResponseType* params_out;
-} running_svc;
-
-/* The user data of every callback of a worker. */
-typedef struct rtsvc_cb_block {
-  soap_server* server;
-  struct loaded_svc* worker;
-  void* request;              /* the run request being served */
-  int rows_sent;
-} rtsvc_cb_block;
-
-/* One worker slot record (heap), freed only by the death callback. */
-typedef struct loaded_svc {
-  char* log_file;
-  char* job_name;
-  uint32_t job_file_time;
-  int in_field_count;
-  int* in_index_map;
-  vqwlpValue* in_row;
-  uint32_t worker_id;
-  char load_time[18];
-  running_svc* running;
-  int uses;
-  int errors;
-  uint32_t last_use_time;
-  uint32_t idle_deadline;
-  int state;                  /* 0 in service, 1/2 unload once idle, 3 killed */
-  int lowers_max;             /* marked with state 2: its death lowers MAX_NUM, also once killed */
-  zns_client* client;
-  rtsvc_cb_block cb_block;
-} loaded_svc;
 
 /* One queued request, in the request's SOAP memory. */
 typedef struct svc_queue_elem {
@@ -123,8 +73,6 @@ extern "C" {
 #endif
 
 /* The pool (rtsvc_pool.cc). */
-int rtsvc_run_data_svc(struct soap* soap, int command, void* request,
-                       struct tolvxsd__GetTolvernServiceParamResponseType* params_out);
 int rtsvc_find_slot(svc_queue_elem* elem, running_svc* rsvc, const char* service_name,
                     uint32_t file_time, void* request);
 svc_queue_elem* rtsvc_enqueue(running_svc* rsvc, const char* service_name, uint32_t file_time,
@@ -139,15 +87,9 @@ int rtsvc_reuse_worker(soap_server* server, loaded_svc* worker, int index, runni
 int rtsvc_count_instance_in(soap_server* server, uint32_t rid, const char* job);
 int rtsvc_count_instance_out(soap_server* server, uint32_t rid, const char* job);
 int rtsvc_kill_worker(soap_server* server, int index, uint32_t rid);
-/* Answers every queued request with "Server Is Shutting Down", kills every
-** worker, reaps them and waits for their deaths (the shutdown's steps). */
-void rtsvc_pool_shutdown(soap_server* server);
 /* Ends a data-service request's connection: closes its socket and frees
 ** its SOAP context; nothing for null. */
 void rtsvc_end_request(struct soap* soap);
-/* Job names of the pool and of the instance-count table are compared
-** with this, without regard to case. */
-int rtsvc_same_job(const char* a, const char* b);
 /* 1 when the worker has served as many requests as a worker may: it is
 ** unloaded once its answer is out, and no request may be given to it. */
 int rtsvc_at_reuse_limit(const soap_server* server, const loaded_svc* worker);

@@ -18,9 +18,9 @@
 #include "os_file.h"
 #include "soapH.h"
 #include "soap_handlers.h"
+#include "soap_upper.h"
 #include "soap_util.h"
 #include "wlp_server.h"
-#include "rest_exec.h"
 #include "wsdl_call.h"
 
 extern "C" int rtsvc_instances_decrement(soap_server* soap, const char* name);

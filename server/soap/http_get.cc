@@ -16,11 +16,11 @@
 
 #include "names.h"
 #include "objlist.h"
-#include "rest_json.h"
 #include "rtxv_wsdl.h"
 #include "security.h"
 #include "soap_dispatch.h"
 #include "soap_handlers.h"
+#include "soap_upper.h"
 #include "soap_util.h"
 #include "wsdl_text.h"
 #include "zns_path.h"

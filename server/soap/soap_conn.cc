@@ -23,15 +23,13 @@
 #include "os_file.h"
 #include "os_net.h"
 #include "os_proc.h"
-#include "procsvc.h"
-#include "rtsvc_pool.h"
 #include "security.h"
 #include "soap_dispatch.h"
 #include "soap_handlers.h"
 #include "soap_refuse.h"
-#include "rest_front.h"
 #include "soap_schema.h"
 #include "soap_server.h"
+#include "soap_upper.h"
 #include "soap_util.h"
 
 struct soap_conn_list {

@@ -18,7 +18,7 @@
 #include "objlist.h"
 #include "security.h"
 #include "soap_server.h"
-#include "rest_front.h"
+#include "soap_upper.h"
 #include "soap_util.h"
 #include "wsdl_cache.h"
 

@@ -35,8 +35,8 @@
 #include "log_message.h"
 #include "os_file.h"
 #include "os_net.h"
-#include "rest_front.h"
 #include "soap_schema.h"
+#include "soap_upper.h"
 #include "stdsoap2.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <time.h>
 
 #include "request_ctx.h"
-#include "rtsvc_pool.h"
 #include "security.h"
 #include "soap_handlers.h"
+#include "soap_upper.h"
 #include "soap_util.h"
 
 namespace {

@@ -29,8 +29,8 @@
 #include "logcore.h"
 #include "os_file.h"
 #include "os_net.h"
-#include "rest_front.h"
 #include "soap_conn.h"
+#include "soap_upper.h"
 #include "stdsoap2.h"
 #include "zns_path.h"
 

@@ -29,10 +29,10 @@
 #include "accounts.h"
 #include "joblogs.h"
 #include "request_ctx.h"
-#include "rtsvc_pool.h"
 #include "security.h"
 #include "soap_handlers.h"
 #include "soap_schema.h"
+#include "soap_upper.h"
 #include "soap_util.h"
 #include "syscore.h"
 

@@ -5,8 +5,12 @@
 **
 ** The parsing is expat's, a maintained XML library; only the small tree
 ** the callers walk and its writer are made here. It stays on expat rather
-** than libxml2: expat is already linked, reads with DTDs and external
-** entities refused by handlers set on each parser, and has no network.
+** than libxml2 because it measures as fast or faster (bench_domxml, job
+** documents, ours / libxml2 with network off, in the same run): reading
+** and walking the tree 1.0x to 1.2x at 300 KB and 1.2x to 1.5x at 3 MB,
+** writing it 3.3x to 3.5x and 1.6x against xmlDocDumpMemory. expat is also
+** already linked, reads with DTDs and external entities refused by
+** handlers set on each parser, and has no network.
 **
 ** Model. A document owns its elements. An element has a name, attributes
 ** in the order they were set or read, a text (the concatenation of its

@@ -1,0 +1,1 @@
+/* another dup.h */

@@ -1,0 +1,2 @@
+#include "i.h"
+#include "../h/h.h"

@@ -1,0 +1,2 @@
+#include "rtsvc.h"
+#include "rest_front.h"

@@ -1,0 +1,2 @@
+#include "soap_server.h"
+#include "rtsvc.h"
