@@ -17,6 +17,10 @@
 
 #include <sqlite3.h>
 
+static_assert(SQLW_INTEGER == SQLITE_INTEGER && SQLW_REAL == SQLITE_FLOAT && SQLW_TEXT == SQLITE_TEXT &&
+                  SQLW_BLOB == SQLITE_BLOB && SQLW_NULL == SQLITE_NULL,
+              "the wrapper's storage classes are SQLite's");
+
 /* ======================================================================
 ** Cursor
 */
@@ -129,6 +133,19 @@ double SqlwCursor::real(int column) {
   return sqlite3_column_double(stmt_, column);
 }
 
+const void* SqlwCursor::blob(int column, int64_t* size) {
+  *size = 0;
+  if (all_) {
+    const char* t = text(column);
+    if (t != nullptr) *size = (int64_t)rows_[(size_t)at_][(size_t)column].second.size();
+    return t;
+  }
+  if (column < 0 || column >= sqlite3_data_count(stmt_)) return nullptr;
+  const void* data = sqlite3_column_blob(stmt_, column);
+  *size = (int64_t)sqlite3_column_bytes(stmt_, column);
+  return data;
+}
+
 int SqlwCursor::columnType(int column) {
   if (all_) return text(column) == nullptr ? SQLITE_NULL : SQLITE_TEXT;
   if (column < 0 || column >= sqlite3_data_count(stmt_)) return SQLITE_NULL;
@@ -175,6 +192,12 @@ bool SqlwStatement::bindText(int index, const char* text) {
   return bound(sqlite3_bind_text(stmt_, index + 1, text, -1, SQLITE_TRANSIENT));
 }
 
+bool SqlwStatement::bindBlob(int index, const void* data, int64_t size) {
+  if (data == nullptr || size < 0) size = 0;
+  return bound(sqlite3_bind_blob64(stmt_, index + 1, data != nullptr ? data : "", (sqlite3_uint64)size,
+                                   SQLITE_TRANSIENT));
+}
+
 bool SqlwStatement::execute(int64_t* changed) {
   int rc;
   while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
@@ -206,13 +229,13 @@ SqlwDatabase::~SqlwDatabase() { sqlite3_close_v2(db_); }
 
 namespace {
 
-/* Opens path with flags, sets the busy time-out; null with error. */
-sqlite3* open_connection(const char* path, int flags, VqbString* error) {
+/* Opens path with flags and the busy time-out; null with SQLite's reason. */
+sqlite3* open_connection(const char* path, int flags, int busyMs, std::string* reason) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path, &db, flags, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db, SQLW_BUSY_TIMEOUT_MS);
+  int rc = sqlite3_open_v2(path, &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db, busyMs);
   if (rc != SQLITE_OK) {
-    if (error != nullptr) error->format("cannot open database %s: %s", path, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    *reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close_v2(db);
     return nullptr;
   }
@@ -220,18 +243,58 @@ sqlite3* open_connection(const char* path, int flags, VqbString* error) {
   return db;
 }
 
+/* Makes path exclusively and private, so that the making fails on an
+** existing file and SQLite's files inherit mode 0600; false with the
+** system's reason. */
+bool make_new_file(const char* path, std::string* reason) {
+  int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    *reason = strerror(errno);
+    return false;
+  }
+  ::close(fd);
+  return true;
+}
+
 }  // namespace
+
+SqlwDatabase* openSqliteFile(const char* path, int mode, int busyMs, std::string* reason) {
+  std::string ignored;
+  if (reason == nullptr) reason = &ignored;
+  if (path == nullptr || *path == '\0') {
+    *reason = "no file name";
+    return nullptr;
+  }
+  int flags;
+  switch (mode) {
+    case SQLW_OPEN_READWRITE: flags = SQLITE_OPEN_READWRITE; break;
+    case SQLW_OPEN_READONLY: flags = SQLITE_OPEN_READONLY; break;
+    case SQLW_OPEN_CREATE: flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+    case SQLW_OPEN_NEW:
+      if (!make_new_file(path, reason)) return nullptr;
+      flags = SQLITE_OPEN_READWRITE;
+      break;
+    default: *reason = "no such way of opening a database"; return nullptr;
+  }
+  sqlite3* db = open_connection(path, flags, busyMs, reason);
+  if (db == nullptr) {
+    if (mode == SQLW_OPEN_NEW) unlink(path);
+    return nullptr;
+  }
+  SqlwDatabase* database = new SqlwDatabase();
+  database->db_ = db;
+  database->path_ = path;
+  return database;
+}
 
 SqlwDatabase* openSqliteDatabase(const char* path, VqbString* error) {
   if (path == nullptr || *path == '\0') {
     if (error != nullptr) *error = "cannot open database: no file name";
     return nullptr;
   }
-  sqlite3* db = open_connection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, error);
-  if (db == nullptr) return nullptr;
-  SqlwDatabase* database = new SqlwDatabase();
-  database->db_ = db;
-  database->path_ = path;
+  std::string reason;
+  SqlwDatabase* database = openSqliteFile(path, SQLW_OPEN_READWRITE, SQLW_BUSY_TIMEOUT_MS, &reason);
+  if (database == nullptr && error != nullptr) error->format("cannot open database %s: %s", path, reason.c_str());
   return database;
 }
 
@@ -254,16 +317,14 @@ SqlwDatabase* createSqliteDatabase(const char* path, int flags, VqbString* error
     if (error != nullptr) *error = "cannot create database: no file name";
     return nullptr;
   }
-  /* The file is made here, exclusively and private, so that create fails
-  ** on an existing file and SQLite's files inherit mode 0600. */
-  int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    if (error != nullptr) error->format("cannot create database %s: %s", path, strerror(errno));
+  std::string reason;
+  if (!make_new_file(path, &reason)) {
+    if (error != nullptr) error->format("cannot create database %s: %s", path, reason.c_str());
     return nullptr;
   }
-  ::close(fd);
-  sqlite3* db = open_connection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, error);
+  sqlite3* db = open_connection(path, SQLITE_OPEN_READWRITE, SQLW_BUSY_TIMEOUT_MS, &reason);
   if (db == nullptr) {
+    if (error != nullptr) error->format("cannot open database %s: %s", path, reason.c_str());
     unlink(path);
     return nullptr;
   }

@@ -1,11 +1,13 @@
 /*
 ** Stand-in for the outside SQLite wrapper (sqlitewrap): the database,
 ** statement and cursor operations through which the workflow library's state
-** file, its event overflow store, the work tables and the server's job run
-** history reach SQLite3.
+** file, its event overflow store, the work tables, the repositories (their
+** administration, the monitoring repository files and the resource manager)
+** and the server's job run history reach SQLite3.
 **
 ** Every database is opened with a busy time-out of 10 seconds, so that two
-** processes sharing a file wait for each other instead of failing. The
+** processes sharing a file wait for each other instead of failing, unless
+** the caller of openSqliteFile names a wait of its own. The
 ** wrapper logs nothing: each object keeps its own last error text, and the
 ** opening calls answer theirs through an out text, or for the open without
 ** one, in a per-thread text read with getSqliteErrorMessage.
@@ -31,6 +33,19 @@ struct sqlite3_stmt;
 
 /* The wait of a database for a lock that another connection holds. */
 #define SQLW_BUSY_TIMEOUT_MS 10000
+
+/* The ways openSqliteFile opens a file. */
+#define SQLW_OPEN_READWRITE 0 /* an existing file, read and written */
+#define SQLW_OPEN_READONLY 1  /* an existing file, read only: every write fails */
+#define SQLW_OPEN_CREATE 2    /* an existing file, else a new one of SQLite's mode (0644 less the umask) */
+#define SQLW_OPEN_NEW 3       /* a new file of mode 0600, made exclusively; fails on an existing file */
+
+/* The storage classes of SqlwCursor::columnType. */
+#define SQLW_INTEGER 1
+#define SQLW_REAL 2
+#define SQLW_TEXT 3
+#define SQLW_BLOB 4
+#define SQLW_NULL 5
 
 /* Answers of SqlwCursor::next. */
 #define SQLW_ROW 1  /* the cursor now stands on a row */
@@ -58,6 +73,10 @@ class SqlwCursor {
   int64_t int64(int column);
   /* The real of a column (0.0 for a NULL value or a column out of range). */
   double real(int column);
+  /* The bytes of a column with their number in size (null with 0 for a
+  ** NULL value or a column out of range; a zero-length value may answer
+  ** null too). Valid until the next step. */
+  const void* blob(int column, int64_t* size);
   /* True for a NULL value, and for a column out of range or no current row. */
   bool isNull(int column);
   /* The result's columns: their number, a name (null out of range) and the
@@ -102,6 +121,9 @@ class SqlwStatement {
   bool bindReal(int index, double value);
   /* A null text binds NULL. */
   bool bindText(int index, const char* text);
+  /* size bytes of data, copied; null data with size 0 binds an empty value,
+  ** not NULL. */
+  bool bindBlob(int index, const void* data, int64_t size);
   /* Runs the statement to its end and resets it; the bound values stay.
   ** changed, when given, receives the number of rows it changed. */
   bool execute(int64_t* changed = nullptr);
@@ -148,6 +170,7 @@ class SqlwDatabase {
  private:
   friend SqlwDatabase* openSqliteDatabase(const char* path, VqbString* error);
   friend SqlwDatabase* createSqliteDatabase(const char* path, int flags, VqbString* error);
+  friend SqlwDatabase* openSqliteFile(const char* path, int mode, int busyMs, std::string* reason);
   SqlwDatabase() = default;
   ~SqlwDatabase();
 
@@ -168,5 +191,11 @@ VqbString getSqliteErrorMessage();
 /* Creates a new database file of mode 0600; fails when the file exists.
 ** flags: 0 (no other value is defined). null with the error text. */
 SqlwDatabase* createSqliteDatabase(const char* path, int flags, VqbString* error);
+/* Opens path as mode (SQLW_OPEN_*) says, waiting up to busyMs milliseconds
+** for a lock that another connection holds (0: failing at once). null with
+** the bare reason in reason: SQLite's own text, or for the file that
+** SQLW_OPEN_NEW makes the system's; a new file that SQLite cannot open is
+** removed again. */
+SqlwDatabase* openSqliteFile(const char* path, int mode, int busyMs, std::string* reason);
 
 #endif /* PLATFORM_SQLITEWRAP_H */

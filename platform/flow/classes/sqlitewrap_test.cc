@@ -1,11 +1,16 @@
 /* Tests of the SQLite wrapper against real files: every operation of the
 ** database, statement and cursor, create on an existing file, the three
-** answers of next, 64-bit values, the file mode and the discarding close. */
+** answers of next, 64-bit values, the file mode and the discarding close,
+** the ways of opening a file, the caller's busy time-out against a lock
+** held by another process, and blobs. */
 #include "sqlitewrap.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
@@ -249,6 +254,219 @@ TEST_F(SqliteWrapTest, RealsColumnsNullsAndTheOpenWithoutAnErrorArgument) {
   again->close();
   EXPECT_EQ(openSqliteDatabase((dir_ + "/missing.db").c_str()), nullptr);
   EXPECT_NE(getSqliteErrorMessage().str().find("missing.db"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+/* Makes a database at path with one row in t, through the plain open. */
+void make_database(const std::string& path) {
+  VqbString error;
+  SqlwDatabase* db = createSqliteDatabase(path.c_str(), 0, &error);
+  ASSERT_NE(db, nullptr) << error.c_str();
+  ASSERT_TRUE(db->execute("CREATE TABLE t (v TEXT); INSERT INTO t VALUES ('kept')"));
+  db->close();
+}
+
+/* The one value of t, or "" when the database cannot be read. */
+std::string stored_value(SqlwDatabase* db) {
+  SqlwCursor* c = db->query("SELECT v FROM t");
+  if (c == nullptr) return "";
+  std::string value = c->next() == SQLW_ROW && c->text(0) != nullptr ? c->text(0) : "";
+  c->release();
+  return value;
+}
+
+TEST_F(SqliteWrapTest, OpenFileModesOnAMissingAndAnExistingFile) {
+  const mode_t mask = umask(022);
+  umask(mask);
+  const std::string existing = dir_ + "/existing.db";
+  make_database(existing);
+  struct Case {
+    int mode;
+    bool missing_opens;  /* on a file that is not there: opens, making it */
+    unsigned made_mode;  /* the mode of the file it made */
+    bool existing_opens; /* on an existing database */
+    bool writes;         /* a write succeeds once open */
+    const char* missing; /* part of the reason of a failed open of the missing file */
+    const char* refusal; /* part of the reason of a failed open of the existing one, or of a failed write */
+  } cases[] = {
+      {SQLW_OPEN_READWRITE, false, 0, true, true, "unable to open", ""},
+      {SQLW_OPEN_READONLY, false, 0, true, false, "unable to open", "readonly"},
+      {SQLW_OPEN_CREATE, true, 0644u & ~(unsigned)mask, true, true, "", ""},
+      {SQLW_OPEN_NEW, true, 0600u, false, true, "", "exists"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    std::string reason;
+    const std::string missing = dir_ + "/missing" + std::to_string(c.mode) + ".db";
+    SqlwDatabase* db = openSqliteFile(missing.c_str(), c.mode, 0, &reason);
+    ASSERT_EQ(db != nullptr, c.missing_opens) << reason;
+    struct stat st;
+    if (c.missing_opens) {
+      ASSERT_EQ(stat(missing.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, c.made_mode);
+      EXPECT_TRUE(db->execute("CREATE TABLE t (v TEXT)")) << db->lastError();
+      db->close();
+    } else {
+      EXPECT_NE(reason.find(c.missing), std::string::npos) << reason;
+      EXPECT_EQ(reason.find(missing), std::string::npos) << "the reason is bare: " << reason;
+      EXPECT_NE(stat(missing.c_str(), &st), 0) << "no file is made";
+    }
+
+    reason.clear();
+    db = openSqliteFile(existing.c_str(), c.mode, 0, &reason);
+    ASSERT_EQ(db != nullptr, c.existing_opens) << reason;
+    if (db == nullptr) {
+      EXPECT_NE(reason.find(c.refusal), std::string::npos) << reason;
+    } else {
+      EXPECT_EQ(stored_value(db), "kept");
+      EXPECT_EQ(db->execute("UPDATE t SET v = 'kept'"), c.writes);
+      if (!c.writes) {
+        EXPECT_NE(std::string(db->lastError()).find(c.refusal), std::string::npos) << db->lastError();
+      }
+      db->close();
+    }
+  }
+  /* The refused new file left the existing database as it was. */
+  SqlwDatabase* db = openSqliteDatabase(existing.c_str(), nullptr);
+  ASSERT_NE(db, nullptr);
+  EXPECT_EQ(stored_value(db), "kept");
+  db->close();
+
+  std::string reason;
+  EXPECT_EQ(openSqliteFile("", SQLW_OPEN_CREATE, 0, &reason), nullptr);
+  EXPECT_FALSE(reason.empty());
+  EXPECT_EQ(openSqliteFile(existing.c_str(), 99, 0, &reason), nullptr);
+  EXPECT_FALSE(reason.empty());
+}
+
+/* Holds the write lock of path in a child process for hold_ms: the child's
+** pid once the child holds it, -1 when it could not take it. */
+pid_t hold_write_lock(const std::string& path, int hold_ms) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    SqlwDatabase* db = openSqliteDatabase(path.c_str(), nullptr);
+    char held = db != nullptr && db->execute("BEGIN IMMEDIATE; INSERT INTO t VALUES ('child')") ? 'y' : 'n';
+    if (write(fds[1], &held, 1) != 1) _exit(2);
+    usleep((useconds_t)hold_ms * 1000);
+    bool ok = held == 'y' && db->execute("COMMIT");
+    _exit(ok ? 0 : 1);
+  }
+  close(fds[1]);
+  char held = 'n';
+  ssize_t n = pid > 0 ? read(fds[0], &held, 1) : -1;
+  close(fds[0]);
+  if (pid > 0 && (n != 1 || held != 'y')) {
+    waitpid(pid, nullptr, 0);
+    return -1;
+  }
+  return pid;
+}
+
+int64_t now_ms() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (int64_t)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+TEST_F(SqliteWrapTest, TheCallersBusyTimeOutIsTheOneWaitedAndTheDefaultStaysTenSeconds) {
+  make_database(path_);
+  /* Another process holds the write lock for two seconds; the caller's
+  ** wait of 0.3 s gives up after it, before the lock goes. */
+  pid_t holder = hold_write_lock(path_, 2000);
+  ASSERT_GT(holder, 0);
+  std::string reason;
+  SqlwDatabase* brief = openSqliteFile(path_.c_str(), SQLW_OPEN_READWRITE, 300, &reason);
+  ASSERT_NE(brief, nullptr) << reason;
+  int64_t start = now_ms();
+  EXPECT_FALSE(brief->execute("INSERT INTO t VALUES ('brief')"));
+  int64_t waited = now_ms() - start;
+  EXPECT_NE(std::string(brief->lastError()).find("locked"), std::string::npos) << brief->lastError();
+  EXPECT_GE(waited, 250);
+  EXPECT_LT(waited, 2000);
+  brief->close();
+  int status = -1;
+  ASSERT_EQ(waitpid(holder, &status, 0), holder);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  /* The plain open keeps waiting up to ten seconds: it outlasts a lock held
+  ** for one and a half. */
+  holder = hold_write_lock(path_, 1500);
+  ASSERT_GT(holder, 0);
+  SqlwDatabase* patient = openSqliteDatabase(path_.c_str(), nullptr);
+  ASSERT_NE(patient, nullptr);
+  EXPECT_TRUE(patient->execute("INSERT INTO t VALUES ('patient')")) << patient->lastError();
+  int64_t rows = 0;
+  SqlwCursor* c = patient->queryAll("SELECT v FROM t", &rows);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(rows, 4); /* kept, the two children's and the patient one */
+  c->release();
+  patient->close();
+  ASSERT_EQ(waitpid(holder, &status, 0), holder);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(SqliteWrapTest, BlobsKeepEveryByteInBothCursorForms) {
+  make_database(path_);
+  SqlwDatabase* db = openSqliteDatabase(path_.c_str(), nullptr);
+  ASSERT_NE(db, nullptr);
+  ASSERT_TRUE(db->execute("CREATE TABLE b (k INTEGER, v BLOB)"));
+  SqlwStatement* ins = db->prepare("INSERT INTO b VALUES (?, ?)");
+  ASSERT_NE(ins, nullptr);
+  const char bytes[] = {'a', '\0', 'b', '\xff', '\0'};
+  struct {
+    int key;
+    const void* data;
+    int64_t size;
+    int type;          /* storage class read back */
+    int64_t read_size; /* size read back */
+  } cases[] = {
+      {1, bytes, (int64_t)sizeof bytes, SQLW_BLOB, (int64_t)sizeof bytes},
+      {2, nullptr, 0, SQLW_BLOB, 0}, /* empty, not NULL */
+      {3, nullptr, 7, SQLW_BLOB, 0}, /* no data: nothing read past it */
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(ins->bindInt32(0, c.key));
+    ASSERT_TRUE(ins->bindBlob(1, c.data, c.size)) << ins->lastError();
+    ASSERT_TRUE(ins->execute()) << ins->lastError();
+  }
+  ASSERT_TRUE(ins->bindInt32(0, 4) && ins->bindNull(1) && ins->execute());
+  ins->release();
+
+  SqlwCursor* c = db->query("SELECT v FROM b ORDER BY k");
+  ASSERT_NE(c, nullptr);
+  for (const auto& want : cases) {
+    SCOPED_TRACE(want.key);
+    ASSERT_EQ(c->next(), SQLW_ROW);
+    EXPECT_EQ(c->columnType(0), want.type);
+    int64_t size = -1;
+    const void* data = c->blob(0, &size);
+    ASSERT_EQ(size, want.read_size);
+    if (size > 0) {
+      EXPECT_EQ(memcmp(data, bytes, (size_t)size), 0);
+    }
+  }
+  ASSERT_EQ(c->next(), SQLW_ROW);
+  int64_t size = -1;
+  EXPECT_EQ(c->blob(0, &size), nullptr);
+  EXPECT_EQ(size, 0);
+  EXPECT_EQ(c->blob(3, &size), nullptr);
+  c->release();
+
+  int64_t count = 0;
+  c = db->queryAll("SELECT v FROM b WHERE k = 1", &count);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->next(), SQLW_ROW);
+  const void* data = c->blob(0, &size);
+  ASSERT_EQ(size, (int64_t)sizeof bytes);
+  EXPECT_EQ(memcmp(data, bytes, sizeof bytes), 0);
+  c->release();
+  db->close();
 }
 
 }  // namespace

@@ -14,12 +14,11 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include <sqlite3.h>
-
 #include "baseclass.h"
 #include "cfgfile.h"
 #include "dataaccess.h"
 #include "repoadmin_internal.h"
+#include "sqlitewrap.h"
 
 #include <algorithm>
 #include <string>
@@ -30,7 +29,7 @@ struct ra_admin {
 };
 
 struct ra_repos {
-  sqlite3* db = nullptr;
+  SqlwDatabase* db = nullptr;
 };
 
 struct ra_data_access {
@@ -38,7 +37,8 @@ struct ra_data_access {
 };
 
 struct ra_cursor {
-  sqlite3_stmt* stmt = nullptr;
+  SqlwStatement* stmt = nullptr;
+  SqlwCursor* rows = nullptr; /* the rows of stmt */
 };
 
 namespace {
@@ -72,16 +72,13 @@ std::string repos_file(const ra_admin* admin, const char* name) {
 }
 
 /* Prepares sql; null with the reason in err. */
-sqlite3_stmt* prepare(ra_repos* repos, const char* sql, char* err, size_t err_size) {
-  sqlite3_stmt* stmt = nullptr;
+SqlwStatement* prepare(ra_repos* repos, const char* sql, char* err, size_t err_size) {
   if (repos == nullptr || repos->db == nullptr) {
     set_err(err, err_size, "no repository");
     return nullptr;
   }
-  if (sqlite3_prepare_v2(repos->db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-    set_err(err, err_size, "repository query failed: %s", sqlite3_errmsg(repos->db));
-    return nullptr;
-  }
+  SqlwStatement* stmt = repos->db->prepare(sql);
+  if (stmt == nullptr) set_err(err, err_size, "repository query failed: %s", repos->db->lastError());
   return stmt;
 }
 
@@ -125,15 +122,12 @@ extern "C" int ra_admin_open(ra_admin* admin, const char* name, ra_repos** out, 
     set_err(err, err_size, "invalid repository name");
     return -1;
   }
-  std::string path = repos_file(admin, name);
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-    set_err(err, err_size, "repository '%s' cannot be opened: %s", name,
-            db != nullptr ? sqlite3_errmsg(db) : "out of memory");
-    sqlite3_close(db);
+  std::string path = repos_file(admin, name), reason;
+  SqlwDatabase* db = openSqliteFile(path.c_str(), SQLW_OPEN_READWRITE, RA_BUSY_TIMEOUT_MS, &reason);
+  if (db == nullptr) {
+    set_err(err, err_size, "repository '%s' cannot be opened: %s", name, reason.c_str());
     return -1;
   }
-  sqlite3_busy_timeout(db, RA_BUSY_TIMEOUT_MS);
   ra_repos* repos = new ra_repos;
   repos->db = db;
   char kind_err[256];
@@ -159,73 +153,73 @@ extern "C" int ra_admin_create_repos(ra_admin* admin, const char* name, int is_d
     set_err(err, err_size, "repository '%s' exists already", name);
     return -1;
   }
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK) {
-    set_err(err, err_size, "repository '%s' cannot be created: %s", name,
-            db != nullptr ? sqlite3_errmsg(db) : "out of memory");
-    sqlite3_close(db);
+  std::string reason;
+  SqlwDatabase* db = openSqliteFile(path.c_str(), SQLW_OPEN_CREATE, 0, &reason);
+  if (db == nullptr) {
+    set_err(err, err_size, "repository '%s' cannot be created: %s", name, reason.c_str());
     return -1;
   }
   ra_repos repos;
   repos.db = db;
   int rc = -1;
-  char* msg = nullptr;
-  if (sqlite3_exec(db, k_schema, nullptr, nullptr, &msg) != SQLITE_OK) {
-    set_err(err, err_size, "repository '%s' cannot be created: %s", name, msg ? msg : "");
-  } else if (sqlite3_stmt* stmt = prepare(&repos, "INSERT INTO repository(kind, version, uuid) VALUES(?,?,?)", err,
-                                          err_size)) {
-    sqlite3_bind_text(stmt, 1, is_database ? "Database" : "File", -1, SQLITE_STATIC);
-    sqlite3_bind_int(stmt, 2, version);
-    sqlite3_bind_text(stmt, 3, uuid != nullptr ? uuid : "", -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(stmt) == SQLITE_DONE)
+  if (!db->execute(k_schema)) {
+    set_err(err, err_size, "repository '%s' cannot be created: %s", name, db->lastError());
+  } else if (SqlwStatement* stmt = prepare(&repos, "INSERT INTO repository(kind, version, uuid) VALUES(?,?,?)", err,
+                                           err_size)) {
+    stmt->bindText(0, is_database ? "Database" : "File");
+    stmt->bindInt32(1, version);
+    stmt->bindText(2, uuid != nullptr ? uuid : "");
+    if (stmt->execute())
       rc = 0;
     else
-      set_err(err, err_size, "repository '%s' cannot be created: %s", name, sqlite3_errmsg(db));
-    sqlite3_finalize(stmt);
+      set_err(err, err_size, "repository '%s' cannot be created: %s", name, stmt->lastError());
+    stmt->release();
   }
-  sqlite3_free(msg);
-  sqlite3_close(db);
+  db->close();
   if (rc != 0) remove(path.c_str());
   return rc;
 }
 
 extern "C" void ra_repos_release(ra_repos* repos) {
   if (repos == nullptr) return;
-  sqlite3_close(repos->db);
+  if (repos->db != nullptr) repos->db->close();
   delete repos;
 }
 
 extern "C" int ra_repos_storage(ra_repos* repos, int* is_database, int* version, char* err,
                                 size_t err_size) {
-  sqlite3_stmt* stmt = prepare(repos, "SELECT kind, version FROM repository", err, err_size);
+  SqlwStatement* stmt = prepare(repos, "SELECT kind, version FROM repository", err, err_size);
   if (stmt == nullptr) return -1;
+  SqlwCursor* rows = stmt->query();
   int rc = -1;
-  if (sqlite3_step(stmt) == SQLITE_ROW) {
-    const char* kind = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+  if (rows->next() == SQLW_ROW) {
+    const char* kind = rows->text(0);
     *is_database = kind != nullptr && strcmp(kind, "Database") == 0;
-    *version = sqlite3_column_int(stmt, 1);
+    *version = rows->int32(1);
     rc = 0;
   } else {
     set_err(err, err_size, "repository has no properties");
   }
-  sqlite3_finalize(stmt);
+  rows->release();
+  stmt->release();
   return rc;
 }
 
 extern "C" int ra_repos_uuid(ra_repos* repos, char* uuid, size_t size, char* err,
                              size_t err_size) {
-  sqlite3_stmt* stmt = prepare(repos, "SELECT uuid FROM repository", err, err_size);
+  SqlwStatement* stmt = prepare(repos, "SELECT uuid FROM repository", err, err_size);
   if (stmt == nullptr) return -1;
+  SqlwCursor* rows = stmt->query();
   int rc = -1;
-  if (sqlite3_step(stmt) == SQLITE_ROW) {
-    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+  if (rows->next() == SQLW_ROW) {
+    const char* text = rows->text(0);
     snprintf(uuid, size, "%s", text != nullptr ? text : "");
     rc = 0;
   } else {
     set_err(err, err_size, "repository has no UUID");
   }
-  sqlite3_finalize(stmt);
+  rows->release();
+  stmt->release();
   return rc;
 }
 
@@ -240,20 +234,23 @@ extern "C" int ra_repos_connection(ra_repos* repos, char* connection, size_t con
   } out[3] = {{connection, connection_size}, {schema, schema_size}, {prefix, prefix_size}};
   for (auto& o : out)
     if (o.buffer != nullptr && o.size > 0) o.buffer[0] = '\0';
-  sqlite3_stmt* stmt = prepare(
+  SqlwStatement* stmt = prepare(
       repos, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'connection'", err,
       err_size);
   if (stmt == nullptr) return -1;
-  bool present = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) > 0;
-  sqlite3_finalize(stmt);
+  SqlwCursor* rows = stmt->query();
+  bool present = rows->next() == SQLW_ROW && rows->int32(0) > 0;
+  rows->release();
+  stmt->release();
   if (!present) return 0;
   stmt = prepare(repos, "SELECT connection, schema, prefix FROM connection", err, err_size);
   if (stmt == nullptr) return -1;
+  rows = stmt->query();
   int rc = 0;
-  int step = sqlite3_step(stmt);
-  if (step == SQLITE_ROW) {
+  int step = rows->next();
+  if (step == SQLW_ROW) {
     for (int i = 0; i < 3 && rc == 0; i++) {
-      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+      const char* text = rows->text(i);
       if (text == nullptr) text = "";
       if (out[i].buffer == nullptr || strlen(text) >= out[i].size) {
         set_err(err, err_size, "repository connection text is too long");
@@ -262,11 +259,12 @@ extern "C" int ra_repos_connection(ra_repos* repos, char* connection, size_t con
         memcpy(out[i].buffer, text, strlen(text) + 1);
       }
     }
-  } else if (step != SQLITE_DONE) {
-    set_err(err, err_size, "repository query failed: %s", sqlite3_errmsg(repos->db));
+  } else if (step != SQLW_END) {
+    set_err(err, err_size, "repository query failed: %s", rows->lastError());
     rc = -1;
   }
-  sqlite3_finalize(stmt);
+  rows->release();
+  stmt->release();
   if (rc != 0)
     for (auto& o : out)
       if (o.buffer != nullptr && o.size > 0) o.buffer[0] = '\0';
@@ -279,35 +277,29 @@ extern "C" int ra_repos_set_connection(ra_repos* repos, const char* connection, 
     set_err(err, err_size, "no repository");
     return -1;
   }
-  char* msg = nullptr;
-  if (sqlite3_exec(repos->db,
-                   "BEGIN IMMEDIATE;"
-                   "CREATE TABLE IF NOT EXISTS connection(connection TEXT NOT NULL,"
-                   " schema TEXT NOT NULL, prefix TEXT NOT NULL);"
-                   "DELETE FROM connection;",
-                   nullptr, nullptr, &msg) != SQLITE_OK) {
-    set_err(err, err_size, "repository connection cannot be set: %s", msg ? msg : "");
-    sqlite3_free(msg);
-    sqlite3_exec(repos->db, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (!repos->db->execute("BEGIN IMMEDIATE;"
+                          "CREATE TABLE IF NOT EXISTS connection(connection TEXT NOT NULL,"
+                          " schema TEXT NOT NULL, prefix TEXT NOT NULL);"
+                          "DELETE FROM connection;")) {
+    set_err(err, err_size, "repository connection cannot be set: %s", repos->db->lastError());
+    repos->db->execute("ROLLBACK");
     return -1;
   }
   int rc = -1;
-  if (sqlite3_stmt* stmt = prepare(repos, "INSERT INTO connection VALUES(?,?,?)", err, err_size)) {
+  if (SqlwStatement* stmt = prepare(repos, "INSERT INTO connection VALUES(?,?,?)", err, err_size)) {
     const char* texts[3] = {connection, schema, prefix};
-    for (int i = 0; i < 3; i++)
-      sqlite3_bind_text(stmt, i + 1, texts[i] != nullptr ? texts[i] : "", -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(stmt) == SQLITE_DONE)
+    for (int i = 0; i < 3; i++) stmt->bindText(i, texts[i] != nullptr ? texts[i] : "");
+    if (stmt->execute())
       rc = 0;
     else
-      set_err(err, err_size, "repository connection cannot be set: %s", sqlite3_errmsg(repos->db));
-    sqlite3_finalize(stmt);
+      set_err(err, err_size, "repository connection cannot be set: %s", stmt->lastError());
+    stmt->release();
   }
-  if (rc == 0 && sqlite3_exec(repos->db, "COMMIT", nullptr, nullptr, &msg) != SQLITE_OK) {
-    set_err(err, err_size, "repository connection cannot be set: %s", msg ? msg : "");
-    sqlite3_free(msg);
+  if (rc == 0 && !repos->db->execute("COMMIT")) {
+    set_err(err, err_size, "repository connection cannot be set: %s", repos->db->lastError());
     rc = -1;
   }
-  if (rc != 0) sqlite3_exec(repos->db, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (rc != 0) repos->db->execute("ROLLBACK");
   return rc;
 }
 
@@ -317,24 +309,23 @@ extern "C" int ra_folder_add(ra_repos* repos, int parent, const char* name, int*
     set_err(err, err_size, "invalid folder name");
     return -1;
   }
-  sqlite3_stmt* stmt =
-      prepare(repos, "INSERT INTO folders(parent, name) VALUES(?,?)", err, err_size);
+  SqlwStatement* stmt = prepare(repos, "INSERT INTO folders(parent, name) VALUES(?,?)", err, err_size);
   if (stmt == nullptr) return -1;
-  sqlite3_bind_int(stmt, 1, parent);
-  sqlite3_bind_text(stmt, 2, name, -1, SQLITE_TRANSIENT);
-  int rc = sqlite3_step(stmt) == SQLITE_DONE ? 0 : -1;
+  stmt->bindInt32(0, parent);
+  stmt->bindText(1, name);
+  int rc = stmt->execute() ? 0 : -1;
   if (rc != 0)
-    set_err(err, err_size, "failed to add folder '%s': %s", name, sqlite3_errmsg(repos->db));
+    set_err(err, err_size, "failed to add folder '%s': %s", name, stmt->lastError());
   else if (id != nullptr)
-    *id = (int)sqlite3_last_insert_rowid(repos->db);
-  sqlite3_finalize(stmt);
+    *id = (int)repos->db->lastInsertRowId();
+  stmt->release();
   return rc;
 }
 
 extern "C" int ra_folder_path(ra_repos* repos, int id, char* path, size_t size, char* err,
                               size_t err_size) {
   std::vector<std::string> parts;
-  sqlite3_stmt* stmt = prepare(repos, "SELECT parent, name FROM folders WHERE id = ?", err, err_size);
+  SqlwStatement* stmt = prepare(repos, "SELECT parent, name FROM folders WHERE id = ?", err, err_size);
   if (stmt == nullptr) return -1;
   int rc = 0;
   for (int cur = id, depth = 0; cur != 0; depth++) {
@@ -343,23 +334,23 @@ extern "C" int ra_folder_path(ra_repos* repos, int id, char* path, size_t size, 
       rc = -1;
       break;
     }
-    sqlite3_reset(stmt);
-    sqlite3_bind_int(stmt, 1, cur);
-    int step = sqlite3_step(stmt);
-    if (step == SQLITE_DONE) {
+    stmt->bindInt32(0, cur);
+    SqlwCursor* rows = stmt->query();
+    int step = rows->next();
+    if (step == SQLW_ROW) {
+      cur = rows->int32(0);
+      const char* name = rows->text(1);
+      parts.insert(parts.begin(), name != nullptr ? name : "");
+    } else if (step == SQLW_END) {
       rc = 1;
-      break;
-    }
-    if (step != SQLITE_ROW) {
-      set_err(err, err_size, "folder query failed: %s", sqlite3_errmsg(repos->db));
+    } else {
+      set_err(err, err_size, "folder query failed: %s", rows->lastError());
       rc = -1;
-      break;
     }
-    cur = sqlite3_column_int(stmt, 0);
-    const char* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
-    parts.insert(parts.begin(), name != nullptr ? name : "");
+    rows->release();
+    if (rc != 0) break;
   }
-  sqlite3_finalize(stmt);
+  stmt->release();
   if (rc != 0) return rc;
   std::string joined;
   for (const auto& p : parts) joined += (joined.empty() ? "" : "/") + p;
@@ -374,8 +365,7 @@ extern "C" int ra_folder_path(ra_repos* repos, int id, char* path, size_t size, 
 extern "C" int ra_folder_find(ra_repos* repos, const char* path, int* id, char* err,
                               size_t err_size) {
   *id = 0;
-  sqlite3_stmt* stmt =
-      prepare(repos, "SELECT id FROM folders WHERE parent = ? AND name = ?", err, err_size);
+  SqlwStatement* stmt = prepare(repos, "SELECT id FROM folders WHERE parent = ? AND name = ?", err, err_size);
   if (stmt == nullptr) return -1;
   int rc = 0;
   std::string rest = path != nullptr ? path : "";
@@ -383,47 +373,50 @@ extern "C" int ra_folder_find(ra_repos* repos, const char* path, int* id, char* 
     size_t slash = rest.find('/');
     std::string part = rest.substr(0, slash);
     rest = slash == std::string::npos ? "" : rest.substr(slash + 1);
-    sqlite3_reset(stmt);
-    sqlite3_bind_int(stmt, 1, *id);
-    sqlite3_bind_text(stmt, 2, part.c_str(), -1, SQLITE_TRANSIENT);
-    int step = sqlite3_step(stmt);
-    if (step == SQLITE_ROW) {
-      *id = sqlite3_column_int(stmt, 0);
-    } else if (step == SQLITE_DONE) {
+    stmt->bindInt32(0, *id);
+    stmt->bindText(1, part.c_str());
+    SqlwCursor* rows = stmt->query();
+    int step = rows->next();
+    if (step == SQLW_ROW) {
+      *id = rows->int32(0);
+    } else if (step == SQLW_END) {
       set_err(err, err_size, "no folder '%s'", part.c_str());
       rc = 1;
     } else {
-      set_err(err, err_size, "folder query failed: %s", sqlite3_errmsg(repos->db));
+      set_err(err, err_size, "folder query failed: %s", rows->lastError());
       rc = -1;
     }
+    rows->release();
   }
-  sqlite3_finalize(stmt);
+  stmt->release();
   return rc;
 }
 
 extern "C" int ra_folder_item_info(ra_repos* repos, int folder, const char* name,
                                    const char* type, int* id, size_t* size, char* err,
                                    size_t err_size) {
-  sqlite3_stmt* stmt = prepare(
+  SqlwStatement* stmt = prepare(
       repos, "SELECT id, length(content) FROM items WHERE folder = ? AND name = ? AND type = ?",
       err, err_size);
   if (stmt == nullptr) return -1;
-  sqlite3_bind_int(stmt, 1, folder);
-  sqlite3_bind_text(stmt, 2, name != nullptr ? name : "", -1, SQLITE_TRANSIENT);
-  sqlite3_bind_text(stmt, 3, type != nullptr ? type : "", -1, SQLITE_TRANSIENT);
-  int step = sqlite3_step(stmt), rc;
-  if (step == SQLITE_ROW) {
-    if (id != nullptr) *id = sqlite3_column_int(stmt, 0);
-    if (size != nullptr) *size = (size_t)sqlite3_column_int64(stmt, 1);
+  stmt->bindInt32(0, folder);
+  stmt->bindText(1, name != nullptr ? name : "");
+  stmt->bindText(2, type != nullptr ? type : "");
+  SqlwCursor* rows = stmt->query();
+  int step = rows->next(), rc;
+  if (step == SQLW_ROW) {
+    if (id != nullptr) *id = rows->int32(0);
+    if (size != nullptr) *size = (size_t)rows->int64(1);
     rc = 0;
-  } else if (step == SQLITE_DONE) {
+  } else if (step == SQLW_END) {
     set_err(err, err_size, "no item '%s' of type '%s'", name, type);
     rc = 1;
   } else {
-    set_err(err, err_size, "item query failed: %s", sqlite3_errmsg(repos->db));
+    set_err(err, err_size, "item query failed: %s", rows->lastError());
     rc = -1;
   }
-  sqlite3_finalize(stmt);
+  rows->release();
+  stmt->release();
   return rc;
 }
 
@@ -465,40 +458,40 @@ extern "C" int ra_profile_jobs(ra_data_access* access, ra_cursor** out, char* er
     set_err(err, err_size, "no data access");
     return -1;
   }
-  sqlite3_stmt* stmt = prepare(access->repos,
-                               "SELECT id, name, type, NULL, NULL, NULL, NULL, NULL, folder"
-                               " FROM items WHERE type = 'ProfileJob' ORDER BY id",
-                               err, err_size);
+  SqlwStatement* stmt = prepare(access->repos,
+                                "SELECT id, name, type, NULL, NULL, NULL, NULL, NULL, folder"
+                                " FROM items WHERE type = 'ProfileJob' ORDER BY id",
+                                err, err_size);
   if (stmt == nullptr) return -1;
   *out = new ra_cursor;
   (*out)->stmt = stmt;
+  (*out)->rows = stmt->query();
   return 0;
 }
 
 extern "C" int ra_cursor_next(ra_cursor* cursor, char* err, size_t err_size) {
-  if (cursor == nullptr || cursor->stmt == nullptr) {
+  if (cursor == nullptr || cursor->rows == nullptr) {
     set_err(err, err_size, "no cursor");
     return -1;
   }
-  int step = sqlite3_step(cursor->stmt);
-  if (step == SQLITE_ROW) return 1;
-  if (step == SQLITE_DONE) return 0;
-  set_err(err, err_size, "cursor failed: %s", sqlite3_errmsg(sqlite3_db_handle(cursor->stmt)));
+  int step = cursor->rows->next();
+  if (step == SQLW_ROW) return 1;
+  if (step == SQLW_END) return 0;
+  set_err(err, err_size, "cursor failed: %s", cursor->rows->lastError());
   return -1;
 }
 
 extern "C" const char* ra_cursor_text(ra_cursor* cursor, int column) {
-  const unsigned char* text = sqlite3_column_text(cursor->stmt, column);
-  return text != nullptr ? reinterpret_cast<const char*>(text) : "";
+  const char* text = cursor->rows->text(column);
+  return text != nullptr ? text : "";
 }
 
-extern "C" int ra_cursor_int(ra_cursor* cursor, int column) {
-  return sqlite3_column_int(cursor->stmt, column);
-}
+extern "C" int ra_cursor_int(ra_cursor* cursor, int column) { return cursor->rows->int32(column); }
 
 extern "C" void ra_cursor_release(ra_cursor* cursor) {
   if (cursor == nullptr) return;
-  sqlite3_finalize(cursor->stmt);
+  if (cursor->rows != nullptr) cursor->rows->release();
+  if (cursor->stmt != nullptr) cursor->stmt->release();
   delete cursor;
 }
 
@@ -510,20 +503,23 @@ extern "C" int ra_object_read(ra_repos* repos, const char* name, const char* typ
   split_name(name != nullptr ? name : "", &folder_path, &last);
   int folder = 0;
   if (ra_folder_find(repos, folder_path.c_str(), &folder, err, err_size) != 0) return -1;
-  sqlite3_stmt* stmt = prepare(
+  SqlwStatement* stmt = prepare(
       repos, "SELECT content FROM items WHERE folder = ? AND name = ? AND type = ?", err, err_size);
   if (stmt == nullptr) return -1;
-  sqlite3_bind_int(stmt, 1, folder);
-  sqlite3_bind_text(stmt, 2, last.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_bind_text(stmt, 3, type != nullptr ? type : "", -1, SQLITE_TRANSIENT);
+  stmt->bindInt32(0, folder);
+  stmt->bindText(1, last.c_str());
+  stmt->bindText(2, type != nullptr ? type : "");
+  SqlwCursor* rows = stmt->query();
   int rc = -1;
-  if (sqlite3_step(stmt) == SQLITE_ROW) {
-    size_t n = (size_t)sqlite3_column_bytes(stmt, 0);
+  if (rows->next() == SQLW_ROW) {
+    int64_t bytes = 0;
+    const void* data = rows->blob(0, &bytes);
+    size_t n = (size_t)bytes;
     char* copy = static_cast<char*>(malloc(n + 1));
     if (copy == nullptr) {
       set_err(err, err_size, "out of memory");
     } else {
-      if (n > 0) memcpy(copy, sqlite3_column_blob(stmt, 0), n);
+      if (n > 0) memcpy(copy, data, n);
       copy[n] = '\0';
       *content = copy;
       *size = n;
@@ -532,7 +528,8 @@ extern "C" int ra_object_read(ra_repos* repos, const char* name, const char* typ
   } else {
     set_err(err, err_size, "object '%s' of type '%s' not found", name, type);
   }
-  sqlite3_finalize(stmt);
+  rows->release();
+  stmt->release();
   return rc;
 }
 
@@ -546,20 +543,19 @@ extern "C" int ra_object_create(ra_repos* repos, const char* name, const char* t
   }
   int folder = 0;
   if (ra_folder_find(repos, folder_path.c_str(), &folder, err, err_size) != 0) return -1;
-  sqlite3_stmt* stmt = prepare(
+  SqlwStatement* stmt = prepare(
       repos,
       "INSERT INTO items(name, type, folder, content) VALUES(?,?,?,?)"
       " ON CONFLICT(folder, name, type) DO UPDATE SET content = excluded.content",
       err, err_size);
   if (stmt == nullptr) return -1;
-  sqlite3_bind_text(stmt, 1, last.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_bind_text(stmt, 2, type, -1, SQLITE_TRANSIENT);
-  sqlite3_bind_int(stmt, 3, folder);
-  sqlite3_bind_blob(stmt, 4, content != nullptr ? content : "", (int)size, SQLITE_TRANSIENT);
-  int rc = sqlite3_step(stmt) == SQLITE_DONE ? 0 : -1;
-  if (rc != 0)
-    set_err(err, err_size, "failed to create object '%s': %s", name, sqlite3_errmsg(repos->db));
-  sqlite3_finalize(stmt);
+  stmt->bindText(0, last.c_str());
+  stmt->bindText(1, type);
+  stmt->bindInt32(2, folder);
+  stmt->bindBlob(3, content, content != nullptr ? (int64_t)size : 0);
+  int rc = stmt->execute() ? 0 : -1;
+  if (rc != 0) set_err(err, err_size, "failed to create object '%s': %s", name, stmt->lastError());
+  stmt->release();
   return rc;
 }
 
@@ -569,20 +565,21 @@ extern "C" int ra_object_delete(ra_repos* repos, const char* name, const char* t
   split_name(name != nullptr ? name : "", &folder_path, &last);
   int folder = 0;
   if (ra_folder_find(repos, folder_path.c_str(), &folder, err, err_size) != 0) return -1;
-  sqlite3_stmt* stmt = prepare(
+  SqlwStatement* stmt = prepare(
       repos, "DELETE FROM items WHERE folder = ? AND name = ? AND type = ?", err, err_size);
   if (stmt == nullptr) return -1;
-  sqlite3_bind_int(stmt, 1, folder);
-  sqlite3_bind_text(stmt, 2, last.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_bind_text(stmt, 3, type != nullptr ? type : "", -1, SQLITE_TRANSIENT);
+  stmt->bindInt32(0, folder);
+  stmt->bindText(1, last.c_str());
+  stmt->bindText(2, type != nullptr ? type : "");
   int rc = -1;
-  if (sqlite3_step(stmt) != SQLITE_DONE)
-    set_err(err, err_size, "failed to delete object '%s': %s", name, sqlite3_errmsg(repos->db));
-  else if (sqlite3_changes(repos->db) == 0)
+  int64_t changed = 0;
+  if (!stmt->execute(&changed))
+    set_err(err, err_size, "failed to delete object '%s': %s", name, stmt->lastError());
+  else if (changed == 0)
     set_err(err, err_size, "object '%s' of type '%s' not found", name, type);
   else
     rc = 0;
-  sqlite3_finalize(stmt);
+  stmt->release();
   return rc;
 }
 
@@ -592,17 +589,15 @@ extern "C" int ra_object_delete(ra_repos* repos, const char* name, const char* t
 
 extern "C" int ra_repos_max_text(ra_repos* repos) {
   if (repos == nullptr || repos->db == nullptr) return RA_DEFAULT_MAX_TEXT;
-  sqlite3_stmt* stmt = nullptr;
   /* Files made before the column existed fail the prepare. */
-  if (sqlite3_prepare_v2(repos->db, "SELECT max_text FROM repository", -1, &stmt, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(stmt);
-    return RA_DEFAULT_MAX_TEXT;
-  }
+  SqlwStatement* stmt = repos->db->prepare("SELECT max_text FROM repository");
+  if (stmt == nullptr) return RA_DEFAULT_MAX_TEXT;
+  SqlwCursor* rows = stmt->query();
   int value = RA_DEFAULT_MAX_TEXT;
-  if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) == SQLITE_INTEGER &&
-      sqlite3_column_int(stmt, 0) > 0)
-    value = sqlite3_column_int(stmt, 0);
-  sqlite3_finalize(stmt);
+  if (rows->next() == SQLW_ROW && rows->columnType(0) == SQLW_INTEGER && rows->int32(0) > 0)
+    value = rows->int32(0);
+  rows->release();
+  stmt->release();
   return value;
 }
 
@@ -611,12 +606,12 @@ extern "C" int ra_repos_set_max_text(ra_repos* repos, int max_text, char* err, s
     set_err(err, err_size, "the longest column text must be at least 1, not %d", max_text);
     return -1;
   }
-  sqlite3_stmt* stmt = prepare(repos, "UPDATE repository SET max_text = ?", err, err_size);
+  SqlwStatement* stmt = prepare(repos, "UPDATE repository SET max_text = ?", err, err_size);
   if (stmt == nullptr) return -1;
-  sqlite3_bind_int(stmt, 1, max_text);
-  int rc = sqlite3_step(stmt) == SQLITE_DONE ? 0 : -1;
-  if (rc != 0) set_err(err, err_size, "the longest column text cannot be set: %s", sqlite3_errmsg(repos->db));
-  sqlite3_finalize(stmt);
+  stmt->bindInt32(0, max_text);
+  int rc = stmt->execute() ? 0 : -1;
+  if (rc != 0) set_err(err, err_size, "the longest column text cannot be set: %s", stmt->lastError());
+  stmt->release();
   return rc;
 }
 
@@ -693,13 +688,10 @@ extern "C" int ra_file_max_text(const char* path) {
   struct stat st;
   if (path == nullptr || stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return RA_DEFAULT_MAX_TEXT;
   ra_repos repos;
-  if (sqlite3_open_v2(path, &repos.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    sqlite3_close(repos.db);
-    return RA_DEFAULT_MAX_TEXT;
-  }
-  sqlite3_busy_timeout(repos.db, RA_BUSY_TIMEOUT_MS);
+  repos.db = openSqliteFile(path, SQLW_OPEN_READONLY, RA_BUSY_TIMEOUT_MS, nullptr);
+  if (repos.db == nullptr) return RA_DEFAULT_MAX_TEXT;
   int value = ra_repos_max_text(&repos);
-  sqlite3_close(repos.db);
+  repos.db->close();
   repos.db = nullptr;
   return value;
 }

@@ -1,6 +1,8 @@
 /*
 ** What the two files of the repository administration stand-in share
-** (repoadmin.cc and repoadmin_monitor.cc); no other file includes it.
+** (repoadmin.cc and repoadmin_monitor.cc), and the busy time-out that the
+** resource manager's file store (repoassets_resources.cc) waits as they
+** do; no other file includes it.
 */
 #ifndef PLATFORM_REPOADMIN_INTERNAL_H
 #define PLATFORM_REPOADMIN_INTERNAL_H

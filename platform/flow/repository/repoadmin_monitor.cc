@@ -20,14 +20,10 @@
 ** Tested by repoadmin_test.cc.
 */
 #include <ctype.h>
-#include <errno.h>
-#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <sqlite3.h>
 
 #include <string>
 #include <utility>
@@ -36,6 +32,7 @@
 #include "dataaccess.h"
 #include "repoadmin.h"
 #include "repoadmin_internal.h"
+#include "sqlitewrap.h"
 
 namespace {
 
@@ -198,25 +195,25 @@ class SchemaTarget {
 /* A repository file, reached through SQLite. */
 class FileTarget final : public SchemaTarget {
  public:
-  explicit FileTarget(sqlite3* db) : SchemaTarget("", ""), db_(db) {}
+  explicit FileTarget(SqlwDatabase* db) : SchemaTarget("", ""), db_(db) {}
 
  protected:
   bool runText(const std::string& sql, const char* const* texts, int count, char* err,
                size_t err_size) override {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-      vqb_set_error(err, err_size, "the repository cannot be written: %s", sqlite3_errmsg(db_));
+    SqlwStatement* stmt = db_->prepare(sql.c_str());
+    if (stmt == nullptr) {
+      vqb_set_error(err, err_size, "the repository cannot be written: %s", db_->lastError());
       return false;
     }
-    for (int i = 0; i < count; i++) sqlite3_bind_text(stmt, i + 1, texts[i], -1, SQLITE_TRANSIENT);
-    bool ok = sqlite3_step(stmt) == SQLITE_DONE;
-    if (!ok) vqb_set_error(err, err_size, "the repository cannot be written: %s", sqlite3_errmsg(db_));
-    sqlite3_finalize(stmt);
+    for (int i = 0; i < count; i++) stmt->bindText(i, texts[i]);
+    bool ok = stmt->execute();
+    if (!ok) vqb_set_error(err, err_size, "the repository cannot be written: %s", stmt->lastError());
+    stmt->release();
     return ok;
   }
 
  private:
-  sqlite3* db_;
+  SqlwDatabase* db_;
 };
 
 /* A data source, reached through its connection. */
@@ -291,11 +288,9 @@ class DataSourceTarget final : public SchemaTarget {
   DacConnection* connection_;
 };
 
-bool run_plain(sqlite3* db, const char* sql, char* err, size_t err_size) {
-  char* msg = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) == SQLITE_OK) return true;
-  vqb_set_error(err, err_size, "the repository cannot be written: %s", msg ? msg : sqlite3_errmsg(db));
-  sqlite3_free(msg);
+bool run_plain(SqlwDatabase* db, const char* sql, char* err, size_t err_size) {
+  if (db->execute(sql)) return true;
+  vqb_set_error(err, err_size, "the repository cannot be written: %s", db->lastError());
   return false;
 }
 
@@ -357,7 +352,7 @@ bool write_monitor_tables(SchemaTarget& target, const char* uuid, ra_progress_fn
 /* Writes every table and the first rows of a repository file in the open
 ** transaction: repoadmin's own tables with the record, then the monitoring
 ** tables. */
-bool write_monitor_schema(sqlite3* db, int max_text, const char* uuid, ra_progress_fn progress,
+bool write_monitor_schema(SqlwDatabase* db, int max_text, const char* uuid, ra_progress_fn progress,
                           void* ctx, char* err, size_t err_size) {
   if (!run_plain(db, ra_repos_schema_sql(), err, err_size)) return false;
   std::string version = std::to_string(RA_MONITOR_VERSION), longest = std::to_string(max_text);
@@ -382,27 +377,21 @@ extern "C" int ra_create_monitor_file(const char* path, int max_text, const char
     vqb_set_error(err, err_size, "the longest column text must be at least 1, not %d", max_text);
     return -1;
   }
-  /* Made here, exclusively and private: the file will hold row data and
-  ** event settings. An existing file is left as it was. */
-  int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    vqb_set_error(err, err_size, "the repository file %s cannot be created: %s", path, strerror(errno));
+  /* Made exclusively and private: the file will hold row data and event
+  ** settings. An existing file is left as it was. */
+  std::string reason;
+  SqlwDatabase* db = openSqliteFile(path, SQLW_OPEN_NEW, RA_BUSY_TIMEOUT_MS, &reason);
+  if (db == nullptr) {
+    vqb_set_error(err, err_size, "the repository file %s cannot be created: %s", path, reason.c_str());
     return -1;
   }
-  ::close(fd);
-  sqlite3* db = nullptr;
-  bool ok = sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
-  if (!ok)
-    vqb_set_error(err, err_size, "the repository file %s cannot be created: %s", path,
-                  db != nullptr ? sqlite3_errmsg(db) : "out of memory");
-  if (ok) sqlite3_busy_timeout(db, RA_BUSY_TIMEOUT_MS);
-  ok = ok && run_plain(db, "BEGIN IMMEDIATE", err, err_size);
+  bool ok = run_plain(db, "BEGIN IMMEDIATE", err, err_size);
   if (ok) {
     ok = write_monitor_schema(db, max_text, uuid != nullptr ? uuid : "", progress, ctx, err, err_size) &&
          run_plain(db, "COMMIT", err, err_size);
-    if (!ok) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!ok) db->execute("ROLLBACK");
   }
-  sqlite3_close(db);
+  db->close();
   if (!ok) unlink(path);
   return ok ? 0 : -1;
 }

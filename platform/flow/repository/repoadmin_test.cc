@@ -104,6 +104,35 @@ TEST_F(Repo, MadeAndReopened) {
   ra_repos_release(repos);
 }
 
+TEST_F(Repo, ObjectsKeepEveryByteAndNoContentIsAnEmptyObject) {
+  ASSERT_EQ(ra_admin_create_repos(admin_, "Main", 0, 1, "u", err_, sizeof err_), 0) << err_;
+  ra_repos* repos = nullptr;
+  ASSERT_EQ(ra_admin_open(admin_, "Main", &repos, err_, sizeof err_), 0) << err_;
+  const char bytes[] = {'a', '\0', 'b', '\xff', '\0', 'c'};
+  struct {
+    const char* name;
+    const void* content;
+    size_t size;
+    std::string stored;
+  } cases[] = {
+      {"binary", bytes, sizeof bytes, std::string(bytes, sizeof bytes)},
+      {"empty", "", 0, ""},
+      {"none", nullptr, 0, ""},
+      {"none with a size", nullptr, 16, ""}, /* nothing is read from no content */
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(ra_object_create(repos, c.name, "ProfileJob", c.content, c.size, err_, sizeof err_), 0) << err_;
+    char* content = nullptr;
+    size_t size = 99;
+    ASSERT_EQ(ra_object_read(repos, c.name, "ProfileJob", &content, &size, err_, sizeof err_), 0) << err_;
+    EXPECT_EQ(std::string(content, size), c.stored);
+    EXPECT_EQ(content[size], '\0');
+    free(content);
+  }
+  ra_repos_release(repos);
+}
+
 TEST_F(Repo, ProfileJobsByObjectPath) {
   ASSERT_EQ(ra_admin_create_repos(admin_, "Main", 0, 1, "u", err_, sizeof err_), 0) << err_;
   ra_repos* repos = nullptr;

@@ -21,15 +21,15 @@
 #include <stdint.h>
 #include <string.h>
 
-#include <sqlite3.h>
-
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "dataaccess.h"
 #include "repoadmin.h"
+#include "repoadmin_internal.h"
 #include "repoassets.h"
+#include "sqlitewrap.h"
 
 namespace {
 
@@ -65,52 +65,58 @@ class ResourceStore {
 
 class SqliteCursor final : public RepositoryCursor {
  public:
-  explicit SqliteCursor(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  /* Steps the rows of stmt, which it owns. */
+  explicit SqliteCursor(SqlwStatement* stmt) : stmt_(stmt), rows_(stmt->query()) {}
   int next() override {
-    int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return 1;
-    return rc == SQLITE_DONE ? 0 : 2;
+    int rc = rows_->next();
+    if (rc == SQLW_ROW) return 1;
+    return rc == SQLW_END ? 0 : 2;
   }
-  int getColumnCount() override { return sqlite3_column_count(stmt_); }
+  int getColumnCount() override { return rows_->columnCount(); }
   VqbString getColumnName(int index) override {
-    const char* name = sqlite3_column_name(stmt_, index);
+    const char* name = rows_->columnName(index);
     return VqbString(name != nullptr ? name : "");
   }
   VqbDatavar getValue(int index) override {
     VqbDatavar value;
-    if (index < 0 || index >= sqlite3_column_count(stmt_)) return value;
-    switch (sqlite3_column_type(stmt_, index)) {
-      case SQLITE_INTEGER: value.setInt(sqlite3_column_int64(stmt_, index)); break;
-      case SQLITE_FLOAT: value.setReal(sqlite3_column_double(stmt_, index)); break;
-      case SQLITE_NULL: break;
-      default: value.assign((const char*)sqlite3_column_text(stmt_, index)); break;
+    if (index < 0 || index >= rows_->columnCount()) return value;
+    switch (rows_->columnType(index)) {
+      case SQLW_INTEGER: value.setInt(rows_->int64(index)); break;
+      case SQLW_REAL: value.setReal(rows_->real(index)); break;
+      case SQLW_NULL: break;
+      default: value.assign(rows_->text(index)); break;
     }
     return value;
   }
   void release() override { delete this; }
 
  private:
-  ~SqliteCursor() override { sqlite3_finalize(stmt_); }
-  sqlite3_stmt* stmt_;
+  ~SqliteCursor() override {
+    rows_->release();
+    stmt_->release();
+  }
+  SqlwStatement* stmt_;
+  SqlwCursor* rows_;
 };
 
 class SqliteStore final : public ResourceStore {
  public:
   explicit SqliteStore(const VqbString& path) : path_(path) {}
   ~SqliteStore() override {
-    if (db_ != nullptr) sqlite3_close(db_);
+    if (db_ != nullptr) db_->close();
   }
   RepositoryCursor* query(const std::string& sql, const Values& values, std::string* error) override {
-    sqlite3_stmt* stmt = prepare(sql, values, error);
+    SqlwStatement* stmt = prepare(sql, values, error);
     return stmt != nullptr ? new SqliteCursor(stmt) : nullptr;
   }
   bool change(const std::string& sql, const Values& values, int* changed, std::string* error) override {
-    sqlite3_stmt* stmt = prepare(sql, values, error);
+    SqlwStatement* stmt = prepare(sql, values, error);
     if (stmt == nullptr) return false;
-    bool ok = sqlite3_step(stmt) == SQLITE_DONE;
-    if (!ok) *error = sqlite3_errmsg(db_);
-    sqlite3_finalize(stmt);
-    if (ok && changed != nullptr) *changed = sqlite3_changes(db_);
+    int64_t rows = 0;
+    bool ok = stmt->execute(&rows);
+    if (!ok) *error = stmt->lastError();
+    stmt->release();
+    if (ok && changed != nullptr) *changed = (int)rows;
     return ok;
   }
   bool begin(bool* own, std::string* error) override {
@@ -125,46 +131,42 @@ class SqliteStore final : public ResourceStore {
 
  private:
   bool exec(const char* sql, std::string* error) {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
-    *error = sqlite3_errmsg(db_);
+    if (db_->execute(sql)) return true;
+    *error = db_->lastError();
     return false;
   }
   bool connect(std::string* error) {
     if (db_ != nullptr) return true;
-    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-      *error = std::string("the repository ") + path_.c_str() + " cannot be opened: " +
-               (db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory");
-      sqlite3_close(db_);
-      db_ = nullptr;
+    std::string reason;
+    db_ = openSqliteFile(path_.c_str(), SQLW_OPEN_READWRITE, RA_BUSY_TIMEOUT_MS, &reason);
+    if (db_ == nullptr) {
+      *error = std::string("the repository ") + path_.c_str() + " cannot be opened: " + reason;
       return false;
     }
-    sqlite3_busy_timeout(db_, 5000);
     return true;
   }
-  sqlite3_stmt* prepare(const std::string& sql, const Values& values, std::string* error) {
+  SqlwStatement* prepare(const std::string& sql, const Values& values, std::string* error) {
     if (!connect(error)) return nullptr;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-      *error = sqlite3_errmsg(db_);
+    SqlwStatement* stmt = db_->prepare(sql.c_str());
+    if (stmt == nullptr) {
+      *error = db_->lastError();
       return nullptr;
     }
-    int i = 1;
+    int i = 0;
     for (const ResourceValue& v : values) {
       if (v.kind == ResourceValue::INT)
-        sqlite3_bind_int64(stmt, i, v.i);
+        stmt->bindInt64(i, v.i);
       else if (v.kind == ResourceValue::REAL)
-        sqlite3_bind_double(stmt, i, v.r);
-      else if (v.t == nullptr)
-        sqlite3_bind_null(stmt, i);
+        stmt->bindReal(i, v.r);
       else
-        sqlite3_bind_text(stmt, i, v.t, -1, SQLITE_TRANSIENT);
+        stmt->bindText(i, v.t); /* a null text binds NULL */
       i++;
     }
     return stmt;
   }
 
   VqbString path_;
-  sqlite3* db_ = nullptr;
+  SqlwDatabase* db_ = nullptr;
 };
 
 /* ---- a data source through its connection -------------------------------- */
