@@ -260,31 +260,38 @@ def check(lib):
         return "layer %s" % target.name
 
     for layer in lib.layers:
-        for d in layer.dirs:
-            folder = os.path.normpath(os.path.join(lib_dir, d))
-            if not os.path.isdir(folder):
+        for src in layer_sources(lib, layer):
+            testing = bool(TEST_SOURCE.search(src))
+            if testing and not lib.tests:
                 continue
-            for f in sorted(os.listdir(folder)):
-                src = os.path.join(folder, f)
-                if not f.endswith(SOURCE_SUFFIXES) or not os.path.isfile(src):
+            shown = os.path.relpath(src, lib_dir).replace(os.sep, "/")
+            with open(src, encoding="utf-8", errors="replace") as fh:
+                lines = fh.read().splitlines()
+            for line in lines:
+                for what, pattern in layer.refuse:
+                    if pattern.search(line):
+                        bad.append("%s: %s (%s)" % (shown, line.strip(), what))
+                m = INCLUDE.match(line)
+                if not m:
                     continue
-                testing = bool(TEST_SOURCE.search(f))
-                if testing and not lib.tests:
-                    continue
-                shown = os.path.relpath(src, lib_dir).replace(os.sep, "/")
-                with open(src, encoding="utf-8", errors="replace") as fh:
-                    lines = fh.read().splitlines()
-                for line in lines:
-                    for what, pattern in layer.refuse:
-                        if pattern.search(line):
-                            bad.append("%s: %s (%s)" % (shown, line.strip(), what))
-                    m = INCLUDE.match(line)
-                    if not m:
-                        continue
-                    why = judge(lib, index, layer, src, m.group(1), testing, allowed, describe)
-                    if why:
-                        bad.append("%s: %s (%s)" % (shown, line.strip(), why))
+                why = judge(lib, index, layer, src, m.group(1), testing, allowed, describe)
+                if why:
+                    bad.append("%s: %s (%s)" % (shown, line.strip(), why))
     return bad
+
+
+def layer_sources(lib, layer):
+    """Yields the paths of the sources directly in a layer's folders, sorted
+    within each folder."""
+    lib_dir = os.path.join(lib.tree, lib.root)
+    for d in layer.dirs:
+        folder = os.path.normpath(os.path.join(lib_dir, d))
+        if not os.path.isdir(folder):
+            continue
+        for f in sorted(os.listdir(folder)):
+            src = os.path.join(folder, f)
+            if f.endswith(SOURCE_SUFFIXES) and os.path.isfile(src):
+                yield src
 
 
 def judge(lib, index, layer, src, name, testing, allowed, describe):
@@ -320,16 +327,9 @@ def judge(lib, index, layer, src, name, testing, allowed, describe):
 
 def first_file(lib, layer, headers):
     """The first source (or header) of a layer's folders, tests left out."""
-    lib_dir = os.path.join(lib.tree, lib.root)
-    for d in layer.dirs:
-        folder = os.path.normpath(os.path.join(lib_dir, d))
-        if not os.path.isdir(folder):
-            continue
-        for f in sorted(os.listdir(folder)):
-            path = os.path.join(folder, f)
-            if (os.path.isfile(path) and f.endswith(SOURCE_SUFFIXES)
-                    and not TEST_SOURCE.search(f) and (not headers or f.endswith(".h"))):
-                return path
+    for path in layer_sources(lib, layer):
+        if not TEST_SOURCE.search(path) and (not headers or path.endswith(".h")):
+            return path
     return None
 
 
