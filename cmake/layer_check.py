@@ -51,15 +51,14 @@ never its subfolders); USES paths from the tree's root. Declared folders
 that do not exist are passed over. Exits 1 naming each refusal, 2 on a
 declaration it cannot read.
 
-With --cycles instead of a library, the check reads the whole tree (or the
-folder given) and fails on includes that make folders include each other,
+With --cycles instead of a library, the check reads the whole tree and fails on includes that make folders include each other,
 round a cycle of any length; it names each cycle with one include of each
 step. An include is followed as above; a bare name that stands for files of
 several other folders is passed over, as no one of them is surely meant.
 Test sources and test helpers (*_testing.h) are left out: a test may reach
 anywhere.
 
-    python3 cmake/layer_check.py <tree> --cycles [folder]
+    python3 cmake/layer_check.py <tree> --cycles
 
 Tested by layer_check_test.py.
 """
@@ -214,50 +213,58 @@ def inside(path, folder):
     return folder == "." or path == folder or path.startswith(folder + "/")
 
 
-def check(lib):
-    """The refusals of the library, one text each, in declaration order."""
-    index = tree_index(lib)
-    lib_dir = os.path.join(lib.tree, lib.root)
-    layer_of = {}   # library folder -> layer
-    for layer in lib.layers:
-        for d in layer.dirs:
-            layer_of[d] = layer
-    bad = []
+class Rules:
+    """Where the files of the tree stand for a library's layers, and which
+    of them a layer may include; shared by the check and the probe."""
 
-    # Every folder that holds sources is in a layer.
-    for folder, files in walk_sources(lib_dir):
-        rel = os.path.relpath(folder, lib_dir).replace(os.sep, "/")
-        if files and rel not in layer_of:
-            bad.append("%s/: holds sources and is in no layer" % rel)
+    def __init__(self, lib):
+        self.lib = lib
+        self.layer_of = {d: layer for layer in lib.layers for d in layer.dirs}
 
-    def where(tree_path):
+    def where(self, tree_path):
         """The layer of a tree path inside the library, or None outside it."""
-        if not inside(tree_path, lib.root):
+        if not inside(tree_path, self.lib.root):
             return None
         rel = os.path.relpath(os.path.dirname(tree_path) or ".",
-                              lib.root).replace(os.sep, "/")
-        return layer_of.get(rel, "unlayered")
+                              self.lib.root).replace(os.sep, "/")
+        return self.layer_of.get(rel, "unlayered")
 
-    def allowed(layer, tree_path, testing):
+    def allowed(self, layer, tree_path, testing):
         """Whether a file of the layer may include the file at tree_path."""
-        target = where(tree_path)
+        target = self.where(tree_path)
         if target == "unlayered":
             return False
         if target is not None:
             return testing or target is layer or target.name in layer.below
         seen = set()
-        for each in (lib.layers if testing else [layer]):
+        for each in (self.lib.layers if testing else [layer]):
             seen |= each.seen
         folder = os.path.dirname(tree_path)
         return tree_path in seen or folder in seen
 
-    def describe(tree_path):
-        target = where(tree_path)
+    def describe(self, tree_path):
+        target = self.where(tree_path)
         if target is None:
             return "%s, which the layer does not use" % tree_path
         if target == "unlayered":
-            return "%s, in no layer" % os.path.relpath(tree_path, lib.root)
+            return "%s, in no layer" % os.path.relpath(tree_path, self.lib.root)
         return "layer %s" % target.name
+
+
+def check(lib, index=None):
+    """The refusals of the library, one text each, in declaration order
+    (index: tree_index(lib), when the caller has it already)."""
+    index = index or tree_index(lib)
+    lib_dir = os.path.join(lib.tree, lib.root)
+    rules = Rules(lib)
+    allowed, describe = rules.allowed, rules.describe
+    bad = []
+
+    # Every folder that holds sources is in a layer.
+    for folder, files in walk_sources(lib_dir):
+        rel = os.path.relpath(folder, lib_dir).replace(os.sep, "/")
+        if files and rel not in rules.layer_of:
+            bad.append("%s/: holds sources and is in no layer" % rel)
 
     for layer in lib.layers:
         for src in layer_sources(lib, layer):
@@ -333,7 +340,7 @@ def first_file(lib, layer, headers):
     return None
 
 
-def probe(lib, judge=None):
+def probe(lib, judge=None, index=None):
     """The refusals the check failed to make on includes planted upward.
 
     For each layer with a source and each other layer it does not stand on
@@ -344,19 +351,8 @@ def probe(lib, judge=None):
     check, not only the test tree's. Returns (refusals missed, includes
     planted)."""
     judge = judge or globals()["judge"]
-    index = tree_index(lib)
-    layer_of = {d: layer for layer in lib.layers for d in layer.dirs}
-
-    def where(tree_path):
-        rel = os.path.relpath(os.path.dirname(tree_path) or ".", lib.root).replace(os.sep, "/")
-        return layer_of.get(rel)
-
-    def allowed(layer, tree_path, testing):
-        target = where(tree_path)
-        return target is not None and (target is layer or target.name in layer.below)
-
-    def describe(tree_path):
-        return "layer %s" % where(tree_path).name
+    index = index or tree_index(lib)
+    rules = Rules(lib)
 
     missed, planted = [], 0
     for layer in lib.layers:
@@ -373,7 +369,7 @@ def probe(lib, judge=None):
             if "/" not in name:
                 name = "./" + name
             planted += 1
-            if judge(lib, index, layer, src, name, False, allowed, describe) is None:
+            if judge(lib, index, layer, src, name, False, rules.allowed, rules.describe) is None:
                 missed.append("layer %s would take \"%s\" of layer %s, which it does not stand on"
                               % (layer.name, name, upper.name))
     return missed, planted
@@ -382,13 +378,12 @@ def probe(lib, judge=None):
 TEST_HELPER = re.compile(r"(_test\.cc|_fixture\.h|_testing\.h)$")
 
 
-def folder_cycles(tree, top="."):
-    """The cycles of folders under top that include each other: one text
+def folder_cycles(tree):
+    """The cycles of folders of the tree that include each other: one text
     each, naming an include of each step, in a stable order."""
     tree = os.path.abspath(tree)
-    start = os.path.normpath(os.path.join(tree, top))
     index = {}
-    for folder, files in walk_sources(start):
+    for folder, files in walk_sources(tree):
         for f in files:
             index.setdefault(f, []).append(os.path.join(folder, f))
     edges = {}  # folder -> {folder: "file: include"}
@@ -481,8 +476,8 @@ def folder_cycles(tree, top="."):
 
 
 def main(argv):
-    if len(argv) >= 3 and argv[2] == "--cycles":
-        cycles = folder_cycles(argv[1], argv[3] if len(argv) > 3 else ".")
+    if len(argv) == 3 and argv[2] == "--cycles":
+        cycles = folder_cycles(argv[1])
         if cycles:
             sys.stderr.write("folders that include each other:\n  %s\n" % "\n  ".join(cycles))
             return 1
@@ -492,7 +487,8 @@ def main(argv):
     except DeclarationError as e:
         sys.stderr.write("layer_check.py: %s\n" % e)
         return 2
-    bad = check(lib) + probe(lib)[0]
+    index = tree_index(lib)
+    bad = check(lib, index) + probe(lib, index=index)[0]
     if bad:
         sys.stderr.write("includes of %s outside their layer:\n  %s\n" % (lib.root, "\n  ".join(bad)))
         return 1

@@ -68,6 +68,11 @@ def refusals(stderr):
     return [line[2:] for line in stderr.splitlines() if line.startswith("  ")]
 
 
+def differ(what, got, expected):
+    """The failure text of lines named where others were expected."""
+    return "%s named\n  %s\nexpected\n  %s" % (what, "\n  ".join(got), "\n  ".join(expected))
+
+
 # The includes planted upward in the test library: each layer toward each
 # layer it does not stand on (the stray folder is in no layer).
 PLANTED = [
@@ -88,8 +93,7 @@ def cycle_failures(root):
     got = subprocess.run([sys.executable, os.path.join(HERE, "layer_check.py"),
                           os.path.join(root, CYCLE_TREE), "--cycles"], capture_output=True, text=True)
     if got.returncode != 1 or refusals(got.stderr) != CYCLES:
-        return ["--cycles: exit %d, named\n  %s\nexpected\n  %s"
-                % (got.returncode, "\n  ".join(refusals(got.stderr)) or got.stderr, "\n  ".join(CYCLES))]
+        return [differ("--cycles: exit %d, %s;" % (got.returncode, got.stderr), refusals(got.stderr), CYCLES)]
     return []
 
 
@@ -103,8 +107,7 @@ def probe_failures(root):
         failures.append("probe: planted %d, missed %r" % (planted, missed))
     missed, planted = layer_check.probe(lib, judge=lambda *args: None)
     if missed != PLANTED:
-        failures.append("probe with a judge that refuses nothing missed\n  %s\nexpected\n  %s"
-                        % ("\n  ".join(missed), "\n  ".join(PLANTED)))
+        failures.append(differ("probe with a judge that refuses nothing", missed, PLANTED))
     return failures
 
 
@@ -113,10 +116,8 @@ def main(root):
     for declaration, expected in ((DECLARATION, REFUSED), (["TESTS"] + DECLARATION, REFUSED_WITH_TESTS)):
         got = run(root, declaration)
         if got.returncode != 1 or refusals(got.stderr) != expected:
-            failures.append("%s: exit %d, refused\n  %s\nexpected\n  %s"
-                            % (" ".join(declaration[:1]), got.returncode,
-                               "\n  ".join(refusals(got.stderr)) or got.stderr,
-                               "\n  ".join(expected)))
+            failures.append(differ("%s: exit %d, %s;" % (declaration[0], got.returncode, got.stderr),
+                                   refusals(got.stderr), expected))
     for what, declaration, code, text in DECLARATION_CASES:
         got = run(root, declaration)
         if got.returncode != code or text not in got.stderr:
