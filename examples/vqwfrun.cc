@@ -326,6 +326,9 @@ bool namesPluginPath(const std::string& text) {
 bool effectiveConfig(const char* config, std::string* path) {
   std::string text;
   if (config != nullptr) {
+    /* The library reads its options once, from the file VQ_CONFIG_FILE
+    ** names, and only logs a file it cannot read: one that cannot be read
+    ** ends the program here. */
     FILE* f = fopen(config, "rb");
     if (f == nullptr) {
       fprintf(stderr, "vqwfrun: the configuration file %s cannot be read: %s\n", config, strerror(errno));
@@ -370,12 +373,6 @@ int main(int argc, char** argv) {
   if (!parse(argc, argv, &o)) {
     fputs(k_usage, stderr);
     return 2;
-  }
-  /* The library reads its options once, from the file VQ_CONFIG_FILE names,
-  ** and only logs a file it cannot read. */
-  if (o.config != nullptr && access(o.config, R_OK) != 0) {
-    fprintf(stderr, "vqwfrun: the configuration file %s cannot be read\n", o.config);
-    return 1;
   }
   std::string effective;
   if (!effectiveConfig(o.config, &effective)) return 1;
