@@ -147,9 +147,8 @@ void check(bool ok, DmonSession* session, const std::string& what) {
 
 /* Saves an object with overwrite; a failure names what and why. */
 template <class T>
-void save(T* object, DmonSession* session, const std::string& what) {
+void save(T* object, const std::string& what) {
   if (object->save(true) != 0) throw Failure{what + " cannot be saved: " + object->getLastError().str()};
-  (void)session;
 }
 
 /* The id of the row whose name (column 1) is the text of name (column 0
@@ -185,7 +184,7 @@ int defineThreshold(DmonSession* session, const Json::Value& spec) {
       throw Failure{"the level " + level["name"].asString() + " of " + name + ": " +
                     threshold->getLastError().str()};
   }
-  save(threshold, session, "the threshold " + name);
+  save(threshold, "the threshold " + name);
   id = threshold->getId();
   threshold->release();
   return id;
@@ -202,7 +201,7 @@ int define(DmonSession* session, const Json::Value& spec, const std::vector<std:
     DmonField* field = admin->getField(VqbString(name.c_str()));
     if (field == nullptr) field = admin->createField();
     field->setName(VqbString(name.c_str()));
-    save(field, session, "the field " + name);
+    save(field, "the field " + name);
     field->release();
   }
   for (const Json::Value& r : spec["rules"]) {
@@ -221,7 +220,7 @@ int define(DmonSession* session, const Json::Value& spec, const std::vector<std:
     else
       fields = fieldsOf(admin, r["expression"].asString(), columns);
     for (const std::string& f : fields) rule->addField(VqbString(f.c_str()));
-    save(rule, session, "the rule " + name);
+    save(rule, "the rule " + name);
     (*rules)[name] = rule->getId();
     rule->release();
   }
@@ -245,7 +244,7 @@ int define(DmonSession* session, const Json::Value& spec, const std::vector<std:
     if (!rules->count(rule)) throw Failure{"the event of " + rule + " names no rule of the task"};
     task->addEvent((*rules)[rule], VqbString(e["code"].asString().c_str()), VqbString(e["data"].asString().c_str()));
   }
-  save(task, session, "the task " + name);
+  save(task, "the task " + name);
   id = task->getId();
   task->release();
   *dashboard = -1;
@@ -260,7 +259,7 @@ int define(DmonSession* session, const Json::Value& spec, const std::vector<std:
     check(group->setThreshold(threshold), session, "the dashboard's threshold");
     for (int m = 0; m < group->getMemberCount(); m++) group->setMemberThreshold(m, threshold);
   }
-  save(group, session, "the dashboard " + name);
+  save(group, "the dashboard " + name);
   *dashboard = group->getId();
   group->release();
   return id;
