@@ -11,10 +11,8 @@
 // Prints runs per second of both and the ratio, and adds a row to the
 // summary file that VQ_BENCH_SUMMARY names.
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -27,6 +25,7 @@
 #include "cfgfile.h"
 #include "jobproc.h"
 #include "procpool.h"
+#include "tempdir_testing.h"
 
 namespace {
 
@@ -94,9 +93,9 @@ double now_s() {
 }  // namespace
 
 int main() {
-  char tmpl[] = "/tmp/vqbenchwfjobs-XXXXXX";
-  if (mkdtemp(tmpl) == nullptr) return 1;
-  std::string dir = tmpl;
+  /* removed with what the runs left in it on every way out */
+  vqtest::TempDir scratch("vqbenchwfjobs");
+  const std::string& dir = scratch.path();
   std::string plugins = dir + "/plugins";
   std::filesystem::create_directory(plugins);
   std::filesystem::copy_file(std::string(VQ_WF_TEST_PLUGINS) + "/libwpntest.so", plugins + "/libwpntest.so");
@@ -134,7 +133,6 @@ int main() {
     }
   pp_pool_destroy(pool);
   vqb_cfg_free(cfg);
-  std::filesystem::remove_all(dir);
   if (!ok) return 1;
   vqbench::Comparison c{k_runs / spent[0], k_runs / spent[1]};
   printf("%d runs in one runner: workflow document of 3 test nodes %.3f ms a run, #vqwfproc job of 3 log lines"
