@@ -17,9 +17,9 @@ outlive what it excuses.
 
     python3 cmake/os_header_check.py <tree> [allowed list]
 
-The tree is read whole, build folders (build*), .git and test data left
-out. Exits 1 naming each include outside the rule and each stale line, 2
-on a list it cannot read.
+The tree is read whole, as the layer check reads it (its walk_sources:
+build folders (build*), .git and test data left out). Exits 1 naming each
+include outside the rule and each stale line, 2 on a list it cannot read.
 
 Tested by os_header_check_test.py.
 """
@@ -29,8 +29,8 @@ import os
 import re
 import sys
 
-SOURCE_SUFFIXES = (".cc", ".h", ".c", ".cpp", ".hpp", ".inc")
-SKIP_DIRS = {".git", "testdata", "corpus", "node_modules", "__pycache__"}
+from layer_check import walk_sources
+
 OS_HEADER = re.compile(
     r"^\s*#\s*include\s*<((?:sys|arpa|netinet|net|linux)/[^>]+|"
     r"(?:unistd|poll|fcntl|signal|dlfcn|pthread|netdb|dirent|termios|syslog|pwd|grp|"
@@ -63,14 +63,14 @@ def read_allowed(path):
 
 
 def sources(tree):
-    """Tree paths ('/'-separated) of every source outside platform/, sorted."""
-    for folder, dirs, files in os.walk(tree):
+    """Tree paths ('/'-separated) of every source outside platform/, sorted:
+    the sources the layer check reads."""
+    for folder, files in walk_sources(tree):
         rel = os.path.relpath(folder, tree).replace(os.sep, "/")
-        dirs[:] = sorted(d for d in dirs if d not in SKIP_DIRS and not d.startswith("build")
-                         and not (rel == "." and d == OWN_FOLDER))
-        for f in sorted(files):
-            if f.endswith(SOURCE_SUFFIXES):
-                yield f if rel == "." else rel + "/" + f
+        if rel == OWN_FOLDER or rel.startswith(OWN_FOLDER + "/"):
+            continue
+        for f in files:
+            yield f if rel == "." else rel + "/" + f
 
 
 def check(tree, rules):
