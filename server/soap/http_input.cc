@@ -285,7 +285,6 @@ extern "C" size_t http_chunks_decode(http_chunks* chunks, char* data, size_t len
         out += n;
         i += n;
         chunks->left -= n;
-        chunks->total += n;
         if (chunks->left == 0) chunks->state = c_data_cr;
         break;
       }

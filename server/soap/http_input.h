@@ -49,7 +49,6 @@ typedef struct http_chunks {
   int result;               /* http_input_result */
   int digits;               /* hexadecimal digits of the size line so far */
   unsigned long long left;  /* data bytes of the current chunk still to come */
-  unsigned long long total; /* data bytes decoded so far */
 } http_chunks;
 
 /* Decodes len raw bytes of a chunked body in place: the chunks' data moves

@@ -25,6 +25,7 @@
 #include "we_exec.h"
 #include "we_execnode.h"
 #include "wf_state.h"
+#include "wf_upper.h"
 #include "wfcall.h"
 
 namespace {
@@ -332,11 +333,12 @@ bool WEExecImpl::runLoop() {
 bool WEExecImpl::checkNodeTypes(WECallCtx* ctx) {
   PluginRegistrar* types = engineExec != nullptr ? engineExec->registrar : nullptr;
   if (types == nullptr) return true; /* a job without engine: its starts report it */
-  /* the types the execution carries out itself never meet the registry */
-  static const char* const k_own[] = {"FORK", "FORKLOOP", "EVENTSINK", "JOBVARIABLE", "JOBVARIABLEMULTI", "TERMINATE"};
+  /* the types the execution carries out itself (the built-in rows without
+  ** an execution factory) never meet the registry */
   for (WEJobNodeImpl* node : job->nodes()) {
     bool own = false;
-    for (const char* type : k_own) own = own || node->type() == VqbString(type);
+    for (const BuiltinNodeType* row = k_builtinNodeTypes; row->typeId != nullptr && !own; row++)
+      own = row->execFactory == nullptr && node->type() == VqbString(row->typeId);
     if (!own && types->findType(node->type().c_str()) == nullptr) {
       wf_message(ctx, __FILE__, __LINE__, 1592, node->type().c_str(), node->describe().c_str());
       vq_log_write(logger, 5, __FILE__, __LINE__, "%s%s", job->getLogName().c_str(), ctx->message.c_str());

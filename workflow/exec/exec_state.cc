@@ -480,13 +480,6 @@ WECursor* WEExecImpl::getSubJobsCursor(WECallCtx* ctx, unsigned) {
 
 namespace {
 
-/* Puts the state file's error text into ctx as it is. */
-void fail_with_text(WECallCtx* ctx, const VqbString& text) {
-  if (ctx == nullptr) return;
-  ctx->failed = 1;
-  ctx->message = text;
-}
-
 /* A modification time as the state-file cursor shows it: the local time
 ** re-read as a date in its default text form. */
 VqbString time_text(int64_t seconds) {
@@ -507,7 +500,7 @@ bool wfStateFilesCursor(WECallCtx* ctx, const char* directory, const char* jobId
   std::vector<int64_t> times;
   VqbString error;
   if (listStateFiles(directory == nullptr ? "" : directory, jobId == nullptr ? "" : jobId, &paths, &times, &error) != 0) {
-    fail_with_text(ctx, error);
+    fail_text(ctx, error);
     return false;
   }
   ResidentCursor* rows = createResidentCursor();
@@ -531,7 +524,7 @@ bool wfDeleteStateFile(WECallCtx* ctx, const char* jobId, const char* path) {
   WorkFlowState state;
   VqbString error;
   if (state.open(path == nullptr ? "" : path, jobId == nullptr ? "" : jobId, &error) != 0 || state.remove(&error) != 0) {
-    fail_with_text(ctx, error);
+    fail_text(ctx, error);
     return false;
   }
   return true;

@@ -918,8 +918,9 @@ int WorkFlowState::findStampId(const char* jobLogId, const char* nodeId, int ins
   VqbString sql;
   sql.format("SELECT ID FROM \"%s\" WHERE JLID = ? AND NID = ? AND NINST = ? AND KEY = '%s' AND VAL = ?", k_keyval,
              WFS_STAMP_KEY);
-  SqlwStatement* s = database->prepare(sql.c_str());
-  if (s == nullptr) return lastError = database->lastError(), 1;
+  Prepared prepared(this, sql);
+  SqlwStatement* s = prepared.get();
+  if (s == nullptr) return 1;
   WfsBinder b{s};
   int rc = 1;
   if (b.text(jobLogId).text(nodeId).i32(instance).text(std::to_string(stampNumber).c_str()).ok) {
@@ -941,7 +942,6 @@ int WorkFlowState::findStampId(const char* jobLogId, const char* nodeId, int ins
   } else {
     lastError = s->lastError();
   }
-  s->release();
   return rc;
 }
 
