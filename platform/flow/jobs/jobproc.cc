@@ -416,6 +416,7 @@ struct jp_table {
   bool deferred = false;        /* jp_table_defer_rows */
   std::string kept;             /* deferred rows not sent yet, as the JSON of their array's items */
   size_t kept_count = 0;
+  size_t head_size = 0; /* the bytes of the line that sends the kept rows, before them */
   struct column {
     std::string name;
     int type;   /* type code */
@@ -687,6 +688,17 @@ extern "C" int jp_table_set_column(jp_table* table, int column, const char* valu
 
 namespace {
 
+/* The head of the line that sends a deferred table's kept rows, up to its
+** first row; the line ends with "]}" after the rows. */
+std::string kept_rows_head(const jp_table* table) {
+  std::string head("{\"name\":");
+  vq_json_append_string(&head, table->name);
+  head.append(",\"op\":\"");
+  head.append(jp_op_name(JP_OP_TABLE_ROWS));
+  head.append("\",\"rows\":[");
+  return head;
+}
+
 /* Sends the kept rows of a deferred table in one exchange; the request is
 ** written straight into one line. */
 int send_kept_rows(jp_table* table) {
@@ -699,13 +711,8 @@ int send_kept_rows(jp_table* table) {
     return 0;
   }
   forget_outputs(job);
-  std::string line;
-  line.reserve(table->kept.size() + table->name.size() + 48);
-  line.append("{\"name\":");
-  vq_json_append_string(&line, table->name);
-  line.append(",\"op\":\"");
-  line.append(jp_op_name(JP_OP_TABLE_ROWS));
-  line.append("\",\"rows\":[");
+  std::string line = kept_rows_head(table);
+  line.reserve(line.size() + table->kept.size() + 3);
   line.append(table->kept);
   line.append("]}\n");
   table->kept.clear();
@@ -766,8 +773,18 @@ extern "C" int jp_table_add_row(jp_table* table) {
   if (table == nullptr || !table->open) return 0;
   if (table->deferred) {
     table->open = false;
-    if (table->kept_count++ > 0) table->kept.push_back(',');
+    size_t before = table->kept.size();
+    if (table->kept_count > 0) table->kept.push_back(',');
     vq_json_append_strings(&table->kept, table->row.data(), table->width);
+    /* The kept rows go in one line of the channel: a row that would carry
+    ** the line past what a line holds goes in the next one. */
+    if (table->kept_count > 0 && table->head_size + table->kept.size() + 2 > (size_t)JP_MAX_LINE) {
+      std::string row = table->kept.substr(before + 1);
+      table->kept.resize(before);
+      if (!send_kept_rows(table)) return 0;
+      table->kept = std::move(row);
+    }
+    table->kept_count++;
     return table->kept_count >= (size_t)JP_DEFERRED_ROWS ? send_kept_rows(table) : 1;
   }
   jp_job* job = table->job;
@@ -782,7 +799,9 @@ extern "C" int jp_table_add_row(jp_table* table) {
 }
 
 extern "C" void jp_table_defer_rows(jp_table* table) {
-  if (table != nullptr) table->deferred = true;
+  if (table == nullptr) return;
+  table->deferred = true;
+  table->head_size = kept_rows_head(table).size();
 }
 
 extern "C" int jp_table_flush(jp_table* table) { return table != nullptr ? send_kept_rows(table) : 0; }

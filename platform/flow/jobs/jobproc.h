@@ -59,9 +59,10 @@ int jp_table_begin_row(jp_table* table);
 int jp_table_set_column(jp_table* table, int column, const char* value);
 int jp_table_add_row(jp_table* table);
 /* From now on jp_table_add_row keeps the rows and gives 1; they go to the
-** runner together, at most JP_DEFERRED_ROWS at a time, and the rest at
-** jp_table_flush, which gives 1, or 0 with the job's last error set. One
-** exchange instead of one per row. */
+** runner together, at most JP_DEFERRED_ROWS at a time and no more than a
+** line of the channel holds (JP_MAX_LINE), and the rest at jp_table_flush,
+** which gives 1, or 0 with the job's last error set. One exchange instead of
+** one per row. */
 enum { JP_DEFERRED_ROWS = 1024 };
 void jp_table_defer_rows(jp_table* table);
 int jp_table_flush(jp_table* table);

@@ -559,39 +559,50 @@ TEST(TableRowsLine, ThePlainReaderTakesOnlyWhatItReadsAsTheJsonReaderDoes) {
   }
 }
 
-/* An output table larger than one channel line reaches the caller whole and
-** in order, page by page. */
-TEST_F(Runners, AnOutputTableBeyondOneLineComesInPages) {
-  std::string jobfile = dir_ + "/pages.wf";
-  std::ofstream(jobfile) << "#vqwfproc\ninput_table IN A:4:400 B:4:400\noutput_table OUT A:4:400 B:4:400\n"
-                            "copy_table IN OUT\n";
-  jp_job* job = Bound("FLOWRUNJOB");
-  ASSERT_EQ(jp_load(job, jobfile.c_str()), 1);
-  jp_table* t = jp_get_input_table(job, "IN");
-  ASSERT_NE(t, nullptr);
-  jp_table_defer_rows(t);
-  const int rows = 3000; /* about 1.2 MB of values */
-  const std::string wide(200, 'w');
-  for (int r = 0; r < rows; r++) {
-    ASSERT_EQ(jp_table_begin_row(t), 1);
-    jp_table_set_column(t, 0, (std::to_string(r) + wide).c_str());
-    jp_table_set_column(t, 1, wide.c_str());
-    ASSERT_EQ(jp_table_add_row(t), 1);
+/* Tables larger than one line of the channel reach their ends whole and in
+** order: many narrow rows (about 1.2 MB) come back as an output table page
+** by page, and a few wide deferred rows (about 500 KB each: two fit in a
+** line, not three) go up in several lines well before a batch is full. */
+TEST_F(Runners, TablesBeyondOneLineGoAndComeInSeveralLines) {
+  struct Case {
+    int rows;
+    size_t width;
+  };
+  for (Case c : {Case{3000, 200}, Case{7, 250000}}) {
+    SCOPED_TRACE(c.rows);
+    std::string length = std::to_string(c.width + 100);
+    std::string jobfile = dir_ + "/pages.wf";
+    std::ofstream(jobfile) << "#vqwfproc\ninput_table IN A:4:" << length << " B:4:" << length
+                           << "\noutput_table OUT A:4:" << length << " B:4:" << length << "\ncopy_table IN OUT\n";
+    jp_job* job = Bound("FLOWRUNJOB");
+    ASSERT_EQ(jp_load(job, jobfile.c_str()), 1);
+    jp_table* t = jp_get_input_table(job, "IN");
+    ASSERT_NE(t, nullptr);
+    jp_table_defer_rows(t);
+    const std::string wide(c.width, 'w');
+    for (int r = 0; r < c.rows; r++) {
+      ASSERT_EQ(jp_table_begin_row(t), 1);
+      jp_table_set_column(t, 0, (std::to_string(r) + wide).c_str());
+      jp_table_set_column(t, 1, wide.c_str());
+      ASSERT_EQ(jp_table_add_row(t), 1) << jp_last_error(job);
+    }
+    ASSERT_EQ(jp_table_flush(t), 1) << jp_last_error(job);
+    jp_table_release(t);
+    ASSERT_EQ(jp_run(job), 1);
+    EXPECT_EQ(jp_run_check(job, 10000), 0);
+    jp_table* o = jp_get_output_table(job, "OUT");
+    ASSERT_NE(o, nullptr) << jp_last_error(job);
+    EXPECT_EQ(jp_table_row_count(o), c.rows);
+    int seen = 0;
+    while (jp_table_next(o) == 1) {
+      EXPECT_EQ(std::string(jp_table_value(o, 0)), std::to_string(seen) + wide);
+      EXPECT_EQ(std::string(jp_table_value(o, 1)), wide);
+      seen++;
+    }
+    EXPECT_EQ(seen, c.rows);
+    jp_table_release(o);
+    jp_release(job);
   }
-  jp_table_release(t);
-  ASSERT_EQ(jp_run(job), 1);
-  EXPECT_EQ(jp_run_check(job, 10000), 0);
-  jp_table* o = jp_get_output_table(job, "OUT");
-  ASSERT_NE(o, nullptr) << jp_last_error(job);
-  EXPECT_EQ(jp_table_row_count(o), rows);
-  int seen = 0;
-  while (jp_table_next(o) == 1) {
-    EXPECT_EQ(std::string(jp_table_value(o, 0)), std::to_string(seen) + wide);
-    seen++;
-  }
-  EXPECT_EQ(seen, rows);
-  jp_table_release(o);
-  jp_release(job);
 }
 
 /* A runner holds none of the server's descriptors but its channel: a
