@@ -47,9 +47,9 @@ namespace {
 */
 
 /* One character set: its code, ICU converter name, unit size, the bytes of
-** '?' in the set, whether its units are four-byte (big- or little-endian),
-** whether it is UCS-2 (two-byte units of the Basic Multilingual Plane only,
-** no surrogates) and, for the one-byte sets, the bytes that the code page
+** '?' in the set, whether its four-byte units are big-endian, whether it
+** is UCS-2 (two-byte units of the Basic Multilingual Plane only, no
+** surrogates) and, for the one-byte sets, the bytes that the code page
 ** leaves undefined although ICU's table passes them through (refused both
 ** ways, as the code page's own tables do). */
 struct Charset {
@@ -57,37 +57,36 @@ struct Charset {
   const char* name;
   int unit;              /* code-unit size in bytes: 1, 2 or 4 */
   const char* question;  /* '?' in this set, `unit` bytes (may hold zeros) */
-  bool ucs4_big;         /* four-byte units, big-endian */
-  bool ucs4_little;      /* four-byte units, little-endian */
+  bool ucs4_big;         /* four-byte units, big-endian (else little-endian) */
   bool ucs2;             /* UCS-2: no surrogates, nothing above U+FFFF */
   const char* undefined; /* one-byte sets: bytes refused, zero-terminated */
 };
 
 constexpr Charset kCharsets[] = {
-    {NP_CS_UTF8, "UTF-8", 1, "?", false, false, false, ""},
-    {NP_CS_LATIN1, "ISO-8859-1", 1, "?", false, false, false, ""},
-    {NP_CS_LATIN2, "ISO-8859-2", 1, "?", false, false, false, ""},
-    {NP_CS_CYRILLIC, "ISO-8859-5", 1, "?", false, false, false, ""},
-    {NP_CS_GREEK, "ISO-8859-7", 1, "?", false, false, false, ""},
-    {NP_CS_LATIN5, "ISO-8859-9", 1, "?", false, false, false, ""},
-    {NP_CS_THAI, "ISO-8859-11", 1, "?", false, false, false, ""},
-    {NP_CS_UCS2BE, "UTF-16BE", 2, "\0?", false, false, true, ""},
-    {NP_CS_UCS2LE, "UTF-16LE", 2, "?\0", false, false, true, ""},
-    {NP_CS_EBCDIC1047, "ibm-1047", 1, "\x6f", false, false, false, ""},
-    {NP_CS_CP874, "windows-874-2000", 1, "?", false, false, false,
+    {NP_CS_UTF8, "UTF-8", 1, "?", false, false, ""},
+    {NP_CS_LATIN1, "ISO-8859-1", 1, "?", false, false, ""},
+    {NP_CS_LATIN2, "ISO-8859-2", 1, "?", false, false, ""},
+    {NP_CS_CYRILLIC, "ISO-8859-5", 1, "?", false, false, ""},
+    {NP_CS_GREEK, "ISO-8859-7", 1, "?", false, false, ""},
+    {NP_CS_LATIN5, "ISO-8859-9", 1, "?", false, false, ""},
+    {NP_CS_THAI, "ISO-8859-11", 1, "?", false, false, ""},
+    {NP_CS_UCS2BE, "UTF-16BE", 2, "\0?", false, true, ""},
+    {NP_CS_UCS2LE, "UTF-16LE", 2, "?\0", false, true, ""},
+    {NP_CS_EBCDIC1047, "ibm-1047", 1, "\x6f", false, false, ""},
+    {NP_CS_CP874, "windows-874-2000", 1, "?", false, false,
      "\x81\x82\x83\x84\x86\x87\x88\x89\x8a\x8b\x8c\x8d\x8e\x8f\x90\x98\x99\x9a\x9b\x9c\x9d\x9e"
      "\x9f\xdb\xdc\xdd\xde\xfc\xfd\xfe\xff"},
-    {NP_CS_CP1250, "windows-1250", 1, "?", false, false, false, "\x81\x83\x88\x90\x98"},
-    {NP_CS_CP1251, "windows-1251", 1, "?", false, false, false, "\x98"},
-    {NP_CS_CP1252, "windows-1252", 1, "?", false, false, false, "\x81\x8d\x8f\x90\x9d"},
-    {NP_CS_CP1253, "windows-1253", 1, "?", false, false, false,
+    {NP_CS_CP1250, "windows-1250", 1, "?", false, false, "\x81\x83\x88\x90\x98"},
+    {NP_CS_CP1251, "windows-1251", 1, "?", false, false, "\x98"},
+    {NP_CS_CP1252, "windows-1252", 1, "?", false, false, "\x81\x8d\x8f\x90\x9d"},
+    {NP_CS_CP1253, "windows-1253", 1, "?", false, false,
      "\x81\x88\x8a\x8c\x8d\x8e\x8f\x90\x98\x9a\x9c\x9d\x9e\x9f\xaa"},
-    {NP_CS_CP1254, "windows-1254", 1, "?", false, false, false,
+    {NP_CS_CP1254, "windows-1254", 1, "?", false, false,
      "\x81\x8d\x8e\x8f\x90\x9d\x9e"},
-    {NP_CS_UTF16BE, "UTF-16BE", 2, "\0?", false, false, false, ""},
-    {NP_CS_UTF16LE, "UTF-16LE", 2, "?\0", false, false, false, ""},
-    {NP_CS_UCS4BE, "UTF-32BE", 4, "\0\0\0?", true, false, false, ""},
-    {NP_CS_UCS4LE, "UTF-32LE", 4, "?\0\0\0", false, true, false, ""},
+    {NP_CS_UTF16BE, "UTF-16BE", 2, "\0?", false, false, ""},
+    {NP_CS_UTF16LE, "UTF-16LE", 2, "?\0", false, false, ""},
+    {NP_CS_UCS4BE, "UTF-32BE", 4, "\0\0\0?", true, false, ""},
+    {NP_CS_UCS4LE, "UTF-32LE", 4, "?\0\0\0", false, false, ""},
 };
 constexpr int kCharsetCount = (int)(sizeof kCharsets / sizeof kCharsets[0]);
 

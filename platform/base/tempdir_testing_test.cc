@@ -46,6 +46,12 @@ TEST(TempDir, FreshPrivateDirectoryUnderTmpdir) {
 }
 
 TEST(TempDir, GoesWithEverythingInIt) {
+  /* a folder outside, read-only, that a link inside points to */
+  vqtest::TempDir outside("outside");
+  std::string target = outside.mkdir("target");
+  outside.write("target/kept.txt", "k");
+  const fs::perms read_only = fs::perms::owner_read | fs::perms::owner_exec;
+  fs::permissions(target, read_only);
   std::string path;
   {
     vqtest::TempDir dir;
@@ -55,11 +61,13 @@ TEST(TempDir, GoesWithEverythingInIt) {
     EXPECT_TRUE(fs::is_directory(dir.mkdir("c/d/e")));
     /* a directory the test left without write permission */
     dir.write("locked/f.txt", "f");
-    fs::permissions(dir.sub("locked"), fs::perms::owner_read | fs::perms::owner_exec);
-    fs::create_symlink("/", dir.sub("root-link"));
+    fs::permissions(dir.sub("locked"), read_only);
+    fs::create_directory_symlink(target, dir.sub("outside-link"));
   }
   EXPECT_FALSE(fs::exists(path));
-  EXPECT_TRUE(fs::exists("/")); /* a link inside is removed, not followed */
+  /* the link inside is removed, neither followed nor made writable through */
+  EXPECT_EQ(read(target + "/kept.txt"), "k");
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, read_only);
 }
 
 TEST(TempDir, KeptWhenAsked) {

@@ -322,15 +322,11 @@ SqlwDatabase* createSqliteDatabase(const char* path, int flags, VqbString* error
     if (error != nullptr) error->format("cannot create database %s: %s", path, reason.c_str());
     return nullptr;
   }
-  sqlite3* db = open_connection(path, SQLITE_OPEN_READWRITE, SQLW_BUSY_TIMEOUT_MS, &reason);
-  if (db == nullptr) {
+  SqlwDatabase* database = openSqliteFile(path, SQLW_OPEN_READWRITE, SQLW_BUSY_TIMEOUT_MS, &reason);
+  if (database == nullptr) {
     if (error != nullptr) error->format("cannot open database %s: %s", path, reason.c_str());
     unlink(path);
-    return nullptr;
   }
-  SqlwDatabase* database = new SqlwDatabase();
-  database->db_ = db;
-  database->path_ = path;
   return database;
 }
 

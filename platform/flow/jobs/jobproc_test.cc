@@ -500,8 +500,6 @@ TEST_F(Runners, WhatIsKeptFromEarlierAnswersHoldsOnlyWhileTrue) {
   jp_release(job);
 }
 
-/* The runner's own reader of deferred rows takes the line the library
-** writes, and nothing it would read otherwise than the JSON reader. */
 /* Both sides dispatch and encode by code through the one table, so a row
 ** out of its code's place or a name given twice would send one operation
 ** for another. */
@@ -521,6 +519,8 @@ TEST(RunnerOperations, EachCodeNamesItsOwnRowAndEachNameFindsItsCode) {
   EXPECT_FALSE(jp_op_has(JP_OP_UNKNOWN, JP_OPF_RUNNER_OWN));
 }
 
+/* The runner's own reader of deferred rows takes the line the library
+** writes, and nothing it would read otherwise than the JSON reader. */
 TEST(TableRowsLine, ThePlainReaderTakesOnlyWhatItReadsAsTheJsonReaderDoes) {
   const struct {
     std::string line;
