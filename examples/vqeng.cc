@@ -403,6 +403,7 @@ class Run {
     if (done && sink_.finish()) return 0;
     std::string what = failure;
     while (!what.empty() && what.back() == '.') what.pop_back();
+    fflush(stdout);  // the rows written come before the line that ends them
     if (!done)
       fprintf(stderr, "vqeng: %s; %s\n", what.c_str(),
               sink_.to_file() ? (sink_.target() + " not written").c_str()
