@@ -343,8 +343,8 @@ class Run {
       fprintf(stderr, "vqeng: %s: %s\n", name_.c_str(), rc == 0 ? "the file is empty: no header" : why.c_str());
       return 1;
     }
-    size_t column = header.size();
-    for (size_t i = 0; i < header.size(); i++)
+    size_t column = header.size();  // the first column of that name
+    for (size_t i = header.size(); i-- > 0;)
       if (header[i] == args_.column) column = i;
     if (column == header.size()) {
       fprintf(stderr, "vqeng: %s has no column \"%s\"\n", name_.c_str(), args_.column.c_str());
