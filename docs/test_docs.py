@@ -16,9 +16,17 @@ A page holds:
   "<!-- end of generated -->": the text between is what the command
   prints (run like a console command), and --write puts it there.
 The pages of a folder share nothing: each starts in an empty folder whose
-temporary directory (TMPDIR) is its own.
+temporary directory (TMPDIR) is its own. --link NAME=PATH puts a link NAME
+to PATH in that folder (so that a page can name the build tree as "build"
+and the source folders by their names, as a user at the top of the source
+tree does); --install installs the build tree under a prefix of that
+folder and puts the prefix's pkg-config folder on PKG_CONFIG_PATH, so that
+a page's program builds against the installed libraries as an outside
+program does; --replace OLD=NEW writes NEW for OLD in the commands (a port
+a test chose for the one a page names).
 
-  test_docs.py --build BUILD [--write] PAGE...   examples and tables
+  test_docs.py --build BUILD [--write] [--link NAME=PATH]... [--install]
+               [--replace OLD=NEW]... PAGE...    examples and tables
   test_docs.py --index DOCS                      the index lists each page
   test_docs.py --server-keys SOURCE PAGE         the configuration keys
 
@@ -102,7 +110,7 @@ def commands(body):
 class Scratch:
     """The page's folder and the environment its commands run in."""
 
-    def __init__(self, build):
+    def __init__(self, build, links=(), install=False, replace=()):
         self.root = tempfile.mkdtemp(prefix="vq_docs_")
         self.tmp = os.path.join(self.root, ".tmp")
         os.mkdir(self.tmp)
@@ -114,8 +122,18 @@ class Scratch:
         self.env["XDG_CONFIG_HOME"] = os.path.join(self.root, ".config")
         for key in ("VQ_CONFIG_FILE", "VQEXEC_HOME"):
             self.env.pop(key, None)
+        for name, target in links:
+            os.symlink(os.path.abspath(target), os.path.join(self.root, name))
+        if install:
+            prefix = os.path.join(self.root, ".prefix")
+            subprocess.run(["cmake", "--install", build, "--prefix", prefix], check=True,
+                           stdout=subprocess.DEVNULL)
+            self.env["PKG_CONFIG_PATH"] = os.path.join(prefix, "lib", "pkgconfig")
+        self.replace = list(replace)
 
     def run(self, command):
+        for old, new in self.replace:
+            command = command.replace(old, new)
         done = subprocess.run(["bash", "-c", command], cwd=self.root, env=self.env, stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
         text = done.stdout.decode("utf-8", "replace")
@@ -125,11 +143,11 @@ class Scratch:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
-def check_page(page, build, write):
+def check_page(page, build, write, links=(), install=False, replace=()):
     with open(page, encoding="utf-8") as f:
         lines = f.read().split("\n")
     failures = []
-    scratch = Scratch(build)
+    scratch = Scratch(build, links, install, replace)
     replacements = []
     try:
         for kind, info, at, body in blocks(lines):
@@ -253,6 +271,9 @@ def main():
     parser.add_argument("--write", action="store_true")
     parser.add_argument("--index")
     parser.add_argument("--server-keys", nargs=2, metavar=("SOURCE", "PAGE"))
+    parser.add_argument("--link", action="append", default=[], metavar="NAME=PATH")
+    parser.add_argument("--install", action="store_true")
+    parser.add_argument("--replace", action="append", default=[], metavar="OLD=NEW")
     parser.add_argument("pages", nargs="*")
     args = parser.parse_args()
     failures = []
@@ -263,8 +284,10 @@ def main():
     if args.pages:
         if not args.build:
             parser.error("pages need --build")
+        links = [link.split("=", 1) for link in args.link]
+        replace = [r.split("=", 1) for r in args.replace]
         for page in args.pages:
-            failures += check_page(page, os.path.abspath(args.build), args.write)
+            failures += check_page(page, os.path.abspath(args.build), args.write, links, args.install, replace)
     for failure in failures:
         print(failure + "\n")
     return 1 if failures else 0

@@ -337,7 +337,8 @@ int vqi_has_comma(const char* text) {
 /*
 ** Whether a caller's text is empty: 1 for a missing text; 0 without a
 ** handle; otherwise the first character of the text is imported (flags bit
-** 0 set: from the session encoding) and the result is 1 when it is the
+** 0 set: from the session encoding; the rest of the text is no cut, and
+** nothing is recorded for it) and the result is 1 when it is the
 ** terminator, else 0. A caller's text is tested for emptiness through this
 ** and never by its first byte, which is 0 in every text of a big-endian
 ** two- or four-byte encoding.
@@ -348,7 +349,7 @@ int vqi_string_is_empty(vq_session* h, const char* text, uint32_t flags) {
   if (text == NULL) return 1;
   if (h == NULL) return 0;
   memset(first, 0, sizeof first);
-  (void)vqi_string_import(h, text, first, FIRST_CHAR_SIZE, flags);
+  (void)vqi_string_import(h, text, first, FIRST_CHAR_SIZE, (flags & VQ_STR_CONVERT) | VQ_STR_LEADING);
   const char* cursor = first;
   uint32_t cp = 0;
   (void)vqi_utf8_get_codepoint(&cursor, &cp);

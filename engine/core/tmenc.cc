@@ -298,7 +298,8 @@ int vqi_string_import_ex(vq_session* h, const char* text, char* buffer, uint32_t
   }
   if (went_on) {
     if (cut) *cut = 1;
-    if (h != NULL) VQI_ERROR(h, VQ_W_TEXT_CUT, VQ_MSG_TEXT_CUT, (unsigned)size, (unsigned)size);
+    if (h != NULL && !(flags & VQ_STR_LEADING))
+      VQI_ERROR(h, VQ_W_TEXT_CUT, VQ_MSG_TEXT_CUT, (unsigned)size, (unsigned)size);
   }
   return rc;
 }

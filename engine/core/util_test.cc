@@ -344,6 +344,18 @@ TEST_F(HandleTest, StringIsEmpty) {
   EXPECT_EQ(vqi_string_is_empty(h_, "\0a\0\0", 1), 0);  // U+6100
 }
 
+// The test reads a name's first character only: a longer name is not a
+// text cut to fit, and leaves nothing on the caller's error list.
+TEST_F(HandleTest, StringIsEmptyRecordsNoCut) {
+  for (uint32_t encoding : {0u, 13u}) {
+    h_->encoding = encoding;
+    vqi_session_error_reset(h_);
+    EXPECT_EQ(vqi_string_is_empty(h_, "Proper (Name)", 1), 0);
+    EXPECT_EQ(vqi_string_is_empty(h_, "Proper (Name)", 0), 0);
+    EXPECT_EQ(h_->error_count, 0u) << "encoding " << encoding;
+  }
+}
+
 TEST_F(HandleTest, ArgumentChecksRecordMinus802) {
   struct {
     bool empty_check;

@@ -35,6 +35,9 @@
 
 /* String flags: convert from and to the session encoding. */
 #define VQ_STR_CONVERT 0x1u
+/* Import flag: the caller reads only the text's first bytes, so a text
+** longer than the buffer is not cut to fit and no cut is recorded. */
+#define VQ_STR_LEADING 0x2u
 
 /* Conversion mode bits handed to the character library beside the charset. */
 #define VQ_CS_MODE_TERMINATED 0x1000
@@ -86,7 +89,7 @@ int vqi_string_import(vq_session* h, const char* text, char* buffer, uint32_t si
                       uint32_t flags);
 /* The same; *cut (when given) tells whether the text was longer than size
 ** bytes and was cut. A cut is recorded on the error list as the warning
-** VQ_W_TEXT_CUT, which is not returned: no Part gives it a result. */
+** VQ_W_TEXT_CUT (unless flags hold VQ_STR_LEADING), which is not returned. */
 int vqi_string_import_ex(vq_session* h, const char* text, char* buffer, uint32_t size,
                          uint32_t flags, uint32_t* cut);
 int vqi_string_import_short_ex(vq_session* h, const char* text, char* buffer, uint32_t flags,
