@@ -8564,7 +8564,7 @@ VQ_API int vq_ngram_iterator_next(vq_session* handle, vq_ngram_iterator* iter, c
 ** the text is imported from the session encoding. The info calls fill a caller's info object
 ** (which may be null). Any handle, shared lock. */
 /* vq_language_guess_score: Scores how well data fits the language profile of the language-guess
-** definition of that name (surfaced or not), 0 to 100, in *score. -801 when no definition bears
+** definition of that name (surfaced or not), 0 to 1000, in *score. -801 when no definition bears
 ** the name, -301 when the definition has no profile, the conversion's code when data cannot be
 ** read. Any handle, shared lock. Null name, data, score: -802. Fills score. */
 VQ_API int vq_language_guess_score(vq_session* handle, const char* name, const char* data, uint32_t* score);
