@@ -30,6 +30,7 @@
 #include <openssl/sha.h>
 
 #include "http_get.h"
+#include "http_request.h"
 #include "names.h"
 #include "rest_batch.h"
 #include "rest_defns.h"
@@ -282,6 +283,7 @@ int hook_route(struct soap* soap, int method) {
 /* PUT, DELETE and HEAD: REST requests are routed, others refused. */
 int method_hook(struct soap* soap, int method) {
   if (int refused = zsoap_request_refused(soap)) return soap->error = refused;
+  zsoap_target_origin_form(soap);
   if (rest_path_match(soap)) return hook_route(soap, method);
   rest_send_error(soap, 400, -1, "Invalid HTTP/REST URL");
   return soap->error = SOAP_STOP; /* answered: the serve loop goes on */
@@ -476,6 +478,7 @@ int rest_failure_status(struct soap* soap) {
 int rest_http_get_hook(struct soap* soap) {
   /* a head whose syntax broke is answered by the serve loop, never served */
   if (int refused = zsoap_request_refused(soap)) return soap->error = refused;
+  zsoap_target_origin_form(soap);
   if (rest_path_match(soap)) return hook_route(soap, REST_GET);
   return http_get_handler(soap);
 }
@@ -486,6 +489,7 @@ int rest_http_head_hook(struct soap* soap) { return method_hook(soap, REST_HEAD)
 
 int rest_http_other_hook(struct soap* soap) {
   if (int refused = zsoap_request_refused(soap)) return soap->error = refused;
+  zsoap_target_origin_form(soap);
   if (!rest_path_match(soap)) return soap->error = 405;
   int rc = rest_route(soap, 0, nullptr, nullptr);
   if (rc != 400) return rc;
