@@ -175,14 +175,15 @@ class ClientErrors(StrictTest):
         start = time.monotonic()
         self.assertEqual(raw_status(s.soap_port, head + b'{"name": "big.wf", "content": "'), 413)
         self.assertLess(time.monotonic() - start, 5)
-        # in chunks: refused once the limit is passed
+        # in chunks: refused once the limit (64 MiB) is passed, here by a
+        # little, so that the client has sent nearly all when the answer comes
         chunk = b"A" * (1024 * 1024)
 
         def chunks():
             yield b'{"name": "big.wf", "content": "'
-            for _ in range(65):
+            for _ in range(64):
                 yield chunk
-            yield b'"}'
+            yield b"A" * 4096 + b'"}'
         r = requests.post(s.base + DEFNS, data=chunks(), headers={"Content-Type": "application/json"}, timeout=60)
         self.assertError(r, 413, "Failed To Receive JobFlow", 45)
         self.assertFalse(os.path.exists(os.path.join(s.batch, "big.wf")))
