@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int length = 0;
   if (rest_read_create_body(soap, reinterpret_cast<const char*>(data), size, &name, &bytes,
                             &length) == 0) {
-    /* the stored data end with one zero byte behind the decoded content */
-    if (!name || !bytes || length < 2 || bytes[length - 1] != 0) __builtin_trap();
+    /* the stored data are the decoded content, a zero byte behind them */
+    if (!name || !bytes || length < 1 || bytes[length] != 0) __builtin_trap();
   }
   soap->user = nullptr;
   soap_destroy(soap);

@@ -359,7 +359,9 @@ class TolvJobServer : public vqsrv::ServerTest {
       std::string log;
       for (double end = vqsrv::now_ms() + k_start_timeout_ms; vqsrv::now_ms() < end; usleep(20000)) {
         wlpc::answer l = c.call("wlp_batch", "get_job_log", {wlpc::text(row[0].text)});
-        log = l.ok && !l.values.empty() ? vqsrv::read_file(l.values[0].text) : "";
+        /* the log's first chunk (the whole of so short a log); its name is
+        ** relative to the server's store of logs */
+        log = l.ok && l.values.size() > 1 ? l.values[1].text : "";
         if (log.find("input CUSTOMER = ") != std::string::npos) break;
       }
       size_t at = log.find("input CUSTOMER = ");

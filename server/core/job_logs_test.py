@@ -2,8 +2,8 @@
 server log and job logs keep client text on one line (a path or a job
 input cannot forge a line), a job log stops at its size limit with a last
 line that says it was cut, the folders of the logs are the server's own
-(mode 0700), and the answer of a run names its log by its name in the
-store of logs, not by the server's path. Driven by python3-requests over
+(mode 0700), and the answer of a run and of GetJobLog name its log by its
+name in the store of logs, not by the server's path. Driven by python3-requests over
 REST and SOAP.
 
 Usage: job_logs_test.py <vqintgsvr> <vqauthadm> <testdata dir>
@@ -147,6 +147,12 @@ class AnswerLog(LogTest):
         data = bytes.fromhex(re.search(r"<data>([0-9A-Fa-f]*)</data>", r.text).group(1)).decode()
         self.assertIn("hello named", data)
         self.assertEqual(data, self.job_log(s, jobid))
+        # GetJobLog names the file it read by the same name
+        r = soap(s.base, "<t:SendJobLogRequest><jobId>%s</jobId><getStats>0</getStats><chunkIdx>0</chunkIdx>"
+                         "</t:SendJobLogRequest>" % jobid)
+        self.assertEqual(r.status_code, 200, r.text)
+        self.assertEqual(re.search(r"<fileName>([^<]*)</fileName>", r.text).group(1), log_file)
+        self.assertNotIn(s.home, r.text)
 
 
 if __name__ == "__main__":

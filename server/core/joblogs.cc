@@ -72,6 +72,28 @@ std::string resolved_path(const std::string& path) {
   return out + base;
 }
 
+/* The name of a file relative to the first of the stores (directories
+** ending with '/') that holds it, as a client may be told it: the
+** machine's paths above a store are the server's own. A file in none of
+** them is named by its last component. */
+std::string store_relative_name(const std::string& path, const char* const* stores, int count) {
+  auto inside = [](const std::string& file, const std::string& dir) {
+    return !dir.empty() && file.size() > dir.size() && file.compare(0, dir.size(), dir) == 0;
+  };
+  std::string real = resolved_path(path);
+  for (int i = 0; i < count; i++) {
+    if (stores[i] == nullptr || stores[i][0] == '\0') continue;
+    std::string store = stores[i];
+    if (inside(path, store)) return path.substr(store.size());
+    /* the same store reached through a link */
+    std::string real_store = resolved_path(store);
+    if (!real_store.empty() && real_store.back() != '/') real_store += '/';
+    if (inside(real, real_store)) return real.substr(real_store.size());
+  }
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 /* The finished or running job for a file request, with a reference taken,
 ** or null. */
 run_job* find_job_for_file(job_mgr* mgr, const job_id* id, job_ref* ref, bool* finished) {
@@ -411,7 +433,11 @@ extern "C" int job_get_file(job_mgr* mgr, const result_alloc* ra, auth_user* use
   std::string path;
   rc = choose_file(rid, req, job, finished, &path);
   if (rc != 0) return rc;
-  char* name = ra->duplicate(ra, path.c_str());
+  /* the answer names the file relative to its store: the job logs, or the
+  ** state directories */
+  const char* stores[] = {mgr->core != nullptr ? mgr->core->job_logs_dir : nullptr,
+                          mgr->core != nullptr ? mgr->core->log_dir : nullptr};
+  char* name = ra->duplicate(ra, store_relative_name(path, stores, 2).c_str());
   ref.reset();
   if (name == nullptr) {
     log_message("rid:%u; failed to strdup file name", rid);
@@ -421,7 +447,7 @@ extern "C" int job_get_file(job_mgr* mgr, const result_alloc* ra, auth_user* use
   size_t size = 0;
   int next = -1;
   int chunk_setting = mgr->core != nullptr ? mgr->core->log_chunk_size : 0;
-  if (job_read_chunk(name, rid, chunk_setting, req->chunkIdx, ra, &data, &size, &next) != 0) {
+  if (job_read_chunk(path.c_str(), rid, chunk_setting, req->chunkIdx, ra, &data, &size, &next) != 0) {
     ra->release(ra, name);
     ra->release(ra, data);
     return ZNS_ERR_GENERAL;
@@ -431,7 +457,7 @@ extern "C" int job_get_file(job_mgr* mgr, const result_alloc* ra, auth_user* use
   resp->dataSize = size;
   resp->nextchunkIdx = next;
   log_message("rid:%u; %s, sent chunk %d from file: %s", rid, finished ? "job's finished" : "job's running",
-              req->chunkIdx, name);
+              req->chunkIdx, path.c_str());
   return 0;
 }
 
@@ -533,7 +559,15 @@ int load_job_proc(job_mgr* mgr, auth_user* user, uint32_t rid, int type, const c
   log_message("rid:%u; got new proc with PID: %s", rid, pid);
   if (!jp_load(proc, path)) {
     log_message("rid:%u; failed to load job: %s", rid, jp_last_error(proc));
-    snprintf(err, err_size, "%s", jp_last_error(proc));
+    /* the text goes to the client: the job file by its name in the store,
+    ** not by the server's path */
+    std::string text = jp_last_error(proc);
+    std::string shown = name;
+    path_to_slashes(&shown[0]);
+    for (size_t at = path[0] ? text.find(path) : std::string::npos; at != std::string::npos;
+         at = text.find(path, at + shown.size()))
+      text.replace(at, strlen(path), shown);
+    snprintf(err, err_size, "%s", text.c_str());
     return ZNS_ERR_GENERAL;
   }
   return 0;

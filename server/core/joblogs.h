@@ -49,8 +49,10 @@ typedef struct job_log_request {
   int chunkIdx;
 } job_log_request;
 
-/* The GetJobLog response: the path read, the chunk and the next index to
-** ask for (-1 after the last chunk). */
+/* The GetJobLog response: the name of the file read relative to its store
+** (the job logs directory, or the state directories for a state file or a
+** file the job made), the chunk and the next index to ask for (-1 after
+** the last chunk). */
 typedef struct job_log_response {
   char* fileName;
   unsigned char* data;

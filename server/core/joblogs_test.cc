@@ -174,20 +174,28 @@ TEST_F(Logs, ChunksOfTheLogStateAndGeneratedFiles) {
   log_answer log;
   Get(&log, with_state.id, 0);
   ASSERT_EQ(log.rc, 0);
-  EXPECT_STREQ(log.r.fileName, Finished(with_state.rid)->job->log_file);
+  /* files are named relative to their store: the job logs, the state
+  ** directories; the server log keeps the path */
+  std::string log_file = Finished(with_state.rid)->job->log_file;
+  std::string logs_dir = srv_->core.job_logs_dir;
+  ASSERT_EQ(log_file.compare(0, logs_dir.size(), logs_dir), 0);
+  EXPECT_EQ(std::string(log.r.fileName), log_file.substr(logs_dir.size()));
   EXPECT_NE(log.text().find("[ROOT]Setting Execution State: SUCCESS"), std::string::npos);
   EXPECT_EQ(log.r.nextchunkIdx, -1);
-  EXPECT_TRUE(LogHas("rid:600; job's finished, sent chunk 0 from file: " + std::string(log.r.fileName)));
+  EXPECT_TRUE(LogHas("rid:600; job's finished, sent chunk 0 from file: " + log_file));
 
   log_answer state;
   Get(&state, with_state.id, 1);
   ASSERT_EQ(state.rc, 0);
   EXPECT_EQ(state.text(), "state=running\nstate=3\n");
+  std::string state_dir_name = dir.substr(dir.rfind('/') + 1);
+  EXPECT_EQ(std::string(state.r.fileName).rfind(state_dir_name + "/", 0), 0u) << state.r.fileName;
 
   log_answer generated;
   Get(&generated, with_state.id, 0, 0, (dir + "/extra.txt").c_str());
   ASSERT_EQ(generated.rc, 0);
   EXPECT_EQ(generated.text(), "some text\n");
+  EXPECT_EQ(std::string(generated.r.fileName), state_dir_name + "/extra.txt");
 
   /* a link inside the state directory that leads out of it */
   ASSERT_EQ(symlink(Finished(plain.rid)->job->log_file, (dir + "/link.txt").c_str()), 0);

@@ -60,10 +60,16 @@ class WlpClasses : public WlpProgramTest {
   }
 
   /* True once the job's log holds the text (waited for, bounded). */
+  /* A job log by the name the server gives it: its name in the store of
+  ** logs, the server's work folder beside its own log. */
+  std::string JobLog(const std::string& name) {
+    std::string log = LogPath();
+    return read_file(log.substr(0, log.rfind('/') + 1) + name);
+  }
   bool Logged(const std::string& id, const std::string& text) {
     for (double end = now_ms() + k_start_timeout_ms; now_ms() < end; usleep(20000)) {
       wlpc::answer a = c_.call("wlp_batch", "get_job_log", {wlpc::text(id)});
-      if (a.ok && !a.values.empty() && read_file(a.values[0].text).find(text) != std::string::npos) return true;
+      if (a.ok && !a.values.empty() && JobLog(a.values[0].text).find(text) != std::string::npos) return true;
     }
     return false;
   }
@@ -111,11 +117,13 @@ TEST_F(WlpClasses, BatchJobsThroughTheirLife) {
   EXPECT_EQ(row[3].text, "job has finished successfully");
   EXPECT_EQ(row[4].num, 1);
 
-  /* The log: its name, the first chunk of 2 x 64 bytes and -1. */
+  /* The log: its name in the store of logs, the first chunk of 2 x 64
+  ** bytes and -1. */
   a = c_.call("wlp_batch", "get_job_log", {wlpc::text(id)});
   ASSERT_TRUE(a.ok) << a.text;
   ASSERT_EQ(a.values.size(), 3u);
-  std::string whole = read_file(a.values[0].text);
+  EXPECT_EQ(a.values[0].text.find('/'), std::string::npos) << a.values[0].text;
+  std::string whole = JobLog(a.values[0].text);
   ASSERT_GT(whole.size(), 128u) << whole;
   EXPECT_NE(whole.find("input COLOUR = blue"), std::string::npos) << whole;
   EXPECT_EQ(a.values[1].type, wlpw::T_BYTES);

@@ -10,6 +10,7 @@
 #include "rest_batch.h"
 
 #include <limits.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
@@ -145,11 +146,31 @@ std::string next_page(const std::string& text, const status_page& page) {
          "&limit=" + std::to_string(page.limit);
 }
 
-/* The job id of P/jobs/{jobid}, or null (logged). */
+/* Whether text has the form of the job ids this server gives out:
+** "%u:%u:%s", the server's start time, a request number and an account. */
+bool job_id_form(const char* text) {
+  const char* p = text;
+  for (int field = 0; field < 2; field++) {
+    uint64_t v = 0;
+    const char* digits = p;
+    for (; *p >= '0' && *p <= '9'; p++)
+      if ((v = v * 10 + static_cast<uint64_t>(*p - '0')) > UINT32_MAX) return false;
+    if (p == digits || *p++ != ':') return false;
+  }
+  return true;
+}
+
+/* The job id of P/jobs/{jobid}, or null (logged) when the id is none or
+** decodes to a text that no job of this server has. */
 const char* url_job_id(struct soap* soap) {
   std::string jobs = jobs_path(rest_kind_of(soap));
   if (!zns_starts_with(soap->path, jobs)) return nullptr;
-  return rest_url_id(soap, jobs.c_str(), nullptr);
+  const char* id = rest_url_id(soap, jobs.c_str(), nullptr);
+  if (id && !job_id_form(id)) {
+    log_message("rid:%u; the ID in the URL names no job: %s", zsoap_rid(soap), id);
+    return nullptr;
+  }
+  return id;
 }
 
 /* The links and members of one run; false when a link is too long. */

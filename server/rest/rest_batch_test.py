@@ -302,6 +302,8 @@ class StartFailures(BatchTest):
                 if details:
                     self.assertIn(details, body.get("details", ""))
                 self.assertNotIn("Must Get Job Flow Metadata First", r.text)
+                # the job file by its name in the store, not the server's path
+                self.assertNotIn(s.home, r.text)
         self.assertEqual(self.runs(s)["count"], 0)
 
 

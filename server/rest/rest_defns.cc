@@ -438,11 +438,13 @@ int rest_read_create_body(struct soap* soap, const char* body, size_t length, co
     log_message("rid:%u; out of memory", rid);
     return -1;
   }
+  /* the bytes given are stored; the zero behind them only ends the text
+  ** for the readers of connection memory and is not part of the file */
   memcpy(bytes, decoded, static_cast<size_t>(decoded_length));
   bytes[decoded_length] = 0;
   *name = name_copy;
   *data = bytes;
-  *size = decoded_length + 1;
+  *size = decoded_length;
   return 0;
 }
 
@@ -454,7 +456,8 @@ int rest_put_defn(struct soap* soap, const char* name) {
   int rc = http_read_body(soap, &body, &length);
   if (rc) {
     log_message("rid:%u; failed to get request body: %d", rid, rc);
-    return rest_send_error(soap, 500, rc, "Failed To Receive JobFlow");
+    /* a body past the message limit is the client's: 413 */
+    return rest_send_error(soap, rc == SOAP_LENGTH ? 413 : 500, rc, "Failed To Receive JobFlow");
   }
   if (!body || length == 0) {
     log_message("rid:%u; empty request body", rid);

@@ -48,9 +48,10 @@ Json::Value rest_columns(const struct wsdl_table* table);
 /* The member name of a table: its name, or "dataTable" when it has none. */
 const char* rest_table_member(const struct wsdl_table* table);
 
-/* The create body's reader: the name and the decoded content followed by
-** one zero byte (in connection memory) of a JSON create document. 0, or -1
-** after logging why the document is not usable. */
+/* The create body's reader: the name and the decoded content of a JSON
+** create document, in connection memory. *size is the content's length,
+** the bytes to store; a zero byte follows them in memory, not counted. 0,
+** or -1 after logging why the document is not usable. */
 int rest_read_create_body(struct soap* soap, const char* body, size_t length, const char** name,
                           unsigned char** data, int* size);
 

@@ -129,8 +129,8 @@ TEST_F(RestDefns, CreateBodyReader) {
         << c.body.substr(0, 40);
     if (c.rc == 0) {
       EXPECT_STREQ(name, "n.ddf");
-      ASSERT_EQ(size, 7);
-      EXPECT_EQ(std::string(reinterpret_cast<char*>(data), 7), std::string("<job/>\0", 7));
+      ASSERT_EQ(size, 6);
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(data), 6), "<job/>");
     }
   }
 }
@@ -256,7 +256,7 @@ TEST_F(RestDefns, CreateAndReplace) {
   Request(KIND_DATA, D);
   SendBody(body);
   ASSERT_EQ(rest_put_defn(soap_, nullptr), 0);
-  EXPECT_EQ(Read("n.ddf"), std::string("<job/>\0", 7));
+  EXPECT_EQ(Read("n.ddf"), "<job/>");
   Json::Value doc = Json();
   EXPECT_EQ(doc["id"].asString(), b64("n.ddf")); /* answered with the definition */
   EXPECT_EQ(doc["links"][0]["href"].asString(), std::string("http://h") + D + "/" + b64("n.ddf"));
@@ -282,7 +282,7 @@ TEST_F(RestDefns, CreateAndReplace) {
   /* a body past the input limit of every request is not received */
   Request(KIND_DATA, D);
   SendBody(std::string(TOLV_MAX_MESSAGE + 1, 'x'));
-  EXPECT_EQ(rest_put_defn(soap_, nullptr), 500);
+  EXPECT_EQ(rest_put_defn(soap_, nullptr), 413);
   EXPECT_EQ(Json()["message"].asString(), "Failed To Receive JobFlow");
 
   /* the content of an existing definition is replaced by the raw body */

@@ -245,7 +245,7 @@ class Files(DefnTest):
         self.assertEqual(r.json()["id"], b64("made.wf"))
         self.assertEqual(r.json()["links"][0]["href"], url + "/" + b64("made.wf"))
         with open(os.path.join(s.var, "batch_jobs", "made.wf"), "rb") as f:
-            self.assertEqual(f.read(), content.encode() + b"\0")
+            self.assertEqual(f.read(), content.encode())
         status, headers, _ = curl(url + "/" + b64("made.wf") + "/content")
         self.assertEqual((status, headers["content-type"]), (200, "application/xml"))
         r = requests.post(url, json={"name": "made.wf", "content": b64(content)})

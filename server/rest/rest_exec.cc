@@ -218,7 +218,7 @@ int rest_prepare_copy(struct soap* soap, job_wsdl** copy_out) {
   rc = http_read_body(soap, &body, &length);
   if (rc) {
     log_message("rid:%u; failed to get request body: %d", rid, rc);
-    return rest_send_error(soap, 500, rc, "Failed To Receive Data");
+    return rest_send_error(soap, rc == SOAP_LENGTH ? 413 : 500, rc, "Failed To Receive Data");
   }
   /* A body with a zero byte inside is not a JSON text */
   copy->rid = rid;

@@ -18,7 +18,6 @@
 #include <string.h>
 #include <time.h>
 
-#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -30,6 +29,7 @@
 #include <openssl/sha.h>
 
 #include "http_get.h"
+#include "http_request.h"
 #include "names.h"
 #include "rest_batch.h"
 #include "rest_defns.h"
@@ -235,10 +235,43 @@ const char* method_name(int method) {
   }
 }
 
+/* Whether a decoded byte of a path goes into a URL as it is: visible ASCII
+** but what would end the path or read as an escape. */
+bool url_byte(unsigned char c) {
+  return c > 0x20 && c < 0x7f && !strchr("\"#%<>\\^`{|}", c);
+}
+
+/* Makes the endpoint's path the decoded path, written as a URL again (each
+** byte that cannot stand in one as "%XX"), so that the links built from the
+** endpoint name exactly what the handlers found in the path: one decoding,
+** the same for both. false when the endpoint would not fit its buffer. */
+bool endpoint_of_decoded_path(struct soap* soap) {
+  const char* scheme_end = strstr(soap->endpoint, "://");
+  if (!scheme_end) return true;
+  const char* path_at = strchr(scheme_end + 3, '/');
+  size_t keep = path_at ? static_cast<size_t>(path_at - soap->endpoint) : strlen(soap->endpoint);
+  std::string text(soap->endpoint, keep);
+  static const char hex[] = "0123456789ABCDEF";
+  for (const char* p = soap->path; *p; p++) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (url_byte(c)) {
+      text.push_back(static_cast<char>(c));
+    } else {
+      text.push_back('%');
+      text.push_back(hex[c >> 4]);
+      text.push_back(hex[c & 15]);
+    }
+  }
+  if (text.size() > REST_URL_MAX) return false;
+  memcpy(soap->endpoint, text.c_str(), text.size() + 1);
+  return true;
+}
+
 /* The router's checks before the route: REST switched on, the caller
-** authenticated, a known method, the path decoded and logged, a login
-** and a path that fits; 0 to go on to the handler, else the code of the
-** answer (sent, or left in the context). */
+** authenticated, a known method, the path decoded once (no zero byte) and
+** logged, the endpoint's path the same decoded path, a login and a path
+** that fits; 0 to go on to the handler, else the code of the answer (sent,
+** or left in the context). */
 int route_prepare(struct soap* soap, int method) {
   request_ctx* ctx = soap_request_ctx(soap);
   const soap_config* cfg = config_of(soap);
@@ -255,10 +288,17 @@ int route_prepare(struct soap* soap, int method) {
     return soap->error = 400;
   }
   log_message("rid:%u; request:  REST HTTP %s", ctx->rid, name);
+  /* a decoded zero byte would cut the path short: "DEFNS/%00x" would name
+  ** the collection, "?name=a%00x" the name a */
+  bool zero_byte = strstr(soap->path, "%00") != nullptr;
   url_decode(soap->path, soap->path);
   log_message("rid:%u; %s", ctx->rid, soap->path);
   if (!ctx->auth_user) return rest_send_error(soap, 401, -1, nullptr);
-  if (ctx->rest_url_overflow) return no_route(soap);
+  if (zero_byte) {
+    log_message("rid:%u; the path holds an encoded zero byte", ctx->rid);
+    return no_route(soap);
+  }
+  if (ctx->rest_url_overflow || !endpoint_of_decoded_path(soap)) return no_route(soap);
   /* the links of the answer name this server, whatever "Host" says */
   if (rest_endpoint_own_host(soap) != 0) return no_route(soap);
   if (strcmp(soap->path, ctx->rest->root) != 0) {
@@ -282,6 +322,7 @@ int hook_route(struct soap* soap, int method) {
 /* PUT, DELETE and HEAD: REST requests are routed, others refused. */
 int method_hook(struct soap* soap, int method) {
   if (int refused = zsoap_request_refused(soap)) return soap->error = refused;
+  zsoap_target_origin_form(soap);
   if (rest_path_match(soap)) return hook_route(soap, method);
   rest_send_error(soap, 400, -1, "Invalid HTTP/REST URL");
   return soap->error = SOAP_STOP; /* answered: the serve loop goes on */
@@ -315,29 +356,6 @@ int send_stored(struct soap* soap, int status, const char* type, const char* tex
 
 int64_t now_seconds() { return static_cast<int64_t>(time(nullptr)); }
 
-/* True when a string or a member name of the value holds a zero byte. The
-** depth is the reader's stack limit. */
-bool json_holds_zero(const Json::Value& value) {
-  if (value.isString()) {
-    const char* begin = nullptr;
-    const char* end = nullptr;
-    return value.getString(&begin, &end) && memchr(begin, '\0', static_cast<size_t>(end - begin));
-  }
-  if (value.isArray()) {
-    for (const Json::Value& item : value)
-      if (json_holds_zero(item)) return true;
-    return false;
-  }
-  if (value.isObject()) {
-    for (auto it = value.begin(); it != value.end(); ++it) {
-      const char* end = nullptr;
-      const char* name = it.memberName(&end);
-      if (memchr(name, '\0', static_cast<size_t>(end - name)) || json_holds_zero(*it)) return true;
-    }
-  }
-  return false;
-}
-
 /* A token's key in the index: the first 8 bytes of its SHA-256, so that
 ** the lookup compares digests and never the token's own bytes. */
 uint64_t token_key(const char* token) {
@@ -346,6 +364,24 @@ uint64_t token_key(const char* token) {
   uint64_t key;
   memcpy(&key, digest, sizeof key);
   return key;
+}
+
+/* Whom a token is given to, and who may present it: a digest of the
+** user's id and login name, or of nothing for a connection that security
+** does not apply to (those are all one caller). */
+void token_owner(struct soap* soap, unsigned char out[SHA256_DIGEST_LENGTH]) {
+  request_ctx* ctx = soap_request_ctx(soap);
+  auth_user* user = ctx ? ctx->auth_user : nullptr;
+  std::string who;
+  if (user && user != SEC_NO_SECURITY) {
+    security_mgr* security = ctx->server && ctx->server->core ? ctx->server->core->security : nullptr;
+    char id[SEC_ID_SIZE];
+    char name[512];
+    sec_user_id(security, user, id);
+    sec_user_name(security, user, name, sizeof name);
+    who.append(id).append(1, '\0').append(name);
+  }
+  SHA256(reinterpret_cast<const unsigned char*>(who.data()), who.size(), out);
 }
 
 bool expired(const etag_entry* e, const soap_config* cfg, int64_t now) {
@@ -476,6 +512,7 @@ int rest_failure_status(struct soap* soap) {
 int rest_http_get_hook(struct soap* soap) {
   /* a head whose syntax broke is answered by the serve loop, never served */
   if (int refused = zsoap_request_refused(soap)) return soap->error = refused;
+  zsoap_target_origin_form(soap);
   if (rest_path_match(soap)) return hook_route(soap, REST_GET);
   return http_get_handler(soap);
 }
@@ -486,6 +523,7 @@ int rest_http_head_hook(struct soap* soap) { return method_hook(soap, REST_HEAD)
 
 int rest_http_other_hook(struct soap* soap) {
   if (int refused = zsoap_request_refused(soap)) return soap->error = refused;
+  zsoap_target_origin_form(soap);
   if (!rest_path_match(soap)) return soap->error = 405;
   int rc = rest_route(soap, 0, nullptr, nullptr);
   if (rc != 400) return rc;
@@ -535,29 +573,6 @@ int rest_send_json_text(struct soap* soap, const std::string& text, int log) {
   send_stored(soap, 200, "application/json", text.data(), text.size());
   if (log) log_message("<<<<< rid:%u; finished processing request", zsoap_rid(soap));
   return 0;
-}
-
-bool rest_parse_json(const char* text, size_t length, Json::Value* value, std::string* errors) {
-  Json::CharReaderBuilder builder;
-  builder["stackLimit"] = REST_JSON_DEPTH_MAX;
-  builder["collectComments"] = false;
-  /* anything but white space after the document makes it malformed */
-  builder["failIfExtra"] = true;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  try {
-    if (!reader->parse(text, text + length, value, errors)) return false;
-  } catch (const std::exception& e) {
-    /* the reader throws when the nesting passes its limit */
-    *errors = e.what();
-    return false;
-  }
-  /* the readers of the document take its texts as C strings: one with
-  ** "\u0000" inside would be read as its first part */
-  if (json_holds_zero(*value)) {
-    *errors = "a text of the document holds the character U+0000";
-    return false;
-  }
-  return true;
 }
 
 int rest_send_text(struct soap* soap, int status, const char* type, const char* text,
@@ -674,6 +689,7 @@ int rest_etag_new(struct soap* soap) {
     return 0;
   }
   memcpy(entry->token, token, sizeof entry->token);
+  token_owner(soap, entry->owner);
   int64_t now = now_seconds();
   entry->created = now;
   /* Pushed at the head; expired tokens and those beyond the newest
@@ -702,10 +718,14 @@ int rest_etag_check(struct soap* soap) {
   if (strlen(ctx->etag) != 40) return 0;
   soap_server* server = ctx->server;
   int64_t now = now_seconds();
-  /* Found by a digest of the header, then compared in constant time */
+  /* Found by a digest of the header, then compared in constant time; a
+  ** token serves only the user it was given to */
   uint64_t key = token_key(ctx->etag);
+  unsigned char owner[SHA256_DIGEST_LENGTH];
+  token_owner(soap, owner);
   int found = 0;
   int valid = 0;
+  int owned = 0;
   vqLockGet(server->etag_lock, VQ_LOCK_SHARED, 1);
   if (etag_index* index = server->etag_index) {
     auto range = index->by_key.equal_range(key);
@@ -713,10 +733,15 @@ int rest_etag_check(struct soap* soap) {
       if (!found && CRYPTO_memcmp(it->second->token, ctx->etag, 40) == 0) {
         found = 1;
         valid = now < it->second->created + cfg->csrf_timeout;
+        owned = CRYPTO_memcmp(it->second->owner, owner, sizeof owner) == 0;
       }
     }
   }
   vqLockRelease(server->etag_lock);
+  if (found && !owned) {
+    log_message("rid:%u; CSRF token of another user", ctx->rid);
+    return 0;
+  }
   if (!found || valid) return valid;
   /* Every token with created + time-out < now goes */
   vqLockGet(server->etag_lock, VQ_LOCK_EXCLUSIVE, 1);

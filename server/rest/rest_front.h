@@ -58,6 +58,7 @@ enum { REST_URL_MAX = 1023 };
 typedef struct etag_entry {
   char token[41];         /* 40 upper-case hexadecimal digits */
   int64_t created;        /* seconds since the epoch */
+  unsigned char owner[32]; /* SHA-256 of whom it was given to (rest_front.cc) */
   struct etag_entry* next;
   struct etag_entry* prev; /* the newer neighbour, null at the head */
 } etag_entry;

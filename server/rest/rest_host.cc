@@ -5,9 +5,9 @@
 ** evil.example" would get links that send whoever follows them to that
 ** host. The router therefore checks the endpoint's host before any handler
 ** builds a link, and puts a name of this server in place of a foreign one.
-** What names this server is decided from what the connection itself
-** shows (the address and port it came in on) and the configuration, never
-** from the request. Tested by rest_port_test.py.
+** What names this server is decided in the port (http_request.h), from
+** what the connection itself shows and the configuration, never from the
+** request. Tested by rest_port_test.py.
 */
 #include "rest_host.h"
 
@@ -17,45 +17,13 @@
 
 #include <string>
 
-#include "os_net.h"
-#include "os_proc.h"
+#include "http_request.h"
 #include "rest_front.h"
 #include "soap_server.h"
 #include "soap_util.h"
 #include "stdsoap2.h"
 
 namespace {
-
-/* The address and port the connection came in on: the address as text
-** (an IPv6 address in brackets), false when the socket shows none. */
-bool local_end(struct soap* soap, std::string* host, int* port) {
-  if (!soap_valid_socket(soap->socket)) return false;
-  return vqos_socket_local_end(soap->socket, host, port);
-}
-
-/* A wildcard address names no host a client could reach. */
-bool wildcard(const char* host) {
-  return !*host || !strcmp(host, "0.0.0.0") || !strcmp(host, "::") || !strcmp(host, "[::]");
-}
-
-/* Whether host (without its port) is a name of this server. */
-bool own_host(const std::string& host, const std::string& local, const soap_config* cfg) {
-  const char* h = host.c_str();
-  if (!strcasecmp(h, local.c_str()) || !strcasecmp(h, "localhost") || !strcasecmp(h, "[::1]")) return true;
-  if (vqos_ipv4_loopback(h)) return true;
-  if (cfg && !wildcard(cfg->listen_host) && !strcasecmp(h, cfg->listen_host)) return true;
-  /* the machine's name, read once */
-  static const std::string k_name = [] {
-    char name[256] = "";
-    if (vqos_hostname(name, sizeof name - 1) != 0) name[0] = '\0';
-    name[sizeof name - 1] = '\0';
-    return std::string(name);
-  }();
-  if (k_name.empty()) return false;
-  if (!strcasecmp(h, k_name.c_str())) return true;
-  size_t dot = k_name.find('.');
-  return dot != std::string::npos && host.size() == dot && !strncasecmp(h, k_name.c_str(), dot);
-}
 
 /* The host and port of an endpoint text ("" without "://"). */
 std::string authority_of(const char* endpoint) {
@@ -82,8 +50,8 @@ int rest_endpoint_for_host(const char* endpoint, const char* local, int local_po
     port = given.substr(colon + 1);
   }
   bool port_ours = port.empty() || port == std::to_string(local_port);
-  if (!host.empty() && own_host(host, local, cfg) && port_ours) return 0;
-  std::string name = cfg && !wildcard(cfg->listen_host) ? cfg->listen_host : local;
+  if (!host.empty() && zsoap_host_is_ours(host, local, cfg) && port_ours) return 0;
+  std::string name = cfg && !zsoap_wildcard_host(cfg->listen_host) ? cfg->listen_host : local;
   if (name.find(':') != std::string::npos && name[0] != '[') name = "[" + name + "]";
   *fixed = std::string(endpoint, authority) + name + ":" + std::to_string(local_port) + (authority + length);
   return 1;
@@ -92,13 +60,18 @@ int rest_endpoint_for_host(const char* endpoint, const char* local, int local_po
 int rest_endpoint_own_host(struct soap* soap) {
   std::string local;
   int local_port = 0;
-  if (!local_end(soap, &local, &local_port)) return 0;
+  if (!zsoap_local_end(soap, &local, &local_port)) return 0;
   request_ctx* ctx = soap_request_ctx(soap);
   const soap_config* cfg = ctx && ctx->server ? ctx->server->config : nullptr;
+  /* a request without a Host header (HTTP/1.0) leaves the engine's
+  ** endpoint without scheme and host: the links name this server all the
+  ** same, as absolute URLs */
+  std::string endpoint = soap->endpoint;
+  if (endpoint.find("://") == std::string::npos) endpoint.insert(0, soap->ssl ? "https://" : "http://");
   std::string fixed;
-  if (!rest_endpoint_for_host(soap->endpoint, local.c_str(), local_port, cfg, &fixed)) return 0;
+  if (!rest_endpoint_for_host(endpoint.c_str(), local.c_str(), local_port, cfg, &fixed)) return 0;
   log_message("rid:%u; the Host header names no host of this server: %s; links name %s", zsoap_rid(soap),
-              authority_of(soap->endpoint).c_str(), authority_of(fixed.c_str()).c_str());
+              authority_of(endpoint.c_str()).c_str(), authority_of(fixed.c_str()).c_str());
   if (fixed.size() > REST_URL_MAX) return -1;
   memcpy(soap->endpoint, fixed.c_str(), fixed.size() + 1);
   return 0;

@@ -18,9 +18,10 @@ struct soap_config;
 ** came in on; and its port, when one is given, is the one the connection
 ** came in on. Else the endpoint's scheme and path are kept and its host
 ** becomes the configured host (a wildcard address does not count) or the
-** address the connection came in on, with that port, and a line says so.
-** A connection without a socket (a test's memory connection) keeps its
-** endpoint. 0, or -1 when the new endpoint would not fit its buffer. */
+** address the connection came in on, with that port, and a line says so;
+** so does an endpoint without scheme and host (a request without a Host
+** header). A connection without a socket (a test's memory connection)
+** keeps its endpoint. 0, or -1 when the new endpoint would not fit its buffer. */
 int rest_endpoint_own_host(struct soap* soap);
 /* The decision of rest_endpoint_own_host over an endpoint text, for a
 ** connection that came in on local (an address as text, an IPv6 one in

@@ -45,9 +45,15 @@ int rest_send_empty(struct soap* soap, int status);
 /* The deepest nesting of a request body's JSON. */
 enum { REST_JSON_DEPTH_MAX = 256 };
 
-/* Parses a request body's JSON text (at most REST_JSON_DEPTH_MAX levels
-** deep). true with the value, or false with the reader's formatted error
-** messages in *errors. */
+/* Checks a request body's text against RFC 8259's grammar, nested at most
+** REST_JSON_DEPTH_MAX levels deep: true, or false with "Syntax error at
+** byte N: ..." in *errors (rest_json_in.cc). */
+bool rest_json_check(const char* text, size_t length, std::string* errors);
+
+/* Parses a request body's JSON text: rest_json_check, then JsonCpp with its
+** strict settings (any value as the document, a name given twice taken by
+** its last value), and no text holding U+0000. true with the value, or
+** false with the messages of the check or the reader in *errors. */
 bool rest_parse_json(const char* text, size_t length, Json::Value* value, std::string* errors);
 
 /* A link: "href", "rel", "uri", "method" and "type" when type is not null. */

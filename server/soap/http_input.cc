@@ -11,8 +11,11 @@
 **
 ** Bounds. No scan buffers: each keeps a state word and, for numbers, a
 ** value and a digit count; a chunk size has at most 15 hexadecimal digits,
-** a character reference at most 8 digits. Lengths of a head's lines are
-** the engine's to bound.
+** a character reference at most 8 digits. A head's lines are at most as
+** long as the engine's buffers for them (a longer one would fail in the
+** engine as a server error), the head at most HTTP_HEAD_MAX bytes; the
+** scan counts them and matches the two header names it looks for, Host
+** and Authorization, byte by byte.
 **
 ** Tested by http_input_test.cc and, against the real program,
 ** soap_requests_test.py.
@@ -87,6 +90,65 @@ size_t head_bad(http_head_scan* scan, int status, size_t at) {
   return at;
 }
 
+/* The header names the head scan looks for, one bit each. */
+const char k_host[] = "host";
+const char k_authorization[] = "authorization";
+enum { n_host = 1, n_authorization = 2 };
+
+/* One more byte of a header name: the names it can no longer be. */
+void name_byte(http_head_scan* scan, unsigned char c) {
+  unsigned char lower = c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+  size_t at = static_cast<size_t>(scan->name_pos);
+  if ((scan->name_match & n_host) && (at >= sizeof k_host - 1 || k_host[at] != lower))
+    scan->name_match &= ~n_host;
+  if ((scan->name_match & n_authorization) &&
+      (at >= sizeof k_authorization - 1 || k_authorization[at] != lower))
+    scan->name_match &= ~n_authorization;
+  scan->name_pos++;
+}
+
+/* The header name ends (its ':' came): which of the names it is. */
+void name_end(http_head_scan* scan) {
+  size_t n = static_cast<size_t>(scan->name_pos);
+  if ((scan->name_match & n_host) && n == sizeof k_host - 1) scan->hosts++;
+  scan->auth_line = (scan->name_match & n_authorization) && n == sizeof k_authorization - 1;
+}
+
+/* The head's end: an HTTP/1.1 head names its host once, any other head at
+** most once. The bytes taken, or the refusal at the final line end i. */
+size_t head_done(http_head_scan* scan, size_t i) {
+  if (scan->hosts > 1 || (scan->version == 11 && scan->hosts == 0)) return head_bad(scan, 400, i);
+  scan->state = h_done;
+  scan->result = HTTP_INPUT_DONE;
+  return i + 1;
+}
+
+/* Counts the bytes from..i (a run of one state and the byte at i when i <
+** len; a run never holds a line end) into the line and the head: true to
+** go on, false when a byte passed a bound (the scan is then HTTP_INPUT_BAD
+** and *bad is that byte's offset). */
+bool head_bounds(http_head_scan* scan, const char* data, size_t from, size_t i, size_t len, size_t* bad) {
+  size_t bytes = i - from + (i < len ? 1 : 0);
+  bool line_end = i < len && (data[i] == '\r' || data[i] == '\n');
+  int line_before = scan->line;
+  int total_before = scan->total;
+  scan->line += static_cast<int>(bytes - (line_end ? 1 : 0));
+  scan->total += static_cast<int>(bytes);
+  bool request_line = scan->state <= h_version;
+  int line_max = request_line ? HTTP_REQUEST_LINE_MAX : HTTP_HEADER_LINE_MAX;
+  if (scan->line > line_max) {
+    int status = request_line ? 414 : scan->auth_line ? 400 : 431;
+    *bad = head_bad(scan, status, from + static_cast<size_t>(line_max - line_before));
+    return false;
+  }
+  if (scan->total > HTTP_HEAD_MAX) {
+    *bad = head_bad(scan, 431, from + static_cast<size_t>(HTTP_HEAD_MAX - total_before));
+    return false;
+  }
+  if (i < len && data[i] == '\n') scan->line = 0;
+  return true;
+}
+
 /* States of the chunk decoder. */
 enum chunk_state {
   c_size0 = 0, /* the first digit of a size */
@@ -141,9 +203,14 @@ extern "C" size_t http_head_scan_bytes(http_head_scan* scan, const char* data, s
   *lead = 0;
   for (size_t i = 0; i < len; i++) {
     /* the long runs of a state that stays as it is */
+    size_t from = i;
     if (scan->state == h_value) i = run_end(data, i, len, b_value);
     else if (scan->state == h_name || scan->state == h_method) i = run_end(data, i, len, b_tchar);
     else if (scan->state == h_target) i = run_end(data, i, len, b_target);
+    if (scan->state == h_name)
+      for (size_t k = from; k < i; k++) name_byte(scan, static_cast<unsigned char>(data[k]));
+    size_t bad = 0;
+    if (!head_bounds(scan, data, from, i, len, &bad)) return bad;
     if (i == len) break;
     unsigned char c = static_cast<unsigned char>(data[i]);
     switch (scan->state) {
@@ -207,20 +274,24 @@ extern "C" size_t http_head_scan_bytes(http_head_scan* scan, const char* data, s
         if (c == '\r') {
           scan->state = h_end_cr;
         } else if (c == '\n') {
-          scan->state = h_done;
-          scan->result = HTTP_INPUT_DONE;
-          return i + 1;
+          return head_done(scan, i);
         } else if (is_tchar(c)) {
           scan->state = h_name;
+          scan->name_pos = 0;
+          scan->name_match = n_host | n_authorization;
+          scan->auth_line = 0;
+          name_byte(scan, c);
         } else {
           return head_bad(scan, 400, i);
         }
         break;
       case h_name:
-        if (c == ':')
+        if (c == ':') {
           scan->state = h_value;
-        else if (!is_tchar(c))
+          name_end(scan);
+        } else if (!is_tchar(c)) {
           return head_bad(scan, 400, i);
+        }
         break;
       case h_value:
         if (c == '\r')
@@ -232,9 +303,7 @@ extern "C" size_t http_head_scan_bytes(http_head_scan* scan, const char* data, s
         break;
       case h_end_cr:
         if (c != '\n') return head_bad(scan, 400, i);
-        scan->state = h_done;
-        scan->result = HTTP_INPUT_DONE;
-        return i + 1;
+        return head_done(scan, i);
       default:
         return scan->state == h_bad ? 0 : i;
     }

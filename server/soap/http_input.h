@@ -22,13 +22,29 @@ enum http_input_result {
   HTTP_INPUT_BAD = 2   /* they break the syntax: answer status and close */
 };
 
+/* Bounds of a head, in bytes without the line end: the request line and
+** a header line each as long as the engine's buffer for it holds (2048 and
+** 8192 bytes, of which the engine's line reader takes two fewer), and the
+** head as a whole. */
+enum {
+  HTTP_REQUEST_LINE_MAX = 2046,
+  HTTP_HEADER_LINE_MAX = 8190,
+  HTTP_HEAD_MAX = 64 * 1024
+};
+
 /* The scan of one request's head. Zero it before the head's first byte. */
 typedef struct http_head_scan {
   int state;
   int result;  /* http_input_result */
-  int status;  /* with HTTP_INPUT_BAD: 400, or 505 for a version other than 1.0 and 1.1 */
+  int status;  /* with HTTP_INPUT_BAD: the status to answer (see below) */
   int version; /* 10 or 11 once the request line is read */
   int pos;     /* bytes of the version matched */
+  int line;    /* bytes of the current line so far */
+  int total;   /* bytes of the head so far */
+  int name_pos;   /* bytes of the current header name */
+  int name_match; /* which of the names the scan looks for it may still be */
+  int auth_line;  /* the current line is an Authorization header */
+  int hosts;      /* Host headers so far */
 } http_head_scan;
 
 /* Scans len bytes of a head: a request line (token method, a request target
@@ -36,9 +52,14 @@ typedef struct http_head_scan {
 ** token name directly followed by ':' and a value without control bytes
 ** but tab, then an empty line. Lines end with CR LF or LF; a CR elsewhere,
 ** a line that begins with a blank (folding), a line without ':' and a blank
-** before the ':' break the syntax. Empty lines before the request line are
-** passed over. Returns the bytes taken: at HTTP_INPUT_DONE those up to and
-** with the empty line that ends the head, at HTTP_INPUT_BAD those before the
+** before the ':' break the syntax (400), as do an HTTP/1.1 head without a
+** Host header and any head with two (RFC 9112). A version other than 1.0
+** and 1.1 is 505. A request line past HTTP_REQUEST_LINE_MAX is 414, a
+** header line past HTTP_HEADER_LINE_MAX and a head past HTTP_HEAD_MAX are
+** 431, but an Authorization line past it is 400: no credential this server
+** takes is that long. Empty lines before the request line are passed over.
+** Returns the bytes taken: at HTTP_INPUT_DONE those up to and with the
+** empty line that ends the head, at HTTP_INPUT_BAD those before the
 ** offending byte, else len. *lead is the number of bytes at the start of
 ** data that were empty lines before the request line. */
 size_t http_head_scan_bytes(http_head_scan* scan, const char* data, size_t len, size_t* lead);

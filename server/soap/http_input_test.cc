@@ -5,9 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace {
+
+/* A head, and what its scan ends with. */
+struct head_case {
+  std::string text;
+  int result;
+  int status;
+  size_t taken; /* bytes of the whole text taken */
+};
 
 struct head_outcome {
   int result;
@@ -34,19 +44,29 @@ head_outcome scan_head(const std::string& text, size_t step) {
   return out;
 }
 
+/* Scans each case whole and in pieces of each of the steps: the same end. */
+void ExpectHeads(const head_case* cases, size_t count, std::initializer_list<size_t> steps) {
+  for (const head_case* c = cases; c < cases + count; c++) {
+    std::vector<size_t> sizes(steps);
+    sizes.push_back(c->text.size());
+    for (size_t step : sizes) {
+      if (step == 0) continue;
+      head_outcome out = scan_head(c->text, step);
+      EXPECT_EQ(out.result, c->result) << c->text.substr(0, 60) << " in steps of " << step;
+      EXPECT_EQ(out.status, c->status) << c->text.substr(0, 60);
+      EXPECT_EQ(out.taken, c->taken) << c->text.substr(0, 60) << " in steps of " << step;
+    }
+  }
+}
+
 TEST(HttpHead, RequestLinesAndHeaderLines) {
   const std::string get = "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
-  struct {
-    std::string text;
-    int result;
-    int status;
-    size_t taken;
-  } cases[] = {
+  head_case cases[] = {
       {get, HTTP_INPUT_DONE, 0, get.size()},
       {get + "POST / HTTP/1.1\r\n", HTTP_INPUT_DONE, 0, get.size()},
       {"GET / HTTP/1.0\nHost: x\nA:\n\n", HTTP_INPUT_DONE, 0, 27},
-      {"GET /a?b=%20 HTTP/1.1\r\nX:  v\tw \r\n\r\n", HTTP_INPUT_DONE, 0, 35},
-      {"GET / HTTP/1.1\r\n\r\n", HTTP_INPUT_DONE, 0, 18},
+      {"GET /a?b=%20 HTTP/1.0\r\nX:  v\tw \r\n\r\n", HTTP_INPUT_DONE, 0, 35},
+      {"GET / HTTP/1.0\r\n\r\n", HTTP_INPUT_DONE, 0, 18},
       {"GET / HTTP/1.1\r\nHost: x\r\n", HTTP_INPUT_MORE, 0, 25},
       /* request lines */
       {"GET /\r\n\r\n", HTTP_INPUT_BAD, 400, 5},
@@ -71,19 +91,46 @@ TEST(HttpHead, RequestLinesAndHeaderLines) {
   /* the embedded zero byte: the literal above ends there */
   cases[20].text = std::string("GET / HTTP/1.1\r\nA: b\0c\r\n\r\n", 27);
   cases[20].taken = 20;
-  for (const auto& c : cases) {
-    for (size_t step : {c.text.size(), static_cast<size_t>(1), static_cast<size_t>(7)}) {
-      if (step == 0) continue;
-      head_outcome out = scan_head(c.text, step);
-      EXPECT_EQ(out.result, c.result) << c.text << " in steps of " << step;
-      EXPECT_EQ(out.status, c.status) << c.text;
-      EXPECT_EQ(out.taken, c.taken) << c.text << " in steps of " << step;
-    }
-  }
+  ExpectHeads(cases, sizeof cases / sizeof cases[0], {1, 7});
+}
+
+TEST(HttpHead, HostHeadersAndTheBoundsOfLinesAndHead) {
+  const std::string line1 = "GET / HTTP/1.1\r\n";
+  /* a request line of n bytes without its line end */
+  auto request_line = [](size_t n) { return "GET /" + std::string(n - 14, 'a') + " HTTP/1.1\r\n"; };
+  auto header = [](const std::string& name, size_t n) {
+    return name + ": " + std::string(n - name.size() - 2, 'v') + "\r\n";
+  };
+  const std::string host = "Host: x\r\n";
+  std::string many = line1 + host;
+  while (many.size() <= HTTP_HEAD_MAX) many += "X-A: " + std::string(90, 'v') + "\r\n";
+  head_case cases[] = {
+      /* HTTP/1.1 names its host once; HTTP/1.0 at most once */
+      {line1 + "\r\n", HTTP_INPUT_BAD, 400, 17},
+      {line1 + "Hostile: a\r\nX-Host: b\r\nHos: c\r\n\r\n", HTTP_INPUT_BAD, 400, 48},
+      {line1 + "Host: a\r\nhOsT: a\r\n\r\n", HTTP_INPUT_BAD, 400, 35},
+      {"GET / HTTP/1.0\r\nHost: a\r\nHost: b\n\n", HTTP_INPUT_BAD, 400, 33},
+      {line1 + "X-Host: a\r\nHOST:b\r\n\r\n", HTTP_INPUT_DONE, 0, 37},
+      /* lines as long as the engine's buffers hold them, and one more byte */
+      {request_line(HTTP_REQUEST_LINE_MAX) + host + "\r\n", HTTP_INPUT_DONE, 0,
+       HTTP_REQUEST_LINE_MAX + 2 + host.size() + 2},
+      {request_line(HTTP_REQUEST_LINE_MAX + 1) + host + "\r\n", HTTP_INPUT_BAD, 414, HTTP_REQUEST_LINE_MAX},
+      {line1 + host + header("X-Long", HTTP_HEADER_LINE_MAX) + "\r\n", HTTP_INPUT_DONE, 0,
+       line1.size() + host.size() + HTTP_HEADER_LINE_MAX + 4},
+      {line1 + host + header("X-Long", HTTP_HEADER_LINE_MAX + 1) + "\r\n", HTTP_INPUT_BAD, 431,
+       line1.size() + host.size() + HTTP_HEADER_LINE_MAX},
+      {line1 + host + header("authorization", HTTP_HEADER_LINE_MAX + 1) + "\r\n", HTTP_INPUT_BAD, 400,
+       line1.size() + host.size() + HTTP_HEADER_LINE_MAX},
+      {line1 + host + std::string(HTTP_HEADER_LINE_MAX + 1, 'N') + ": v\r\n\r\n", HTTP_INPUT_BAD, 431,
+       line1.size() + host.size() + HTTP_HEADER_LINE_MAX},
+      /* the head as a whole */
+      {many + "\r\n", HTTP_INPUT_BAD, 431, HTTP_HEAD_MAX},
+  };
+  ExpectHeads(cases, sizeof cases / sizeof cases[0], {1, 7, 4096});
 }
 
 TEST(HttpHead, EmptyLinesBeforeTheRequestLineArePassedOver) {
-  const std::string text = "\r\n\n\r\nGET / HTTP/1.1\r\n\r\n";
+  const std::string text = "\r\n\n\r\nGET / HTTP/1.1\r\nHost: x\r\n\r\n";
   for (size_t step : {text.size(), static_cast<size_t>(1), static_cast<size_t>(3), static_cast<size_t>(4)}) {
     head_outcome out = scan_head(text, step);
     EXPECT_EQ(out.result, HTTP_INPUT_DONE) << step;

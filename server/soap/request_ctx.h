@@ -44,6 +44,8 @@ typedef struct request_ctx {
   int cred_known;
   /* The request's "eTag" header for the CSRF check, or null. */
   char* etag;
+  /* The request's "Origin" header for the cross-site check, or null. */
+  char* origin;
   /* The CSRF token the response carries in its ETag header, or null. */
   char* resp_etag;
   /* Set when making a REST path end with "/" did not fit its buffer. */

@@ -19,6 +19,7 @@
 
 #include <openssl/crypto.h>
 
+#include "http_request.h"
 #include "ipaccess.h"
 #include "os_file.h"
 #include "os_net.h"
@@ -543,11 +544,13 @@ int zsoap_serve(struct soap* soap, int* command, void** service_request) {
       if (!soap_valid_socket(soap->socket)) return 0;
       continue;
     }
+    zsoap_target_origin_form(soap);
     zsoap_request_body_begin(soap);
     if (rest_path_match(soap)) {
       if (rest_route(soap, REST_POST, command, service_request)) break;
     } else {
-      if (soap_envelope_begin_in(soap) || soap_recv_header(soap) || soap_body_begin_in(soap) ||
+      if (zsoap_cross_site_refused(soap) || soap_envelope_begin_in(soap) || soap_recv_header(soap) ||
+          soap_body_begin_in(soap) ||
           zsoap_dispatch(soap, command, service_request) ||
           (soap->fserveloop && soap->fserveloop(soap)))
         break;
@@ -595,10 +598,14 @@ int http_parse_header_hook(struct soap* soap, const char* name, const char* valu
              value);
   } else if (!strcasecmp(name, "Content-Type")) {
     soap->http_content = soap_strdup(soap, value);
-    if (soap_http_header_attribute(soap, value, "application/dime")) {
+    /* With CSRF protection on, a SOAP request comes as XML only (the
+    ** cross-site check refuses the rest): no attachment reading starts */
+    const soap_config* cfg = ctx && ctx->server ? ctx->server->config : nullptr;
+    bool attachments = !(cfg && cfg->csrf);
+    if (attachments && soap_http_header_attribute(soap, value, "application/dime")) {
       soap->imode |= SOAP_ENC_DIME;
-    } else if (soap_http_header_attribute(soap, value, "multipart/related") ||
-               soap_http_header_attribute(soap, value, "multipart/form-data")) {
+    } else if (attachments && (soap_http_header_attribute(soap, value, "multipart/related") ||
+                               soap_http_header_attribute(soap, value, "multipart/form-data"))) {
       soap->mime.boundary = soap_strdup(soap, soap_http_header_attribute(soap, value, "boundary"));
       soap->mime.start = soap_strdup(soap, soap_http_header_attribute(soap, value, "start"));
       soap->imode |= SOAP_ENC_MIME;
@@ -610,6 +617,13 @@ int http_parse_header_hook(struct soap* soap, const char* name, const char* valu
     ** beside chunks, leave the body's end to whoever reads it */
     ULONG64 length = 0;
     if (!parse_length(value, &length)) return refuse_header(soap, ctx, 400);
+    /* a body past the message limit is refused before any of it is read */
+    if (soap->recv_maxlength > 0 && length > soap->recv_maxlength) {
+      log_message("rid:%u; a body of %llu bytes passes the limit of %llu bytes", zsoap_rid(soap),
+                  static_cast<unsigned long long>(length),
+                  static_cast<unsigned long long>(soap->recv_maxlength));
+      return refuse_header(soap, ctx, 413);
+    }
     if (ctx) {
       if (ctx->te_seen || (ctx->length_given && ctx->content_length != length))
         return refuse_header(soap, ctx, 400);
@@ -653,13 +667,17 @@ int http_parse_header_hook(struct soap* soap, const char* name, const char* valu
     }
   } else if (!strcasecmp(name, "SOAPAction")) {
     soap->action = unquoted(soap, value);
-  } else if (!strcasecmp(name, "Location")) {
-    snprintf(soap->endpoint, sizeof soap->endpoint, "%s", value);
   } else if (!strcasecmp(name, "X-Forwarded-For")) {
     soap->proxy_from = soap_strdup(soap, value);
   } else if (!strcasecmp(name, "eTag")) {
     if (ctx) ctx->etag = soap_strdup(soap, value);
+  } else if (!strcasecmp(name, "Origin")) {
+    if (ctx) ctx->origin = soap_strdup(soap, value);
   }
+  /* Other headers, "Location" among them, change nothing: the endpoint
+  ** that the links of an answer are built from is the scheme, this
+  ** server's host (the "Host" header, checked by the REST router) and the
+  ** request's path, never a URL that the request itself names. */
   return SOAP_OK;
 }
 

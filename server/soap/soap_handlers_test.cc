@@ -297,6 +297,12 @@ TEST_F(Handlers, HeaderParsing) {
   EXPECT_EQ(parse("Content-Length", "-1"), 400);
   EXPECT_EQ(parse("Content-Length", "99999999999999999999999"), 400);
   ctx_.framing_status = 0;
+  /* a length past the message limit: 413 before any of the body is read */
+  soap_->recv_maxlength = 1000;
+  EXPECT_EQ(parse("Content-Length", "1001"), 413);
+  EXPECT_EQ(ctx_.framing_status, 413);
+  ctx_.framing_status = 0;
+  ctx_.length_given = 0;
   EXPECT_EQ(parse("Content-Length", "12"), SOAP_OK);
   EXPECT_EQ(soap_->length, 12u);
   /* the same length again is one length; another, or chunks beside it, are refused */
@@ -386,16 +392,18 @@ TEST_F(Handlers, BodyReading) {
     int rc;
     std::string body;
   } cases[] = {
-      {"POST / HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello", SOAP_OK, "hello"},
-      {"POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n", SOAP_OK, ""},
-      {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n",
+      {"POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 5\r\n\r\nhello", SOAP_OK, "hello"},
+      {"POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 0\r\n\r\n", SOAP_OK, ""},
+      {"POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n",
        SOAP_OK, "abcde"},
-      {"POST / HTTP/1.1\r\nContent-Length: 9\r\n\r\nshort", SOAP_EOF, ""},
+      {"POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 9\r\n\r\nshort", SOAP_EOF, ""},
       /* chunks that break their syntax, or end before the last */
-      {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabc\r\n0\r\n\r\n", 400, ""},
-      {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n", SOAP_EOF, ""},
-      /* past the message limit: refused before any allocation */
-      {"POST / HTTP/1.1\r\nContent-Length: 99999999999\r\n\r\nabc", SOAP_EOM, ""},
+      {"POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabc\r\n0\r\n\r\n", 400, ""},
+      {"POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n", SOAP_EOF, ""},
+      /* chunks past the message limit (300 bytes here): no body */
+      {"POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n100\r\n" + std::string(256, 'a') +
+           "\r\n100\r\n" + std::string(256, 'b') + "\r\n0\r\n\r\n",
+       SOAP_LENGTH, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.request);
@@ -404,6 +412,7 @@ TEST_F(Handlers, BodyReading) {
     std::istringstream in(c.request);
     soap_->is = &in;
     soap_->fparsehdr = http_parse_header_hook;
+    soap_->recv_maxlength = 300;
     zsoap_trace_attach(soap_, &ctx_);
     zsoap_request_begin(soap_, 0);
     ASSERT_EQ(soap_begin_recv(soap_), SOAP_OK);

@@ -462,14 +462,15 @@ class StoreLinks(LimitTest):
             self.assertEqual(status, 500, answer)
             self.assertIn("<faultstring>Object Not Found</faultstring>", answer)
             self.assertNotIn(b"#vqwfproc\nlog outside\n".hex().upper(), answer.upper())
+            # writing through the link is refused as the access checks refuse
             status, _, answer = exchange(s.soap_port, request_bytes(
                 object_request("PostObject", name, data=b"#vqwfproc\nlog replaced\n", replace=1)))
-            self.assertEqual(status, 500, answer)
+            self.assertEqual(status, 403, answer)
             status, _, answer = exchange(s.soap_port, request_bytes(object_request("DeleteObject", name)))
             self.assertEqual(status, 500, answer)
         status, _, answer = exchange(s.soap_port, request_bytes(
             object_request("PostObject", "sub\\new.wf", data=b"#vqwfproc\nlog new\n")))
-        self.assertEqual(status, 500, answer)
+        self.assertEqual(status, 403, answer)
         with open(secret) as f:
             self.assertEqual(f.read(), "#vqwfproc\nlog outside\n")
         self.assertEqual(sorted(os.listdir(outside)), ["secret.wf", "svc.svc"])

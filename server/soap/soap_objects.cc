@@ -316,6 +316,12 @@ int zsoap_post_object(struct soap* soap, tolvxsd__SendPostObjectRequestType* req
   if (name == nullptr) return rc;
   object->objectName = name;
   rc = obj_write_file(ctx->server, soap, rid, request);
+  if (rc == ZNS_ERR_DENIED) {
+    /* a name that leads out of the store through a link: refused as the
+    ** access checks refuse */
+    finished(rid);
+    return soap->error = 403;
+  }
   if (rc != 0) {
     if (!soap->error) soap_receiver_fault(soap, "Failed To Create Object", nullptr);
     if (is_rest(soap)) soap->error = rc == OBJ_ERR_EXISTS ? 409 : 500;
@@ -495,8 +501,10 @@ int obj_write_file(soap_server* server, struct soap* soap, unsigned rid,
     return under_repos_lock(core, [&] { return repos_object_create(rid, name, &request->data); });
   char path[ZNS_PATH_SIZE];
   int where = object_path(rid, core, kind, name, path);
+  /* an entry of the store that is a link out of it is not written through */
+  if (where == -2) return ZNS_ERR_DENIED;
   if (where != 0) {
-    if (where == -1) log_message("rid:%u; job name too long %s", rid, name);
+    log_message("rid:%u; job name too long %s", rid, name);
     return ZNS_ERR_GENERAL;
   }
   /* A file named .acl or .wsdl would take the place of the directory that

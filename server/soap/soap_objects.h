@@ -55,8 +55,9 @@ int obj_delete_file(soap_server* server, struct soap* soap, unsigned rid, int ki
 ** -2, -6 or -106 (empty). */
 int obj_read_file(request_ctx* ctx, struct soap* soap, int kind, const char* name,
                   struct tolvxsd__GetObjFileResponseType* response);
-/* Writes the posted object: 0, -1 or -3 (exists, fault "File Already
-** Exists" with the detail "1"). */
+/* Writes the posted object: 0, -1, -3 (exists, fault "File Already
+** Exists" with the detail "1") or -18 (the name leads out of its store
+** through a link). */
 int obj_write_file(soap_server* server, struct soap* soap, unsigned rid,
                    struct tolvxsd__SendPostObjectRequestType* request);
 /* Deletes the directories of path (a file's path below store) that are

@@ -385,7 +385,7 @@ class Connections(PortTest):
             with connect(s.soap_port) as c:
                 c.sendall(raw)
                 status, _, _ = read_response(c)
-                self.assertIn(status, (200, 400, 414, 500), extra[0][:40])
+                self.assertIn(status, (200, 400, 414, 431, 500), extra[0][:40])
         # a client that says nothing, and one that leaves halfway
         quiet = connect(s.soap_port)
         half = connect(s.soap_port)

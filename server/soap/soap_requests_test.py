@@ -1,8 +1,10 @@
 """How the real program reads each request on its port: where a request ends
 on a kept-alive connection (a body's tail, ambiguous or malformed headers,
-chunks, pipelined requests), the text it carries (UTF-8 both ways, names
-that cannot be kept, zero characters in XML and JSON) and the credentials
-each request brings. Raw HTTP on sockets and python3-requests, each server
+chunks, pipelined requests), the bounds of a head and the rules of its Host
+header and target, the SOAP requests that CSRF protection refuses as
+cross-site, the text it carries (UTF-8 both ways, names that cannot be
+kept, zero characters in XML and JSON) and the credentials each request
+brings. Raw HTTP on sockets and python3-requests, each server
 on a free 127.0.0.1 port from a temporary home; every wait is bounded.
 
 Usage: soap_requests_test.py <vqintgsvr> <vqauthadm> <vqxcini> <rtxv_wsdl.c> <testdata dir>
@@ -217,6 +219,113 @@ class Framing(RequestTest):
             self.assertLess(seconds, 3.0, raw)
             self.assertTrue(closed, raw)
         self.assertEqual(exchange(s.soap_port, request_bytes(LIST_BODY))[0], 200)
+
+
+class Heads(RequestTest):
+    def test_heads_past_their_bounds_get_their_4xx_at_once(self):
+        s = self.server(secure=True)
+        auth = "Authorization: Basic " + b64("admin:pw1")
+        body = envelope(LIST_BODY).encode()
+        cases = [
+            # (label, request, status)
+            ("a 100 KB header line", http("POST", "/", [auth, "X-Big: " + "a" * 100000], body), 431),
+            ("a header line past 8 KB", http("POST", "/", [auth, "X-Big: " + "a" * 8200], body), 431),
+            ("a head past 64 KB", http("POST", "/", [auth] + ["X-%d: %s" % (i, "a" * 90) for i in range(800)], body),
+             431),
+            ("a request line past 2 KB", http("GET", BATCH + "/jobs?name=" + "a" * 3000, [auth]), 414),
+            ("a credential of 10,000 characters", http("POST", "/", ["Authorization: Basic " + "QUFB" * 2500], body),
+             400),
+            ("a SOAP body of 200 MB", ("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\n%s\r\n"
+                                       "Content-Length: %d\r\n\r\n" % (auth, 200 * 1024 * 1024)).encode() + body[:100],
+             413),
+        ]
+        for label, raw, status in cases:
+            with connect(s.soap_port) as c:
+                start = time.monotonic()
+                c.sendall(raw)
+                got, head, answer = read_response(c)
+                self.assertEqual(got, status, (label, answer[:300]))
+                self.assertLess(time.monotonic() - start, 3.0, label)
+                self.assertIn("Connection: close", head, label)
+        # a head just inside the bounds is served
+        raw = http("POST", "/", [auth, "X-Big: " + "a" * (8190 - len("X-Big: "))], body)
+        self.assertEqual(exchange(s.soap_port, raw)[0], 200)
+        self.assertEqual(sum("request:  Get Objects List" in l for l in log_lines(s)), 1, log_lines(s))
+
+    def test_the_host_header_and_absolute_targets_follow_rfc_9112(self):
+        s = self.server()
+        body = envelope(LIST_BODY).encode()
+        base = "http://127.0.0.1:%d" % s.soap_port
+        cases = [
+            # (label, request, status, text in the answer)
+            ("HTTP/1.1 without Host", b"GET " + BATCH.encode() + b"/serverInfo HTTP/1.1\r\n\r\n", 400, None),
+            ("two Host headers", b"GET " + BATCH.encode() + b"/serverInfo HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n",
+             400, None),
+            ("two Host headers in HTTP/1.0",
+             b"GET " + BATCH.encode() + b"/serverInfo HTTP/1.0\r\nHost: a\r\nhost: a\r\n\r\n", 400, None),
+            ("HTTP/1.0 without Host", b"GET " + BATCH.encode() + b"/serverInfo HTTP/1.0\r\n\r\n", 200,
+             '"href" : "%s%s/serverInfo"' % (base, BATCH)),
+            ("an absolute REST target", http("GET", base + BATCH + "/serverInfo"), 200,
+             '"href" : "%s%s/serverInfo"' % (base, BATCH)),
+            ("an absolute target with a query", http("GET", base + "?wsdl"), 200, 'name="RTXVService"'),
+            ("an absolute SOAP target", http("POST", base + "/", ["Content-Type: text/xml"], body), 200,
+             "GetObjectListResponse"),
+            ("an absolute target of another host",
+             http("GET", "http://evil.example" + BATCH + "/serverInfo"), 200,
+             '"href" : "%s%s/serverInfo"' % (base, BATCH)),
+        ]
+        for label, raw, status, text in cases:
+            got, head, answer = exchange(s.soap_port, raw)
+            self.assertEqual(got, status, (label, answer[:300]))
+            if text:
+                self.assertTrue(text in answer, (label, answer[:300]))
+            else:
+                self.assertIn("Connection: close", head, label)
+
+
+class CrossSite(RequestTest):
+    def test_with_csrf_protection_soap_takes_no_request_a_page_of_another_site_could_send(self):
+        s = self.server([("ZMSERVER/REST/CSRF_PROTECTION", "yes")], secure=True)
+        auth = "Authorization: Basic " + b64("admin:pw1")
+        own = "http://127.0.0.1:%d" % s.soap_port
+        delete = envelope(object_request("DeleteObject", "hello.wf"))
+        # what a form of another site makes of an envelope
+        form = delete.replace("</SOAP-ENV:Envelope>", "<!--") + "=-->"
+        cases = [
+            # (content type, Origin or None, status)
+            ("text/plain", "http://evil.example", 415),
+            ("text/plain", None, 415),
+            ("application/x-www-form-urlencoded", "http://evil.example", 415),
+            ("multipart/form-data; boundary=x", None, 415),
+            (None, None, 415),
+            ("text/xml; charset=utf-8", "http://evil.example", 403),
+            ("text/xml", "null", 403),
+            ("text/xml", "http://127.0.0.1:1", 403),
+            ("text/xml", "https://127.0.0.1:%d" % s.soap_port, 403),
+        ]
+        for content_type, origin, status in cases:
+            headers = [auth] + (["Content-Type: " + content_type] if content_type else [])
+            headers += ["Origin: " + origin] if origin else []
+            with connect(s.soap_port) as c:
+                c.sendall(http("POST", "/", headers, (form if content_type == "text/plain" else delete).encode()))
+                got, head, answer = read_response(c)
+                self.assertEqual(got, status, (content_type, origin, answer[:300]))
+                self.assertTrue(closes(c), (content_type, origin))
+        self.assertTrue(os.path.exists(os.path.join(s.batch, "hello.wf")))
+        self.assertFalse(any("request:  Delete Object" in l for l in log_lines(s)), log_lines(s))
+        # the SOAP content types from this server's own pages, or from no page
+        for content_type, origin in (("text/xml", own), ("application/soap+xml; charset=utf-8", None),
+                                     ("Text/XML", "http://localhost:%d" % s.soap_port)):
+            headers = [auth, "Content-Type: " + content_type] + (["Origin: " + origin] if origin else [])
+            got, _, answer = exchange(s.soap_port, http("POST", "/", headers, envelope(LIST_BODY).encode()))
+            self.assertEqual(got, 200, (content_type, origin, answer[:300]))
+
+    def test_without_csrf_protection_the_content_type_is_not_looked_at(self):
+        s = self.server()
+        got, _, answer = exchange(s.soap_port, http("POST", "/", ["Content-Type: text/plain",
+                                                                  "Origin: http://evil.example"],
+                                                    envelope(LIST_BODY).encode()))
+        self.assertEqual(got, 200, answer[:300])
 
 
 class Text(RequestTest):

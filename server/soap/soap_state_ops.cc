@@ -9,6 +9,7 @@
 #include <string.h>
 #include <time.h>
 
+#include "accounts.h"
 #include "request_ctx.h"
 #include "security.h"
 #include "soap_handlers.h"
@@ -96,7 +97,11 @@ int zsoap_server_version(struct soap* soap, char* request,
       log_message("rid:%u; failed to get localtime(%u)", rid, static_cast<unsigned>(now));
     }
   }
-  if (core && core->security) {
+  /* Where the authentication server is (a directory of this machine, or a
+  ** host) is for administrators: the others get the empty text */
+  if (core && core->security &&
+      sec_check_access(core->security, ctx->auth_user, CMD_LIST_ACCOUNTS, SEC_KIND_QUIET, nullptr,
+                       nullptr, rid)) {
     char* conn = static_cast<char*>(soap_malloc(soap, 4096));
     if (conn) {
       conn[0] = '\0';

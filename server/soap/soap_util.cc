@@ -460,6 +460,11 @@ void refuse_input(struct soap* soap, request_ctx* ctx, int status) {
   soap->keep_alive = 0;
 }
 
+/* The head scan's line bounds are the engine's line buffers: a longer line
+** would fail in the engine instead of being refused with its status */
+static_assert(HTTP_REQUEST_LINE_MAX <= SOAP_TMPLEN - 2 && HTTP_HEADER_LINE_MAX <= SOAP_HDRLEN - 2,
+              "a head line the scan lets through must fit the engine's buffer");
+
 /* The reads of a request's head: no byte past the empty line that ends it
 ** goes to the engine (those wait for the body or the next request), and
 ** empty lines before the request line are passed over. */
@@ -623,6 +628,7 @@ void zsoap_request_begin(struct soap* soap, int header_timeout) {
   ctx->length_given = 0;
   ctx->content_length = ctx->body_left = 0;
   ctx->te_seen = ctx->auth_seen = 0;
+  ctx->origin = nullptr;
   ctx->framing_status = 0;
   ctx->read_past_end = 0;
   ctx->send_failed = 0;
@@ -788,10 +794,17 @@ char* read_to_end(struct soap* soap, size_t* len) {
       soap->bufidx = soap->buflen;
     }
     if (soap->recv_maxlength > 0 && text.size() > static_cast<size_t>(soap->recv_maxlength)) {
-      soap->error = SOAP_EOM;
+      soap->error = SOAP_LENGTH;
       return nullptr;
     }
     if (soap_recv(soap)) break;
+  }
+  /* the engine's own count of the message passed the limit: it stopped
+  ** handing over the input there, whatever the connection's reader had
+  ** decoded, and what came is not the whole body */
+  if (soap->error == SOAP_EOM || (soap->recv_maxlength > 0 && soap->count > soap->recv_maxlength)) {
+    soap->error = SOAP_LENGTH;
+    return nullptr;
   }
   request_ctx* ctx = soap_request_ctx(soap);
   if (ctx != nullptr && ctx->framing_status != 0) {
@@ -829,7 +842,7 @@ int http_read_body(struct soap* soap, char** body, size_t* length) {
   ** length. */
   if (announced > static_cast<ULONG64>(INT64_MAX) ||
       (soap->recv_maxlength > 0 && announced > static_cast<ULONG64>(soap->recv_maxlength)))
-    return soap->error = SOAP_EOM;
+    return soap->error = SOAP_LENGTH;
   if (chunked) {
     text = read_to_end(soap, &len);
     if (text == nullptr) return soap->error ? soap->error : SOAP_EOM;

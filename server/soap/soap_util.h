@@ -88,7 +88,9 @@ void xml_sanitize_chars(char* text);
 
 /* Reads the request body (chunked to its end, else the announced length)
 ** into the connection's memory, terminated; completes the receive. 0, or
-** the engine's error code (out of memory: no body). */
+** the engine's error code: SOAP_LENGTH for a body longer than the
+** connection's message limit (recv_maxlength), SOAP_EOM when memory ran
+** out (no body). */
 int http_read_body(struct soap* soap, char** body, size_t* length);
 
 /* "boolean", "integer", "decimal", "string", "date" for the field types 1

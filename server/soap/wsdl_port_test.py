@@ -130,11 +130,16 @@ class GetPages(WsdlPortTest):
         s = self.home_server()
         local = "http://%s:%d" % (os.uname().nodename, s.soap_port)
         for host, link in (("", local), ("a:b:c", local), ("<script>", local), ("host:99999", local),
-                           ("[::1]:8080", "http://[::1]:8080"), (None, local)):
+                           ("[::1]:8080", "http://[::1]:8080")):
             status, body = raw_get(s.soap_port, "/", host)
             self.assertEqual(status, 200, host)
             self.assertIn('href="%s/datasvc/"' % link, body, host)
             self.assertNotIn("<script>", body)
+        # no Host header: refused in HTTP/1.1, the local name in HTTP/1.0
+        self.assertEqual(raw_get(s.soap_port, "/", None)[0], 400)
+        status, _, body = port.exchange(s.soap_port, b"GET / HTTP/1.0\r\n\r\n")
+        self.assertEqual(status, 200)
+        self.assertIn('href="%s/datasvc/"' % local, body)
         self.assertIn("WARN: unexpected request endpoint format: http://a:b:c/ (a:b:c/)", s.log())
 
     def test_unserved_paths(self):
