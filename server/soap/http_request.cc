@@ -16,7 +16,7 @@
 **
 ** What names this server is decided from what the connection itself shows
 ** (the address and port it came in on) and the configuration, never from
-** the request. Tested by soap_requests_test.py and rest_port_test.py.
+** the request. Tested by soap_requests_test.py and server/rest/rest_port_test.py.
 */
 #include "http_request.h"
 
