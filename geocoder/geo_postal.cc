@@ -332,14 +332,17 @@ int zr_geo3_find(zr_geo3_handle* handle, const char* postal_code, zr_geo3_result
   if (result == nullptr) return ZR_GEO3_NOT_FOUND;
   const geo_postal_key key = geo_classify_postal(postal_code);
   zr_geo3_result r;
+  /* A key of a family the handle was not made for needs that family. */
+  if ((key.cls == GEO_KEY_DIGITS && !handle->want_us) || (key.cls == GEO_KEY_ALNUM && !handle->want_canada))
+    return ZR_GEO3_NOT_LOADED;
   int rc = ZR_GEO3_NOT_FOUND;
-  if (key.cls == GEO_KEY_DIGITS && handle->want_us) {
+  if (key.cls == GEO_KEY_DIGITS) {
     const uint32_t v = geo_key_value(key);
     if (key.count == 9)
       rc = geo_zip4_cascade(handle, v / 10000, v % 10000, -1, nullptr, &r);
     else if (key.count == 5)
       rc = geo_zip_level(handle, v, &r);
-  } else if (key.cls == GEO_KEY_ALNUM && key.count == 6 && handle->want_canada) {
+  } else if (key.cls == GEO_KEY_ALNUM && key.count == 6) {
     rc = geo_canada_lookup(handle, key, &r, nullptr, nullptr);
   }
   if (rc == ZR_GEO3_OK) *result = r;
@@ -351,7 +354,10 @@ int zr_geo3_pc2area(zr_geo3_handle* handle, const char* postal_code, int16_t* ar
   if (handle == nullptr || !(handle->want_us || handle->want_canada || handle->want_phone))
     return ZR_GEO3_NOT_LOADED;
   const geo_postal_key key = geo_classify_postal(postal_code);
-  if (key.cls == GEO_KEY_DIGITS && (handle->want_us || handle->want_phone)) {
+  const bool zip_data = handle->want_us || handle->want_phone, canada_data = handle->want_canada || handle->want_phone;
+  if ((key.cls == GEO_KEY_DIGITS && !zip_data) || (key.cls == GEO_KEY_ALNUM && !canada_data))
+    return ZR_GEO3_NOT_LOADED;
+  if (key.cls == GEO_KEY_DIGITS) {
     if (key.count != 9 && key.count != 5) return ZR_GEO3_NOT_FOUND;
     const uint32_t zip = geo_key_value(key) / (key.count == 9 ? 10000 : 1);
     const geo_table<geo_zac_entry>& zac = handle->zac;
@@ -367,7 +373,7 @@ int zr_geo3_pc2area(zr_geo3_handle* handle, const char* postal_code, int16_t* ar
     }
     return ZR_GEO3_OK;
   }
-  if (key.cls == GEO_KEY_ALNUM && key.count == 6 && (handle->want_canada || handle->want_phone))
+  if (key.cls == GEO_KEY_ALNUM && key.count == 6)
     return geo_canada_lookup(handle, key, nullptr, area_code, overlays);
   return ZR_GEO3_NOT_FOUND;
 }

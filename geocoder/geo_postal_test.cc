@@ -51,9 +51,10 @@ struct guarded_text {
   char* base = static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
   guarded_text() { EXPECT_EQ(mprotect(base + page, page, PROT_NONE), 0); }
   ~guarded_text() { munmap(base, 2 * page); }
-  /* The bytes of text, unterminated, as the last bytes before the fault. */
-  const char* put(const char* text) {
-    size_t n = strlen(text);
+  /* The bytes of text, unterminated, as the last bytes before the fault;
+  ** with terminated set, its NUL is the last readable byte. */
+  const char* put(const char* text, bool terminated = false) {
+    size_t n = strlen(text) + (terminated ? 1 : 0);
     memcpy(base + page - n, text, n);
     return base + page - n;
   }
@@ -98,7 +99,8 @@ TEST(GeoPostal, Classification) {
 }
 
 /* A key is complete after nine characters (ten phone digits): a text that
-** ends there unterminated is read no further by any export that takes one. */
+** ends there unterminated is read no further by any export that takes one;
+** a shorter key is read to its terminator, and no further. */
 TEST(GeoPostal, CompleteKeysAreReadNoFurther) {
   geo_temp_set set(lookups());
   handle h(set.dir(), 0x7);
@@ -118,6 +120,21 @@ TEST(GeoPostal, CompleteKeysAreReadNoFurther) {
     int n = 0;
     zr_geo3_find(h.h, text, &r);
     zr_geo3_find_dp(h.h, text, 5, nullptr, &r);
+    zr_geo3_pc2area(h.h, text, &area, nullptr);
+    if (zr_geo3_list_blocks(h.h, text, &blocks, &n) == 0) zr_geo3_free_list(blocks);
+  }
+  /* A key short of nine characters, with separators among them, is read
+  ** up to its terminator and not one byte further. */
+  for (const char* code : {"10501-000", "10501 000", "K1A 0B", "K1A-0B1", " 1-2-3-4-5 ", "12345-678-"}) {
+    SCOPED_TRACE(code);
+    const char* text = g.put(code, true);
+    geo_classify_postal(text);
+    zr_geo3_result r;
+    int16_t area = 0;
+    zr_geo3_block* blocks = nullptr;
+    int n = 0;
+    zr_geo3_find(h.h, text, &r);
+    zr_geo3_find_dp(h.h, text, -1, text, &r);
     zr_geo3_pc2area(h.h, text, &area, nullptr);
     if (zr_geo3_list_blocks(h.h, text, &blocks, &n) == 0) zr_geo3_free_list(blocks);
   }
@@ -330,16 +347,19 @@ TEST(GeoPostal, AreaCodesOfPostalCodes) {
   }
 }
 
+/* A key of a family the handle was not made for answers 6, as a lookup
+** of that family does; only a key that is malformed or absent answers 4. */
 TEST(GeoPostal, EveryLookupChecksItsFamily) {
   geo_temp_set set(lookups());
   struct {
     int flags = 0;
-    int find_us, find_ca, find_dp, pc2area, fips, area, fone, zips, blocks;
+    int find_us, find_ca, find_dp, dp_ca, pc2area_us, pc2area_ca, fips, area, fone, zips, blocks;
   } cases[] = {
-      {0, 6, 6, 6, 6, 6, 6, 6, 6, 6},
-      {0x1, 0, 4, 0, 0, 0, 6, 6, 0, 0},
-      {0x2, 4, 0, 6, 0, 6, 6, 6, 6, 6},
-      {0x4, 6, 6, 6, 0, 0, 0, 0, 6, 6},
+      {0, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6},
+      {0x1, 0, 6, 0, 6, 0, 6, 0, 6, 6, 0, 0},
+      {0x2, 6, 0, 6, 6, 6, 0, 6, 6, 6, 6, 6},
+      {0x4, 6, 6, 6, 6, 0, 0, 0, 0, 0, 6, 6},
+      {0x3, 0, 0, 0, 0, 0, 0, 0, 6, 6, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.flags);
@@ -355,7 +375,13 @@ TEST(GeoPostal, EveryLookupChecksItsFamily) {
     EXPECT_EQ(zr_geo3_find(h.h, "12345", &r), c.find_us);
     EXPECT_EQ(zr_geo3_find(h.h, "K1A0B1", &r), c.find_ca);
     EXPECT_EQ(zr_geo3_find_dp(h.h, "20001-0005", 5, nullptr, &r), c.find_dp);
-    EXPECT_EQ(zr_geo3_pc2area(h.h, c.flags == 0x2 ? "K1A0B1" : "10001", &code, nullptr), c.pc2area);
+    EXPECT_EQ(zr_geo3_find_dp(h.h, "K1A0B1", 5, nullptr, &r), c.dp_ca);
+    EXPECT_EQ(zr_geo3_pc2area(h.h, "10001", &code, nullptr), c.pc2area_us);
+    EXPECT_EQ(zr_geo3_pc2area(h.h, "K1A0B1", &code, nullptr), c.pc2area_ca);
+    /* A malformed key of a family the handle has is not found. */
+    if (c.find_us == 0) {
+      EXPECT_EQ(zr_geo3_find(h.h, "1234", &r), 4);
+    }
     EXPECT_EQ(zr_geo3_fips_find(h.h, 36061, &county), c.fips);
     EXPECT_EQ(zr_geo3_area_find(h.h, "212", &area), c.area);
     EXPECT_EQ(zr_geo3_fone_find(h.h, "212 555", &phone), c.fone);
