@@ -186,6 +186,10 @@ TEST(GeoPostal, PostalCodesInOneTable) {
     SCOPED_TRACE(c.text);
     zr_geo3_result r = poisoned<zr_geo3_result>();
     ASSERT_EQ(zr_geo3_find(h.h, c.text, &r), c.rc);
+    /* Asked again, the same. */
+    zr_geo3_result again = poisoned<zr_geo3_result>();
+    ASSERT_EQ(zr_geo3_find(h.h, c.text, &again), c.rc);
+    EXPECT_EQ(memcmp(&r, &again, sizeof r), 0);
     if (c.rc != 0) {
       EXPECT_TRUE(untouched(r));
       continue;
@@ -272,6 +276,7 @@ TEST(GeoPostal, ZipPlusFourBlocksAnswerAsTheBinarySearch) {
     ASSERT_EQ(zr_geo3_find(h.h, c.key, &r), 0);
     EXPECT_EQ(r.block, c.block);
   }
+  EXPECT_NE(h.h->zfr_index_starts, nullptr);
   EXPECT_EQ(h.h->zfr_blocks[0].state, 1);
   EXPECT_NE(h.h->zfr_blocks[0].starts, nullptr);
   EXPECT_EQ(h.h->zfr_blocks[1].state, 2);
@@ -413,6 +418,31 @@ TEST(GeoPostal, EveryLookupChecksItsFamily) {
   EXPECT_EQ(zr_geo3_list_blocks(h.h, "12345", nullptr, &n), 4);
 }
 
+/* A ZIP+4 index whose ranges are not in order is searched by halves, as
+** ever: its start keys would find an entry the halving never meets. */
+TEST(GeoPostal, ZipPlusFourIndexOutOfOrderAnswersAsTheBinarySearch) {
+  const std::string text =
+      "file g3met.dat\nkey=VERSION value=3\nkey=REVISION value=1\n"
+      "file g3zip.idx\n@500 file_id=1 offset=0\n@600 file_id=1 offset=1\n"
+      "file g3zip01.dat\nzip=500 block=9000\nzip=600 block=9001\n"
+      "file g3zfr.idx\nzip_lo=600 addon_lo=0 zip_hi=600 addon_hi=9999 file_id=1 offset=0 len=1\n"
+      "zip_lo=500 addon_lo=0 zip_hi=500 addon_hi=9999 file_id=1 offset=1 len=1\n"
+      "file g3zfr01.dat\nzip=600 addon_lo=0 addon_hi=9999 block=1\nzip=500 addon_lo=0 addon_hi=9999 block=2\n"
+      "file g3dpr.idx\nfile g3pms.dat\nfile g3cnt.idx\nfile g3cms.dat\nfile g3zac.dat\nfile g3ovr.dat\n";
+  geo_temp_set set(geo_parse_description(text));
+  handle h(set.dir(), 0x1);
+  zr_geo3_result r;
+  ASSERT_EQ(zr_geo3_find(h.h, "00600-0050", &r), 0);
+  EXPECT_EQ(r.level, 1);
+  EXPECT_EQ(r.block, 1);
+  /* The halving looks at the first entry only and misses the second: the
+  ** ZIP centre answers. */
+  ASSERT_EQ(zr_geo3_find(h.h, "00500-0050", &r), 0);
+  EXPECT_EQ(r.level, 0);
+  EXPECT_EQ(r.block, 9000);
+  EXPECT_EQ(h.h->zfr_index_starts, nullptr);
+}
+
 /* The cascade hides only "not found" of a finer level: a data file that
 ** cannot be read gives its code, and the caller's record stays as it was. */
 TEST(GeoPostal, FetchFailuresPassThrough) {
@@ -441,6 +471,8 @@ TEST(GeoPostal, FetchFailuresPassThrough) {
     if (c.rc != 0) {
       EXPECT_TRUE(untouched(r));
     }
+    /* A failure is not kept as an answer: asked again, it fails again. */
+    EXPECT_EQ(zr_geo3_find(h.h, c.text, &r), c.rc);
     /* The handle stays usable. */
     EXPECT_EQ(zr_geo3_find(h.h, "1234", &r), 4);
   }
