@@ -688,8 +688,11 @@ int Engine::resolve(void* user, int symbol, exp_value* value) {
   Context& c = *static_cast<Context*>(user);
   if (symbol < 0 || symbol >= (int)c.symbols->size()) return exp_set_null(value), 0;
   const SymbolRef& ref = (*c.symbols)[symbol];
+  /* A row's fields and variables, what row rules read, first. */
+  if (ref.kind == SymbolRef::SLOT) return toExp(*ref.slot, value), 0;
+  /* A row rule has no group: its custom metrics' outputs are null there. */
+  if (c.group == nullptr && ref.kind != SymbolRef::HISTORIC) return exp_set_null(value), 0;
   switch (ref.kind) {
-    case SymbolRef::SLOT: toExp(*ref.slot, value); break;
     case SymbolRef::GROUP_VALUE: toExp(c.group->values[ref.index], value); break;
     case SymbolRef::METRIC: toExp(c.group->metrics[ref.index][ref.metric], value); break;
     case SymbolRef::HISTORIC: {
