@@ -262,6 +262,14 @@ int64_t zfr_find(const zr_geo3_handle* h, const geo_zfr_block* b, uint32_t n, ui
     if (run == 0) return -1;
     const uint32_t first = (run - 1) * GEO_START_RUN;
     const uint32_t in_run = n - first < GEO_START_RUN ? n - first : GEO_START_RUN;
+    /* The run's records are asked for while its start keys are read, so
+    ** that the record found is on its way already: one wait, not two. */
+#if defined(__GNUC__)
+    const uint32_t size = geo_record(GEO_REC_ZFR).size;
+    const uint8_t* records = h->block + size_t(first) * size;
+    for (uint32_t at = 0; at < in_run * size; at += 64) __builtin_prefetch(records + at);
+    __builtin_prefetch(records + in_run * size - 1);
+#endif
     const int64_t k = int64_t(first) + int64_t(count_at_or_below(b->starts + first, in_run, key)) - 1;
     uint64_t lo = 0, hi = 0;
     zfr_range(h, uint32_t(k), &lo, &hi);
