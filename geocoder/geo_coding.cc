@@ -105,6 +105,13 @@ inline void decode_fields(const geo_record_type& type, const uint8_t* bytes, geo
   ** *out cannot then be taken to change the tables. */
   const geo_step* const steps = type.steps;
   uint32_t* const value = out->value;
+  if (type.numbers_only) {
+    for (uint32_t i = first; i < end; ++i) {
+      const geo_step s = steps[i];
+      value[i] = uint32_t((load_be64(bytes + s.base) << s.shl) >> s.shr);
+    }
+    return;
+  }
   bool texts_left = steps == nullptr;
   if (steps != nullptr)
     for (uint32_t i = first; i < end; ++i) {

@@ -94,10 +94,13 @@ struct geo_record_type {
   uint32_t bits;      /* total field width */
   uint32_t size;      /* bits rounded up to whole bytes */
   const geo_step* steps;
+  bool numbers_only;  /* no text field: every field is read by its step */
 };
 
-/* The table of a record type. */
-const geo_record_type& geo_record(geo_record_id id);
+/* The tables of the record types, by id (geo_tables.cc). */
+extern const geo_record_type geo_record_types[GEO_REC_COUNT];
+/* The table of a record type (an id beyond the types gives the first). */
+inline const geo_record_type& geo_record(geo_record_id id) { return geo_record_types[id < GEO_REC_COUNT ? id : 0]; }
 /* The record type of a data file name ("g3zfr07.dat" gives GEO_REC_ZFR);
 ** GEO_REC_COUNT when the name is not one of the set. Version-2 names are
 ** accepted too. */

@@ -270,7 +270,11 @@ int64_t zfr_find(const zr_geo3_handle* h, const geo_zfr_block* b, uint32_t n, ui
     for (uint32_t at = 0; at < in_run * size; at += 64) __builtin_prefetch(records + at);
     __builtin_prefetch(records + in_run * size - 1);
 #endif
-    const int64_t k = int64_t(first) + int64_t(count_at_or_below(b->starts + first, in_run, key)) - 1;
+    /* The run's keys at or below key, counted one by one: a run is short,
+    ** and the count has no branch on the keys. */
+    uint32_t below = 0;
+    for (uint32_t j = 0; j < in_run; ++j) below += uint64_t(b->starts[first + j]) <= key ? 1u : 0u;
+    const int64_t k = int64_t(first) + int64_t(below) - 1;
     uint64_t lo = 0, hi = 0;
     zfr_range(h, uint32_t(k), &lo, &hi);
     return key <= hi ? k : -1;

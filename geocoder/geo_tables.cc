@@ -228,12 +228,25 @@ STEPS(k_cnt, 375)
 STEPS(k_ovr, 110)
 #undef STEPS
 
-#define TYPE(file, table, bits) \
-  { file, table, uint32_t(sizeof(table) / sizeof(table[0])), bits, (bits + 7) / 8, nullptr }
-#define STEPPED(file, table, bits) \
-  { file, table, uint32_t(sizeof(table) / sizeof(table[0])), bits, (bits + 7) / 8, table##_steps.data() }
+/* Whether a table has no text field. */
+template <size_t N>
+constexpr bool numbers_only(const geo_field (&table)[N]) {
+  for (size_t i = 0; i < N; ++i)
+    if (table[i].kind == GEO_KIND_TEXT) return false;
+  return true;
+}
 
-const geo_record_type k_types[GEO_REC_COUNT] = {
+#define TYPE(file, table, bits) \
+  { file, table, uint32_t(sizeof(table) / sizeof(table[0])), bits, (bits + 7) / 8, nullptr, false }
+#define STEPPED(file, table, bits)                                                                     \
+  {                                                                                                   \
+    file, table, uint32_t(sizeof(table) / sizeof(table[0])), bits, (bits + 7) / 8, table##_steps.data(), \
+        numbers_only(table)                                                                            \
+  }
+
+}  // namespace
+
+const geo_record_type geo_record_types[GEO_REC_COUNT] = {
     STEPPED("g3met.dat", k_meta, 123),       TYPE("g3zip.idx", k_zip_index, 24),
     STEPPED("g3zip%02d.dat", k_zip, 173),    STEPPED("g3zfr.idx", k_zfr_index, 104),
     STEPPED("g3zfr%02d.dat", k_zfr, 201),    STEPPED("g3dpr.idx", k_dp_index, 120),
@@ -247,8 +260,6 @@ const geo_record_type k_types[GEO_REC_COUNT] = {
 #undef TYPE
 #undef STEPPED
 
-}  // namespace
-
 const geo_v2_pair geo_v2_names[] = {
     {"g3can.dat", "gca.dat"}, {"g3can.idx", "gca.idx"}, {"g3cms.dat", "hcm.dat"},
     {"g3cnt.dat", "hcn.dat"}, {"g3cnt.idx", "hcn.idx"}, {"g3fon.dat", "fon.dat"},
@@ -257,7 +268,6 @@ const geo_v2_pair geo_v2_names[] = {
 };
 const size_t geo_v2_name_count = sizeof(geo_v2_names) / sizeof(geo_v2_names[0]);
 
-const geo_record_type& geo_record(geo_record_id id) { return k_types[id < GEO_REC_COUNT ? id : 0]; }
 
 const char* geo_v2_name(const char* name) {
   for (size_t i = 0; i < geo_v2_name_count; ++i)
@@ -276,7 +286,7 @@ geo_record_id geo_record_of_file(const char* name) {
   for (size_t i = 0; i < geo_v2_name_count; ++i)
     if (strcmp(geo_v2_names[i].v2, name) == 0) name = geo_v2_names[i].name;
   for (int id = 0; id < GEO_REC_COUNT; ++id) {
-    const char* file = k_types[id].name;
+    const char* file = geo_record_types[id].name;
     if (strchr(file, '%') != nullptr ? is_section_of(name, file) : strcmp(name, file) == 0)
       return geo_record_id(id);
   }
