@@ -13,6 +13,7 @@
 */
 #include "geo_coding.h"
 
+#include <assert.h>
 #include <math.h>
 #include <string.h>
 
@@ -106,6 +107,7 @@ inline void decode_fields(const geo_record_type& type, const uint8_t* bytes, geo
   const geo_step* const steps = type.steps;
   uint32_t* const value = out->value;
   if (type.numbers_only) {
+    assert(steps != nullptr);
     for (uint32_t i = first; i < end; ++i) {
       const geo_step s = steps[i];
       value[i] = uint32_t((load_be64(bytes + s.base) << s.shl) >> s.shr);
@@ -147,7 +149,7 @@ void geo_decode_head(const geo_record_type& type, const uint8_t* bytes, geo_deco
 
 void geo_decode_tail(const geo_record_type& type, const uint8_t* bytes, geo_decoded* out, uint32_t first,
                      bool texts) {
-  decode_fields(type, bytes, out, first, type.count, texts);
+  decode_fields(type, bytes, out, first < type.count ? first : type.count, type.count, texts);
 }
 
 void geo_decode(const geo_record_type& type, const uint8_t* bytes, geo_decoded* out, bool texts) {
