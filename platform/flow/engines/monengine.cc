@@ -560,6 +560,9 @@ class Engine final : public MEMain {
   /* Evaluates code; false with the text logged as "rule <n>: <text>" on an
   ** evaluation error. */
   bool evaluate(const Compiled& c, const exp_pcode* code, Context& context, exp_value* result);
+  /* The failure of an evaluation, logged; false. Out of line, so that the
+  ** evaluation of every row carries none of its text. */
+  [[gnu::noinline, gnu::cold]] bool evaluationFailed(const Compiled& c, Context& context, exp_value* result);
   bool truth(const Compiled& c, const exp_pcode* code, Context& context);
   void addToGroup(Rule& rule);
   void computeGroup(Rule& rule, Group& group, const std::string& text);
@@ -734,6 +737,10 @@ bool Engine::evaluate(const Compiled& c, const exp_pcode* code, Context& context
   if (code == nullptr) return true;
   context.symbols = &c.symbols;
   if (exp_eval(c.engine, code, resolve, &context, result) == EXP_OK) return true;
+  return evaluationFailed(c, context, result);
+}
+
+bool Engine::evaluationFailed(const Compiled& c, Context& context, exp_value* result) {
   const char* text = "";
   exp_error_info(c.engine, nullptr, &text, nullptr, nullptr);
   VqbString line;
