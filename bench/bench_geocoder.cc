@@ -568,14 +568,17 @@ int main(int argc, char** argv) {
     vqbench::report(what, vqbench::compare_rates(all(keys, find), all(keys, peer), keys.size(), rounds), peer_name,
                     goal);
   };
-  turns("geocoder: ZIP lookups, large set", g_zips, map_zip, "std::unordered_map", 7, 0.3);
-  turns("geocoder: ZIP+4 lookups, large set", g_zip4s, map_zip4, "std::unordered_map", 7, 0.2);
+  turns("geocoder: ZIP lookups, large set", g_zips, map_zip, "std::unordered_map", 7, 0.5);
+  turns("geocoder: ZIP+4 lookups, large set", g_zip4s, map_zip4, "std::unordered_map", 7, 0.3);
   turns("geocoder: ZIP lookups, large set", g_zips, sql_zip, "SQLite 3, prepared", 3, 0);
   turns("geocoder: ZIP+4 lookups, large set", g_zip4s, sql_zip4, "SQLite 3, prepared", 3, 0);
   vqbench::print_ratio(reporter, "ZIP+4 key order / random order", "k/s", 1000.0, "BM_FindZip4Sorted", "BM_FindZip4",
                        "random order");
-  printf("start keys the handle learnt of the ZIP+4 blocks: %.2f MiB; the hash maps hold %zu and %zu answers\n",
-         double(g_handle->zfr_start_bytes) / 1048576.0, g_zip_map.size(), g_zip4_map.size());
+  printf("start keys the handle learnt of the ZIP+4 blocks: %.2f MiB, of its index %.1f KiB; the hash maps hold %zu and "
+         "%zu answers\n",
+         double(g_handle->zfr_start_bytes) / 1048576.0,
+         g_handle->zfr_index_starts != nullptr ? double(g_handle->zfr.count) * 4 / 1024.0 : 0.0, g_zip_map.size(),
+         g_zip4_map.size());
   for (sqlite3_stmt* st : {g_q_zip, g_q_zip4, g_q_dp, g_q_points, g_q_phone}) sqlite3_finalize(st);
   sqlite3_close(g_db);
   zr_geo3_destroy(kept);

@@ -3,16 +3,21 @@
 //  - 1 000 000 rows of six fields through setFieldValue and processRow for
 //    a task with three row rules (the rule engine's trigger counts), against
 //    pandas boolean filters over a loaded frame (bench/monitor_exec_pandas.py,
-//    rows made with the same rule of thumb: the rates are compared, not the
-//    counts) and SQLite summing the three predicates over the same rows
-//    already loaded into an in-memory table (its counts must equal ours);
+//    run beside it over the same rows, which this program writes to a file
+//    for it; its counts must equal ours) and SQLite summing the three
+//    predicates over the same rows already loaded into an in-memory table
+//    (its counts must equal ours too). Our host does what a host does for
+//    each row: it sets the row's values from its own record (numbers set,
+//    texts handed over where they lie) and calls processRow;
 //  - the same rows through one group rule over 10 000 groups (the engine
 //    computes all 25 standard metrics of two fields), against pandas'
-//    groupby and SQLite's GROUP BY with COUNT, SUM, AVG, MIN and MAX.
+//    groupby and SQLite's GROUP BY with COUNT, SUM, AVG, MIN and MAX (the
+//    number of groups above the rule's mean must agree).
 // Our run is the whole task: session, start, rows and finish. The summary
 // rows take the median of five rounds of each side, run in turns.
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <filesystem>
 #include <random>
@@ -101,13 +106,17 @@ std::vector<int> runTask(int task, int rules) {
     fprintf(stderr, "start: %s\n", session->getLastError().c_str());
     exit(1);
   }
-  VqbDatavar v[6];
+  VqbDatavar v[3], code;
+  code.setNull(4);
   for (const Row& r : rows()) {
-    v[0].setInt(r.amount), v[1].setInt(r.qty), v[2].setReal(r.price), v[3].assign(r.city);
-    if (r.codeNull) v[4].setNull(4);
-    else v[4].assign("C1");
-    v[5].setInt(r.group);
-    for (int i = 0; i < 6; i++) exec->setFieldValue(i, v[i], false);
+    v[0].setInt(r.amount), v[1].setInt(r.qty), v[2].setReal(r.price);
+    exec->setFieldValue(0, v[0], false);
+    exec->setFieldValue(1, v[1], false);
+    exec->setFieldValue(2, v[2], false);
+    exec->setFieldValue(3, VqbDatavar(r.city), false);
+    exec->setFieldValue(4, r.codeNull ? code : VqbDatavar("C1"), false);
+    v[0].setInt(r.group);
+    exec->setFieldValue(5, v[0], false);
     exec->processRow();
   }
   exec->finish();
@@ -169,13 +178,50 @@ int peerGroups() {
   return groups;
 }
 
-/* pandas' rates of the filters and the groupby, rows per second, from one
-** run of the peer script; none when pandas is not installed. */
-bool pandasRates(double* filters, double* groups) {
-  std::string command = std::string("/usr/bin/python3 ") + VQ_PANDAS_PEER + " --rates";
+/* The rows as the pandas peer reads them (monitor_exec_pandas.py): the
+** count, then the columns AMOUNT, QTY, GRP (64-bit integers), PRICE
+** (doubles), CITY (an index into k_cities, a byte) and CODE (1 null, a
+** byte), in the byte order of this machine, which the script takes as
+** little-endian. */
+std::string rowsFile() {
+  static std::string path = [] {
+    std::string file = repository().dir + "/rows.bin";
+    FILE* f = fopen(file.c_str(), "wb");
+    if (f == nullptr) exit(1);
+    const int64_t n = k_rows;
+    fwrite(&n, sizeof n, 1, f);
+    auto column = [&](auto value) {
+      for (const Row& r : rows()) {
+        auto x = value(r);
+        fwrite(&x, sizeof x, 1, f);
+      }
+    };
+    column([](const Row& r) { return r.amount; });
+    column([](const Row& r) { return r.qty; });
+    column([](const Row& r) { return r.group; });
+    column([](const Row& r) { return r.price; });
+    column([](const Row& r) {
+      uint8_t city = 0;
+      while (strcmp(k_cities[city], r.city) != 0) city++;
+      return city;
+    });
+    column([](const Row& r) { return (uint8_t)(r.codeNull ? 1 : 0); });
+    if (fclose(f) != 0) exit(1);
+    return file;
+  }();
+  return path;
+}
+
+/* One run of the pandas peer over our rows: the three trigger counts and
+** the groups above the mean it computed, then its rates of the filters and
+** the groupby in rows per second; false when pandas is not installed. */
+bool pandasRun(std::vector<int>* counts, int* groups, double* filters, double* grouped) {
+  std::string command = std::string("/usr/bin/python3 ") + VQ_PANDAS_PEER + " '" + rowsFile() + "' --rates";
   FILE* peer = popen(command.c_str(), "r");
   if (peer == nullptr) return false;
-  bool read = fscanf(peer, "%lf %lf", filters, groups) == 2;
+  int c[3] = {0, 0, 0};
+  bool read = fscanf(peer, "%d %d %d %d %lf %lf", &c[0], &c[1], &c[2], groups, filters, grouped) == 6;
+  *counts = {c[0], c[1], c[2]};
   return pclose(peer) == 0 && read;
 }
 
@@ -222,7 +268,15 @@ void summary() {
     rowRules.push_back(vqbench::rate_of([] { benchmark::DoNotOptimize(runTask(1, 3)); }, k_rows));
     groupRule.push_back(vqbench::rate_of([] { benchmark::DoNotOptimize(runTask(2, 1)); }, k_rows));
     double filters = 0, grouped = 0;
-    if (pandas && pandasRates(&filters, &grouped)) {
+    std::vector<int> pandasCounts;
+    int pandasGroupCount = -1;
+    if (pandas && pandasRun(&pandasCounts, &pandasGroupCount, &filters, &grouped)) {
+      /* Its rates count only when it found what we found. */
+      if (pandasCounts != ours || pandasGroupCount != groups[0]) {
+        fprintf(stderr, "the rule engine and pandas disagree: pandas counts %d %d %d, groups %d\n",
+                pandasCounts[0], pandasCounts[1], pandasCounts[2], pandasGroupCount);
+        exit(1);
+      }
       pandasFilters.push_back(filters);
       pandasGroups.push_back(grouped);
     } else {

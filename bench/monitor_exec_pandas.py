@@ -1,11 +1,19 @@
 #!/usr/bin/python3
-"""The pandas peer of bench_monitor_exec: the same 1 000 000 rows (made
-with the same rule of thumb, not the same random numbers: the rates, not
-the counts, are compared) filtered by the three row predicates and grouped
-into 10 000 groups with COUNT, SUM, MEAN, MIN and MAX by pandas, over a
-frame loaded before the timing. Prints rows per second of each, the best of
-three; with --rates only the two numbers, which bench_monitor_exec reads and
-sets beside its own rates in the summary."""
+"""The pandas peer of bench_monitor_exec: the benchmark's own rows, read from
+the file it writes (its layout below), loaded into a frame before the
+timing, filtered by the three row predicates and grouped into 10 000 groups
+with COUNT, SUM, MEAN, MIN and MAX by pandas. It prints first what it
+computed (the three trigger counts and the number of groups whose mean
+AMOUNT is above 540), which the benchmark checks against its own counts
+before it reads a rate, then rows per second of each, the best of three.
+
+Usage: monitor_exec_pandas.py ROWS_FILE [--rates]; with --rates the output
+is one line: the four counts and the two rates.
+
+ROWS_FILE: the row count n as a little-endian 64-bit integer, then the
+columns one after the other: AMOUNT, QTY and GRP as n 64-bit integers
+each, PRICE as n doubles, the CITY of each row as n bytes (an index into
+CITIES) and the CODE of each row as n bytes (1: null, 0: "C1")."""
 import sys
 import time
 
@@ -16,34 +24,42 @@ except ImportError:
     print("monitor_exec_pandas: pandas is not installed (python3-pandas); skipped")
     sys.exit(1 if "--rates" in sys.argv[1:] else 0)
 
-ROWS = 1000000
-GROUPS = 10000
+CITIES = ["Paris", "Lyon", "Nice", "Brest", "Lille"]
 
 
-def frame():
-    random = np.random.default_rng(7)
+def frame(path):
+    with open(path, "rb") as f:
+        n = int(np.frombuffer(f.read(8), dtype="<i8")[0])
+        column = lambda dtype: np.frombuffer(f.read(n * np.dtype(dtype).itemsize), dtype=dtype)
+        amount, qty, group, price = column("<i8"), column("<i8"), column("<i8"), column("<f8")
+        city, code_null = column("u1"), column("u1")
     return pd.DataFrame({
-        "AMOUNT": random.integers(0, 1000, ROWS),
-        "QTY": random.integers(0, 50, ROWS),
-        "PRICE": random.integers(0, 10000, ROWS) / 100.0,
-        "CITY": random.choice(["Paris", "Lyon", "Nice", "Brest", "Lille"], ROWS),
-        "CODE": np.where(random.integers(0, 20, ROWS) == 0, None, "C1"),
-        "GRP": random.integers(0, GROUPS, ROWS),
+        "AMOUNT": amount,
+        "QTY": qty,
+        "PRICE": price,
+        "CITY": np.array(CITIES, dtype=object)[city],
+        "CODE": np.where(code_null == 1, None, "C1"),
+        "GRP": group,
     })
 
 
-def rate(work):
+def rate(rows, work):
     best = None
     for _ in range(3):
         start = time.perf_counter()
         work()
         elapsed = time.perf_counter() - start
         best = elapsed if best is None else min(best, elapsed)
-    return ROWS / best
+    return rows / best
 
 
 def main():
-    data = frame()
+    args = [a for a in sys.argv[1:] if a != "--rates"]
+    if len(args) != 1:
+        print(__doc__.strip().split("\n\n")[1], file=sys.stderr)
+        sys.exit(2)
+    data = frame(args[0])
+    rows = len(data)
 
     def filters():
         p1 = int((data.AMOUNT > 500).sum())
@@ -56,11 +72,13 @@ def main():
                                      "PRICE": ["sum", "mean", "min", "max"]})
         return int((g[("AMOUNT", "mean")] > 540).sum())
 
-    lines = [("three row rules (pandas)", rate(filters)), ("group rule, 10 000 groups (pandas)", rate(groups))]
+    counts = filters() + (groups(),)
+    rates = (rate(rows, filters), rate(rows, groups))
     if "--rates" in sys.argv[1:]:
-        print("%.0f %.0f" % (lines[0][1], lines[1][1]))
+        print("%d %d %d %d %.0f %.0f" % (counts + rates))
         return
-    for what, value in lines:
+    print("trigger counts %d %d %d, groups above the mean %d" % counts)
+    for what, value in zip(["three row rules (pandas)", "group rule, 10 000 groups (pandas)"], rates):
         print("%-44s pandas %12.0f rows/s" % (what, value))
 
 

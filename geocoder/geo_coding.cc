@@ -13,6 +13,7 @@
 */
 #include "geo_coding.h"
 
+#include <assert.h>
 #include <math.h>
 #include <string.h>
 
@@ -74,31 +75,58 @@ uint32_t geo_write_key(uint8_t* buffer, uint32_t pos, uint32_t value, uint32_t w
 
 namespace {
 
-/* The w bits (0 to 32) from bit pos on of a record of size bytes: the
-** eight bytes from the field's first byte, most significant first, hold
-** all of it, since a field starts at most 7 bits into its byte; near the
-** record's end the bytes beyond it count as zero and are not read. */
+/* The eight bytes at p as one number, the first byte most significant. */
+inline uint64_t load_be64(const uint8_t* p) {
+  uint64_t v;
+  memcpy(&v, p, sizeof v);
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  return __builtin_bswap64(v);
+#elif defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return v;
+#else
+  return uint64_t(p[0]) << 56 | uint64_t(p[1]) << 48 | uint64_t(p[2]) << 40 | uint64_t(p[3]) << 32 |
+         uint64_t(p[4]) << 24 | uint64_t(p[5]) << 16 | uint64_t(p[6]) << 8 | uint64_t(p[7]);
+#endif
+}
+
+/* The w bits (0 to 32) from bit pos on of a record of size bytes shorter
+** than eight (longer ones are read by their steps): the record's bytes
+** from the field's first one, the bytes beyond it counting as zero. */
 inline uint32_t record_bits(const uint8_t* rec, uint32_t size, uint32_t pos, uint32_t w) {
   const uint32_t at = pos >> 3;
   uint64_t v = 0;
-  if (at + 8 <= size) {
-    const uint8_t* p = rec + at;
-    v = uint64_t(p[0]) << 56 | uint64_t(p[1]) << 48 | uint64_t(p[2]) << 40 | uint64_t(p[3]) << 32 |
-        uint64_t(p[4]) << 24 | uint64_t(p[5]) << 16 | uint64_t(p[6]) << 8 | uint64_t(p[7]);
-  } else {
-    for (uint32_t i = 0; i < 8; ++i) v = v << 8 | (at + i < size ? rec[at + i] : 0u);
-  }
+  for (uint32_t i = 0; i < 8; ++i) v = v << 8 | (at + i < size ? rec[at + i] : 0u);
   return w == 0 ? 0 : uint32_t((v << (pos & 7)) >> (64 - w));
 }
 
-}  // namespace
-
-void geo_decode_head(const geo_record_type& type, const uint8_t* bytes, geo_decoded* out, uint32_t count,
-                     bool texts) {
-  if (count > type.count) count = type.count;
-  int text = 0;
-  for (uint32_t i = 0; i < count; ++i) {
+/* Fields first to end (end at most type.count) of the record at bytes. */
+inline void decode_fields(const geo_record_type& type, const uint8_t* bytes, geo_decoded* out, uint32_t first,
+                          uint32_t end, bool texts) {
+  /* The numbers by their steps, read into locals first: the stores into
+  ** *out cannot then be taken to change the tables. */
+  const geo_step* const steps = type.steps;
+  uint32_t* const value = out->value;
+  if (type.numbers_only) {
+    assert(steps != nullptr);
+    for (uint32_t i = first; i < end; ++i) {
+      const geo_step s = steps[i];
+      value[i] = uint32_t((load_be64(bytes + s.base) << s.shl) >> s.shr);
+    }
+    return;
+  }
+  bool texts_left = steps == nullptr;
+  if (steps != nullptr)
+    for (uint32_t i = first; i < end; ++i) {
+      const geo_step s = steps[i];
+      if (s.text) texts_left = true;
+      else value[i] = uint32_t((load_be64(bytes + s.base) << s.shl) >> s.shr);
+    }
+  if (!texts_left) return;
+  int text = 0; /* text[] slot of the next kind-6 field */
+  for (uint32_t i = 0; i < first; ++i) text += type.fields[i].kind == GEO_KIND_TEXT;
+  for (uint32_t i = first; i < end; ++i) {
     const geo_field& field = type.fields[i];
+    if (steps != nullptr && field.kind != GEO_KIND_TEXT) continue; /* read above */
     if (field.kind == GEO_KIND_TEXT) {
       out->value[i] = 0;
       if (texts && text < GEO_MAX_TEXTS) {
@@ -110,6 +138,18 @@ void geo_decode_head(const geo_record_type& type, const uint8_t* bytes, geo_deco
       out->value[i] = record_bits(bytes, type.size, field.first_bit, field.width);
     }
   }
+}
+
+}  // namespace
+
+void geo_decode_head(const geo_record_type& type, const uint8_t* bytes, geo_decoded* out, uint32_t count,
+                     bool texts) {
+  decode_fields(type, bytes, out, 0, count < type.count ? count : type.count, texts);
+}
+
+void geo_decode_tail(const geo_record_type& type, const uint8_t* bytes, geo_decoded* out, uint32_t first,
+                     bool texts) {
+  decode_fields(type, bytes, out, first < type.count ? first : type.count, type.count, texts);
 }
 
 void geo_decode(const geo_record_type& type, const uint8_t* bytes, geo_decoded* out, bool texts) {

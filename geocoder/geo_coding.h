@@ -4,9 +4,10 @@
 ** Every data file is a flat run of fixed-size, bit-packed records. Each of
 ** the 18 record types is described by a constant field table (geo_tables.cc,
 ** the one place where widths, kinds, maxima and dictionaries are written
-** down); one generic decoder reads any record through its table, and the
-** test writer (testing/geo_writer.h) packs records through the same tables.
-** No record type has a reader of its own.
+** down); one generic decoder reads any record through its table (by the
+** steps the table gives its fields when it is compiled), and the test
+** writer (testing/geo_writer.h) packs records through the same tables. No
+** record type has a reader of its own.
 **
 ** Bit order: bit 0 of a record is the most significant bit of its first
 ** byte; a field's first bit is its most significant bit. There is no byte
@@ -73,17 +74,33 @@ enum geo_record_id : uint8_t {
   GEO_REC_COUNT
 };
 
-/* A record type: its field table, total bits and byte size. */
+/* How the decoder reads one field of a record of eight bytes or more,
+** derived from its table entry when the tables are compiled: the field is
+** ((the eight bytes from byte `base` on, most significant first) << shl)
+** >> shr, the eight bytes lying inside the record. */
+struct geo_step {
+  uint16_t base;
+  uint8_t shl;
+  uint8_t shr;
+  bool text; /* a kind-6 field, read through the bit cursor instead */
+};
+
+/* A record type: its field table, total bits and byte size, and the steps
+** of its fields (null for a record shorter than eight bytes). */
 struct geo_record_type {
   const char* name;   /* the file name, or its format for section files */
   const geo_field* fields;
   uint32_t count;
   uint32_t bits;      /* total field width */
   uint32_t size;      /* bits rounded up to whole bytes */
+  const geo_step* steps;
+  bool numbers_only;  /* no text field: every field is read by its step */
 };
 
-/* The table of a record type. */
-const geo_record_type& geo_record(geo_record_id id);
+/* The tables of the record types, by id (geo_tables.cc). */
+extern const geo_record_type geo_record_types[GEO_REC_COUNT];
+/* The table of a record type (an id beyond the types gives the first). */
+inline const geo_record_type& geo_record(geo_record_id id) { return geo_record_types[id < GEO_REC_COUNT ? id : 0]; }
 /* The record type of a data file name ("g3zfr07.dat" gives GEO_REC_ZFR);
 ** GEO_REC_COUNT when the name is not one of the set. Version-2 names are
 ** accepted too. */
@@ -186,6 +203,10 @@ void geo_decode(const geo_record_type& type, const uint8_t* bytes, geo_decoded* 
 /* The same for the first `count` fields only (value[] beyond them
 ** untouched): what a search compares, without the rest of the record. */
 void geo_decode_head(const geo_record_type& type, const uint8_t* bytes, geo_decoded* out, uint32_t count,
+                     bool texts = false);
+/* The same for the fields from `first` on (value[] before it untouched):
+** the rest of a record whose head a search has decoded already. */
+void geo_decode_tail(const geo_record_type& type, const uint8_t* bytes, geo_decoded* out, uint32_t first,
                      bool texts = false);
 
 /* ---- coded values -------------------------------------------------------- */

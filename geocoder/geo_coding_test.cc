@@ -212,22 +212,35 @@ TEST(GeoCoding, RandomRecordsOfEveryTypeReadBackAsWritten) {
   }
 }
 
-/* A head decode gives the first fields of the full decode and leaves the
-** rest alone. */
-TEST(GeoCoding, HeadDecodesStopAtTheirCount) {
+/* Over random bytes, every number of a full decode is the field read bit
+** by bit (the eight-byte reads near a record's end included); a head
+** decode gives the first fields and a tail decode the last ones, leaving
+** the others alone. */
+TEST(GeoCoding, HeadAndTailDecodesReadTheFieldsBitByBit) {
   std::mt19937 rng(7);
   for (int id = 0; id < GEO_REC_COUNT; ++id) {
     const geo_record_type& t = geo_record(geo_record_id(id));
     SCOPED_TRACE(t.name);
     std::vector<uint8_t> rec(t.size);
-    for (auto& b : rec) b = uint8_t(rng());
-    geo_decoded full, head;
-    geo_decode(t, rec.data(), &full, false);
-    for (uint32_t n = 0; n <= t.count; ++n) {
-      memset(&head, 0xAB, sizeof head);
-      geo_decode_head(t, rec.data(), &head, n);
-      for (uint32_t i = 0; i < t.count; ++i)
-        ASSERT_EQ(head.value[i], i < n ? full.value[i] : 0xABABABABu) << n << " " << i;
+    for (int round = 0; round < 50; ++round) {
+      for (auto& b : rec) b = uint8_t(rng());
+      geo_decoded full, part;
+      geo_decode(t, rec.data(), &full, false);
+      for (uint32_t i = 0; i < t.count; ++i) {
+        if (t.fields[i].kind == GEO_KIND_TEXT) continue;
+        geo_cursor bits = {rec.data(), t.fields[i].first_bit};
+        ASSERT_EQ(full.value[i], geo_read_bits(&bits, t.fields[i].width)) << t.fields[i].name;
+      }
+      for (uint32_t n = 0; n <= t.count; ++n) {
+        memset(&part, 0xAB, sizeof part);
+        geo_decode_head(t, rec.data(), &part, n);
+        for (uint32_t i = 0; i < t.count; ++i)
+          ASSERT_EQ(part.value[i], i < n ? full.value[i] : 0xABABABABu) << "head " << n << " " << i;
+        memset(&part, 0xAB, sizeof part);
+        geo_decode_tail(t, rec.data(), &part, n);
+        for (uint32_t i = 0; i < t.count; ++i)
+          ASSERT_EQ(part.value[i], i >= n ? full.value[i] : 0xABABABABu) << "tail " << n << " " << i;
+      }
     }
   }
 }

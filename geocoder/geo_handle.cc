@@ -420,6 +420,7 @@ void geo_free_handle(zr_geo3_handle* h) {
       free(h->zfr_blocks[i].firsts);
     }
   free(h->zfr_blocks);
+  free(h->zfr_index_starts);
   free(h->path);
   free(h->chain);
   free(h->chain_len);

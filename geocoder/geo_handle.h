@@ -29,7 +29,13 @@ constexpr uint32_t GEO_SECTIONS = 128; /* section numbers: 7 bits */
 constexpr size_t GEO_DIR_MAX = 4096 - 18;
 
 /* ---- in-memory tables ----------------------------------------------------- */
-struct geo_zip_entry { uint8_t file_id; uint32_t offset; };
+/* Four bytes an entry, twice as many to a cache line as a byte and a word
+** would give: the fields' widths in the file are 7 and 17 bits. */
+struct geo_zip_entry {
+  uint32_t file_id : 7;
+  uint32_t offset : 25;
+};
+static_assert(sizeof(geo_zip_entry) == 4, "a ZIP index entry packs into one word");
 struct geo_zfr_entry {
   uint32_t zip_lo; uint16_t addon_lo; uint32_t zip_hi; uint16_t addon_hi;
   uint8_t file_id; uint32_t offset; uint16_t len;
@@ -118,6 +124,10 @@ struct zr_geo3_handle {
   geo::geo_table<geo::geo_zip_entry> zip;
   geo::geo_table<geo::geo_zfr_entry> zfr;
   geo::geo_zfr_block* zfr_blocks; /* per ZIP+4 index entry, made at the first ZIP+4 lookup */
+  /* The ZIP+4 index's start keys, one per entry, made with zfr_blocks when
+  ** its ranges are in order (null otherwise: the index is then searched by
+  ** halves, entry by entry). */
+  uint32_t* zfr_index_starts;
   size_t zfr_start_bytes;          /* bytes of the start keys held */
   geo::geo_table<geo::geo_dp_entry> dpr;
   geo::geo_table<geo::geo_can_entry> can;

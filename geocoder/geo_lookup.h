@@ -64,6 +64,13 @@ inline void geo_decode_keys_at(const zr_geo3_handle* h, geo_record_id id, uint32
   const geo_record_type& t = geo_record(id);
   geo_decode_head(t, h->block + size_t(i) * t.size, out, count);
 }
+/* Decodes the numbers from field `first` on of record i of the current
+** block: the answer of a record whose keys a search has read already. */
+inline void geo_decode_rest_at(const zr_geo3_handle* h, geo_record_id id, uint32_t i, geo_decoded* out,
+                               uint32_t first) {
+  const geo_record_type& t = geo_record(id);
+  geo_decode_tail(t, h->block + size_t(i) * t.size, out, first);
+}
 /* ZIP+4 key of a ZIP code and an add-on (64 bits: stored fields may hold
 ** more than valid data does). */
 inline uint64_t geo_zip4_key(uint64_t zip, uint64_t addon) { return zip * 10000 + addon; }
@@ -80,6 +87,7 @@ struct geo_postal_key {
   int cls;
   char chars[10]; /* at most 9 and the NUL */
   int count;
+  uint32_t value; /* of the digits of class 1 (at most nine, so it fits); else 0 */
 };
 
 /* Classifies a postal-code text (null is class 0): leading white space and
@@ -88,7 +96,7 @@ struct geo_postal_key {
 ** between them passed over; anything else gives class 0. */
 geo_postal_key geo_classify_postal(const char* text);
 /* The decimal value of a key's digits (at most nine, so it fits). */
-uint32_t geo_key_value(const geo_postal_key& key);
+inline uint32_t geo_key_value(const geo_postal_key& key) { return key.value; }
 
 /* Classifies a phone text into its area code and exchange: leading ones
 ** (a country prefix) dropped, white space and punctuation passed over

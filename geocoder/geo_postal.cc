@@ -32,7 +32,8 @@ constexpr unsigned k_skip = NP_UCHAR_AS_SPACE | NP_UCHAR_AS_PUNCT; /* passed ove
 /* ---- keys ------------------------------------------------------------------- */
 
 geo_postal_key geo_classify_postal(const char* text) {
-  geo_postal_key key = {GEO_KEY_INVALID, {0}, 0};
+  const geo_postal_key invalid = {GEO_KEY_INVALID, {0}, 0, 0};
+  geo_postal_key key = invalid;
   if (text == nullptr) return key;
   const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
   while (*s != '\0' && is_class(*s, k_skip)) ++s;
@@ -40,23 +41,35 @@ geo_postal_key geo_classify_postal(const char* text) {
   if (!digits && !is_class(*s, NP_UCHAR_AS_ALPHA)) return key;
   int n = 0;
   /* The count first: a complete key ends the walk before the byte after it. */
-  for (; n < 9 && *s != '\0'; ++s) {
-    if (is_class(*s, k_skip)) continue;
-    /* Digits only, or a letter place (even) and a digit place (odd) in turn. */
-    const bool want_digit = digits || n % 2 == 1;
-    if (!is_class(*s, want_digit ? NP_UCHAR_AS_DIGIT : NP_UCHAR_AS_ALPHA)) return geo_postal_key{GEO_KEY_INVALID, {0}, 0};
-    key.chars[n++] = char(np_uchar_asupper_table[*s]);
+  if (digits) {
+    /* Digits only, their value taken on the way; one class read a byte
+    ** (the terminator's class is none of them). */
+    uint32_t value = 0;
+    for (; n < 9; ++s) {
+      const unsigned char b = *s;
+      const unsigned c = np_uchar_astype_table[b];
+      if ((c & NP_UCHAR_AS_DIGIT) != 0) {
+        key.chars[n++] = char(b);
+        value = value * 10 + uint32_t(b - '0');
+      } else if (b == '\0') {
+        break;
+      } else if ((c & k_skip) == 0) {
+        return invalid;
+      }
+    }
+    key.value = value;
+  } else {
+    for (; n < 9 && *s != '\0'; ++s) {
+      if (is_class(*s, k_skip)) continue;
+      /* A letter place (even) and a digit place (odd) in turn. */
+      if (!is_class(*s, n % 2 == 1 ? NP_UCHAR_AS_DIGIT : NP_UCHAR_AS_ALPHA)) return invalid;
+      key.chars[n++] = char(np_uchar_asupper_table[*s]);
+    }
   }
   key.chars[n] = '\0';
   key.count = n;
   key.cls = digits ? GEO_KEY_DIGITS : GEO_KEY_ALNUM;
   return key;
-}
-
-uint32_t geo_key_value(const geo_postal_key& key) {
-  uint32_t v = 0;
-  for (int i = 0; i < key.count; ++i) v = v * 10 + uint32_t(key.chars[i] - '0');
-  return v;
 }
 
 int geo_classify_phone(const char* text, int* area, int* exchange) {
@@ -160,7 +173,9 @@ void zfr_learn(zr_geo3_handle* h, geo_zfr_block* b, uint32_t n) {
   uint32_t* starts = nullptr;
   uint32_t* firsts = nullptr;
   if (n > 0 && h->zfr_start_bytes + bytes <= GEO_START_KEYS_MAX) {
-    starts = static_cast<uint32_t*>(malloc(size_t(n) * sizeof(uint32_t)));
+    /* Each run of start keys on a cache line of its own. */
+    const size_t line = GEO_START_RUN * sizeof(uint32_t);
+    starts = static_cast<uint32_t*>(aligned_alloc(line, (size_t(n) * sizeof(uint32_t) + line - 1) / line * line));
     firsts = static_cast<uint32_t*>(malloc(size_t(runs) * sizeof(uint32_t)));
   }
   bool keep = starts != nullptr && firsts != nullptr;
@@ -184,19 +199,54 @@ void zfr_learn(zr_geo3_handle* h, geo_zfr_block* b, uint32_t n) {
   h->zfr_start_bytes += bytes;
 }
 
-/* The number of keys of keys[0..n) at or below key (keys ascending). */
+/* The number of keys of keys[0..n) at or below key (keys ascending), by
+** halves without a branch on the keys. */
 inline uint32_t count_at_or_below(const uint32_t* keys, uint32_t n, uint64_t key) {
-  uint32_t done = 0;
-  while (n > 0) {
+  if (n == 0) return 0;
+  const uint32_t* base = keys;
+  while (n > 1) {
     const uint32_t half = n / 2;
-    if (uint64_t(keys[done + half]) <= key) {
-      done += half + 1;
-      n -= half + 1;
-    } else {
-      n = half;
-    }
+    base = uint64_t(base[half]) <= key ? base + half : base;
+    n -= half;
   }
-  return done;
+  return uint32_t(base - keys) + (uint64_t(*base) <= key ? 1u : 0u);
+}
+
+/* Notes the ZIP+4 index's start keys when its ranges are in order (each
+** ends before the next starts): then the entry that holds a key is the
+** last that starts at or before it, as the search by halves finds it. */
+void zfr_index_learn(zr_geo3_handle* h) {
+  const uint32_t n = h->zfr.count;
+  auto* starts = static_cast<uint32_t*>(malloc(size_t(n ? n : 1) * sizeof(uint32_t)));
+  if (starts == nullptr) return;
+  uint64_t last_hi = 0;
+  for (uint32_t k = 0; k < n; ++k) {
+    const geo_zfr_entry& e = h->zfr.items[k];
+    const uint64_t lo = geo_zip4_key(e.zip_lo, e.addon_lo), hi = geo_zip4_key(e.zip_hi, e.addon_hi);
+    if (lo > hi || (k > 0 && lo <= last_hi) || lo > UINT32_MAX) {
+      free(starts);
+      return;
+    }
+    starts[k] = uint32_t(lo);
+    last_hi = hi;
+  }
+  h->zfr_index_starts = starts;
+}
+
+/* The ZIP+4 index entry that holds key, or -1. */
+int64_t zfr_index_find(const zr_geo3_handle* h, uint64_t key) {
+  if (h->zfr_index_starts != nullptr) {
+    const int64_t k = int64_t(count_at_or_below(h->zfr_index_starts, h->zfr.count, key)) - 1;
+    if (k < 0) return -1;
+    const geo_zfr_entry& e = h->zfr.items[k];
+    return key <= geo_zip4_key(e.zip_hi, e.addon_hi) ? k : -1;
+  }
+  return geo_bsearch(h->zfr.count, [&](uint32_t k) {
+    const geo_zfr_entry& e = h->zfr.items[k];
+    if (key > geo_zip4_key(e.zip_hi, e.addon_hi)) return -1;
+    if (key < geo_zip4_key(e.zip_lo, e.addon_lo)) return 1;
+    return 0;
+  });
 }
 
 /* The record of the current block's n ranges that holds key, or -1. Over
@@ -212,7 +262,19 @@ int64_t zfr_find(const zr_geo3_handle* h, const geo_zfr_block* b, uint32_t n, ui
     if (run == 0) return -1;
     const uint32_t first = (run - 1) * GEO_START_RUN;
     const uint32_t in_run = n - first < GEO_START_RUN ? n - first : GEO_START_RUN;
-    const int64_t k = int64_t(first) + int64_t(count_at_or_below(b->starts + first, in_run, key)) - 1;
+    /* The run's records are asked for while its start keys are read, so
+    ** that the record found is on its way already: one wait, not two. */
+#if defined(__GNUC__)
+    const uint32_t size = geo_record(GEO_REC_ZFR).size;
+    const uint8_t* records = h->block + size_t(first) * size;
+    for (uint32_t at = 0; at < in_run * size; at += 64) __builtin_prefetch(records + at);
+    __builtin_prefetch(records + in_run * size - 1);
+#endif
+    /* The run's keys at or below key, counted one by one: a run is short,
+    ** and the count has no branch on the keys. */
+    uint32_t below = 0;
+    for (uint32_t j = 0; j < in_run; ++j) below += uint64_t(b->starts[first + j]) <= key ? 1u : 0u;
+    const int64_t k = int64_t(first) + int64_t(below) - 1;
     uint64_t lo = 0, hi = 0;
     zfr_range(h, uint32_t(k), &lo, &hi);
     return key <= hi ? k : -1;
@@ -235,8 +297,8 @@ int geo_zip_level(zr_geo3_handle* h, uint32_t zip, zr_geo3_result* out) {
   if (zip >= h->zip.count || h->zip.items[zip].file_id == 0) return ZR_GEO3_NOT_FOUND;
   int rc = geo_fetch_records(h, GEO_FILE_ZIP, h->zip.items[zip].file_id, GEO_REC_ZIP, h->zip.items[zip].offset, 1);
   if (rc != ZR_GEO3_OK) return rc;
-  geo_decoded d;
-  geo_decode_at(h, GEO_REC_ZIP, 0, &d, false);
+  geo_decoded d; /* its zip is not compared: the index entry decides */
+  geo_decode_rest_at(h, GEO_REC_ZIP, 0, &d, f_zip::latitude);
   memset(out, 0, sizeof *out);
   geo_set_stored_coordinates(out, d.value[f_zip::latitude], d.value[f_zip::longitude]);
   geo_set_us_fields(h, out, d.value[f_zip::fips], d.value[f_zip::tract], d.value[f_zip::block],
@@ -246,26 +308,23 @@ int geo_zip_level(zr_geo3_handle* h, uint32_t zip, zr_geo3_result* out) {
 
 int geo_zip4_level(zr_geo3_handle* h, uint32_t zip, uint32_t addon, zr_geo3_result* out) {
   const uint64_t key = geo_zip4_key(zip, addon);
-  int64_t i = geo_bsearch(h->zfr.count, [&](uint32_t k) {
-    const geo_zfr_entry& e = h->zfr.items[k];
-    if (key > geo_zip4_key(e.zip_hi, e.addon_hi)) return -1;
-    if (key < geo_zip4_key(e.zip_lo, e.addon_lo)) return 1;
-    return 0;
-  });
+  /* The index and each block are looked at once; without room to note
+  ** what was learnt, every search goes by halves. */
+  if (h->zfr_blocks == nullptr) {
+    h->zfr_blocks = static_cast<geo_zfr_block*>(calloc(h->zfr.count, sizeof(geo_zfr_block)));
+    if (h->zfr_blocks != nullptr) zfr_index_learn(h);
+  }
+  const int64_t i = zfr_index_find(h, key);
   if (i < 0) return ZR_GEO3_NOT_FOUND;
   const geo_zfr_entry& e = h->zfr.items[i];
   int rc = geo_fetch_records(h, GEO_FILE_ZFR, e.file_id, GEO_REC_ZFR, e.offset, e.len);
   if (rc != ZR_GEO3_OK) return rc;
-  /* Each block is looked at once; without room to note what was learnt,
-  ** every search goes by halves. */
-  if (h->zfr_blocks == nullptr)
-    h->zfr_blocks = static_cast<geo_zfr_block*>(calloc(h->zfr.count, sizeof(geo_zfr_block)));
   geo_zfr_block* b = h->zfr_blocks != nullptr ? &h->zfr_blocks[i] : nullptr;
   if (b != nullptr && b->state == 0) zfr_learn(h, b, e.len);
   const int64_t r = zfr_find(h, b, e.len, key);
   if (r < 0) return ZR_GEO3_NOT_FOUND;
-  geo_decoded d;
-  geo_decode_at(h, GEO_REC_ZFR, uint32_t(r), &d, false);
+  geo_decoded d; /* the range is known: the answer's fields only */
+  geo_decode_rest_at(h, GEO_REC_ZFR, uint32_t(r), &d, f_zfr::latitude);
   memset(out, 0, sizeof *out);
   geo_set_stored_coordinates(out, d.value[f_zfr::latitude], d.value[f_zfr::longitude]);
   geo_set_us_fields(h, out, d.value[f_zfr::fips], d.value[f_zfr::tract], d.value[f_zfr::block],
@@ -332,14 +391,17 @@ int zr_geo3_find(zr_geo3_handle* handle, const char* postal_code, zr_geo3_result
   if (result == nullptr) return ZR_GEO3_NOT_FOUND;
   const geo_postal_key key = geo_classify_postal(postal_code);
   zr_geo3_result r;
+  /* A key of a family the handle was not made for needs that family. */
+  if ((key.cls == GEO_KEY_DIGITS && !handle->want_us) || (key.cls == GEO_KEY_ALNUM && !handle->want_canada))
+    return ZR_GEO3_NOT_LOADED;
   int rc = ZR_GEO3_NOT_FOUND;
-  if (key.cls == GEO_KEY_DIGITS && handle->want_us) {
+  if (key.cls == GEO_KEY_DIGITS) {
     const uint32_t v = geo_key_value(key);
     if (key.count == 9)
       rc = geo_zip4_cascade(handle, v / 10000, v % 10000, -1, nullptr, &r);
     else if (key.count == 5)
       rc = geo_zip_level(handle, v, &r);
-  } else if (key.cls == GEO_KEY_ALNUM && key.count == 6 && handle->want_canada) {
+  } else if (key.cls == GEO_KEY_ALNUM && key.count == 6) {
     rc = geo_canada_lookup(handle, key, &r, nullptr, nullptr);
   }
   if (rc == ZR_GEO3_OK) *result = r;
@@ -351,7 +413,10 @@ int zr_geo3_pc2area(zr_geo3_handle* handle, const char* postal_code, int16_t* ar
   if (handle == nullptr || !(handle->want_us || handle->want_canada || handle->want_phone))
     return ZR_GEO3_NOT_LOADED;
   const geo_postal_key key = geo_classify_postal(postal_code);
-  if (key.cls == GEO_KEY_DIGITS && (handle->want_us || handle->want_phone)) {
+  const bool zip_data = handle->want_us || handle->want_phone, canada_data = handle->want_canada || handle->want_phone;
+  if ((key.cls == GEO_KEY_DIGITS && !zip_data) || (key.cls == GEO_KEY_ALNUM && !canada_data))
+    return ZR_GEO3_NOT_LOADED;
+  if (key.cls == GEO_KEY_DIGITS) {
     if (key.count != 9 && key.count != 5) return ZR_GEO3_NOT_FOUND;
     const uint32_t zip = geo_key_value(key) / (key.count == 9 ? 10000 : 1);
     const geo_table<geo_zac_entry>& zac = handle->zac;
@@ -367,7 +432,7 @@ int zr_geo3_pc2area(zr_geo3_handle* handle, const char* postal_code, int16_t* ar
     }
     return ZR_GEO3_OK;
   }
-  if (key.cls == GEO_KEY_ALNUM && key.count == 6 && (handle->want_canada || handle->want_phone))
+  if (key.cls == GEO_KEY_ALNUM && key.count == 6)
     return geo_canada_lookup(handle, key, nullptr, area_code, overlays);
   return ZR_GEO3_NOT_FOUND;
 }

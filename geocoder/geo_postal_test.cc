@@ -51,9 +51,10 @@ struct guarded_text {
   char* base = static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
   guarded_text() { EXPECT_EQ(mprotect(base + page, page, PROT_NONE), 0); }
   ~guarded_text() { munmap(base, 2 * page); }
-  /* The bytes of text, unterminated, as the last bytes before the fault. */
-  const char* put(const char* text) {
-    size_t n = strlen(text);
+  /* The bytes of text, unterminated, as the last bytes before the fault;
+  ** with terminated set, its NUL is the last readable byte. */
+  const char* put(const char* text, bool terminated = false) {
+    size_t n = strlen(text) + (terminated ? 1 : 0);
     memcpy(base + page - n, text, n);
     return base + page - n;
   }
@@ -98,7 +99,8 @@ TEST(GeoPostal, Classification) {
 }
 
 /* A key is complete after nine characters (ten phone digits): a text that
-** ends there unterminated is read no further by any export that takes one. */
+** ends there unterminated is read no further by any export that takes one;
+** a shorter key is read to its terminator, and no further. */
 TEST(GeoPostal, CompleteKeysAreReadNoFurther) {
   geo_temp_set set(lookups());
   handle h(set.dir(), 0x7);
@@ -118,6 +120,21 @@ TEST(GeoPostal, CompleteKeysAreReadNoFurther) {
     int n = 0;
     zr_geo3_find(h.h, text, &r);
     zr_geo3_find_dp(h.h, text, 5, nullptr, &r);
+    zr_geo3_pc2area(h.h, text, &area, nullptr);
+    if (zr_geo3_list_blocks(h.h, text, &blocks, &n) == 0) zr_geo3_free_list(blocks);
+  }
+  /* A key short of nine characters, with separators among them, is read
+  ** up to its terminator and not one byte further. */
+  for (const char* code : {"10501-000", "10501 000", "K1A 0B", "K1A-0B1", " 1-2-3-4-5 ", "12345-678-"}) {
+    SCOPED_TRACE(code);
+    const char* text = g.put(code, true);
+    geo_classify_postal(text);
+    zr_geo3_result r;
+    int16_t area = 0;
+    zr_geo3_block* blocks = nullptr;
+    int n = 0;
+    zr_geo3_find(h.h, text, &r);
+    zr_geo3_find_dp(h.h, text, -1, text, &r);
     zr_geo3_pc2area(h.h, text, &area, nullptr);
     if (zr_geo3_list_blocks(h.h, text, &blocks, &n) == 0) zr_geo3_free_list(blocks);
   }
@@ -169,6 +186,10 @@ TEST(GeoPostal, PostalCodesInOneTable) {
     SCOPED_TRACE(c.text);
     zr_geo3_result r = poisoned<zr_geo3_result>();
     ASSERT_EQ(zr_geo3_find(h.h, c.text, &r), c.rc);
+    /* Asked again, the same. */
+    zr_geo3_result again = poisoned<zr_geo3_result>();
+    ASSERT_EQ(zr_geo3_find(h.h, c.text, &again), c.rc);
+    EXPECT_EQ(memcmp(&r, &again, sizeof r), 0);
     if (c.rc != 0) {
       EXPECT_TRUE(untouched(r));
       continue;
@@ -255,6 +276,7 @@ TEST(GeoPostal, ZipPlusFourBlocksAnswerAsTheBinarySearch) {
     ASSERT_EQ(zr_geo3_find(h.h, c.key, &r), 0);
     EXPECT_EQ(r.block, c.block);
   }
+  EXPECT_NE(h.h->zfr_index_starts, nullptr);
   EXPECT_EQ(h.h->zfr_blocks[0].state, 1);
   EXPECT_NE(h.h->zfr_blocks[0].starts, nullptr);
   EXPECT_EQ(h.h->zfr_blocks[1].state, 2);
@@ -330,16 +352,19 @@ TEST(GeoPostal, AreaCodesOfPostalCodes) {
   }
 }
 
+/* A key of a family the handle was not made for answers 6, as a lookup
+** of that family does; only a key that is malformed or absent answers 4. */
 TEST(GeoPostal, EveryLookupChecksItsFamily) {
   geo_temp_set set(lookups());
   struct {
     int flags = 0;
-    int find_us, find_ca, find_dp, pc2area, fips, area, fone, zips, blocks;
+    int find_us, find_ca, find_dp, dp_ca, pc2area_us, pc2area_ca, fips, area, fone, zips, blocks;
   } cases[] = {
-      {0, 6, 6, 6, 6, 6, 6, 6, 6, 6},
-      {0x1, 0, 4, 0, 0, 0, 6, 6, 0, 0},
-      {0x2, 4, 0, 6, 0, 6, 6, 6, 6, 6},
-      {0x4, 6, 6, 6, 0, 0, 0, 0, 6, 6},
+      {0, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6},
+      {0x1, 0, 6, 0, 6, 0, 6, 0, 6, 6, 0, 0},
+      {0x2, 6, 0, 6, 6, 6, 0, 6, 6, 6, 6, 6},
+      {0x4, 6, 6, 6, 6, 0, 0, 0, 0, 0, 6, 6},
+      {0x3, 0, 0, 0, 0, 0, 0, 0, 6, 6, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.flags);
@@ -355,7 +380,13 @@ TEST(GeoPostal, EveryLookupChecksItsFamily) {
     EXPECT_EQ(zr_geo3_find(h.h, "12345", &r), c.find_us);
     EXPECT_EQ(zr_geo3_find(h.h, "K1A0B1", &r), c.find_ca);
     EXPECT_EQ(zr_geo3_find_dp(h.h, "20001-0005", 5, nullptr, &r), c.find_dp);
-    EXPECT_EQ(zr_geo3_pc2area(h.h, c.flags == 0x2 ? "K1A0B1" : "10001", &code, nullptr), c.pc2area);
+    EXPECT_EQ(zr_geo3_find_dp(h.h, "K1A0B1", 5, nullptr, &r), c.dp_ca);
+    EXPECT_EQ(zr_geo3_pc2area(h.h, "10001", &code, nullptr), c.pc2area_us);
+    EXPECT_EQ(zr_geo3_pc2area(h.h, "K1A0B1", &code, nullptr), c.pc2area_ca);
+    /* A malformed key of a family the handle has is not found. */
+    if (c.find_us == 0) {
+      EXPECT_EQ(zr_geo3_find(h.h, "1234", &r), 4);
+    }
     EXPECT_EQ(zr_geo3_fips_find(h.h, 36061, &county), c.fips);
     EXPECT_EQ(zr_geo3_area_find(h.h, "212", &area), c.area);
     EXPECT_EQ(zr_geo3_fone_find(h.h, "212 555", &phone), c.fone);
@@ -387,6 +418,31 @@ TEST(GeoPostal, EveryLookupChecksItsFamily) {
   EXPECT_EQ(zr_geo3_list_blocks(h.h, "12345", nullptr, &n), 4);
 }
 
+/* A ZIP+4 index whose ranges are not in order is searched by halves, as
+** ever: its start keys would find an entry the halving never meets. */
+TEST(GeoPostal, ZipPlusFourIndexOutOfOrderAnswersAsTheBinarySearch) {
+  const std::string text =
+      "file g3met.dat\nkey=VERSION value=3\nkey=REVISION value=1\n"
+      "file g3zip.idx\n@500 file_id=1 offset=0\n@600 file_id=1 offset=1\n"
+      "file g3zip01.dat\nzip=500 block=9000\nzip=600 block=9001\n"
+      "file g3zfr.idx\nzip_lo=600 addon_lo=0 zip_hi=600 addon_hi=9999 file_id=1 offset=0 len=1\n"
+      "zip_lo=500 addon_lo=0 zip_hi=500 addon_hi=9999 file_id=1 offset=1 len=1\n"
+      "file g3zfr01.dat\nzip=600 addon_lo=0 addon_hi=9999 block=1\nzip=500 addon_lo=0 addon_hi=9999 block=2\n"
+      "file g3dpr.idx\nfile g3pms.dat\nfile g3cnt.idx\nfile g3cms.dat\nfile g3zac.dat\nfile g3ovr.dat\n";
+  geo_temp_set set(geo_parse_description(text));
+  handle h(set.dir(), 0x1);
+  zr_geo3_result r;
+  ASSERT_EQ(zr_geo3_find(h.h, "00600-0050", &r), 0);
+  EXPECT_EQ(r.level, 1);
+  EXPECT_EQ(r.block, 1);
+  /* The halving looks at the first entry only and misses the second: the
+  ** ZIP centre answers. */
+  ASSERT_EQ(zr_geo3_find(h.h, "00500-0050", &r), 0);
+  EXPECT_EQ(r.level, 0);
+  EXPECT_EQ(r.block, 9000);
+  EXPECT_EQ(h.h->zfr_index_starts, nullptr);
+}
+
 /* The cascade hides only "not found" of a finer level: a data file that
 ** cannot be read gives its code, and the caller's record stays as it was. */
 TEST(GeoPostal, FetchFailuresPassThrough) {
@@ -415,6 +471,8 @@ TEST(GeoPostal, FetchFailuresPassThrough) {
     if (c.rc != 0) {
       EXPECT_TRUE(untouched(r));
     }
+    /* A failure is not kept as an answer: asked again, it fails again. */
+    EXPECT_EQ(zr_geo3_find(h.h, c.text, &r), c.rc);
     /* The handle stays usable. */
     EXPECT_EQ(zr_geo3_find(h.h, "1234", &r), 4);
   }

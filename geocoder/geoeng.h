@@ -150,8 +150,13 @@ ZR_GEO3_EXPORT int zr_geo3_has_dp(zr_geo3_handle* handle);
 ** record is written only on success. Postal-code texts: five digits, a
 ** ZIP+4 code (nine digits, with a hyphen or a space or not), or a Canadian
 ** code (A9A 9A9 in any letter case, with a space or a hyphen or not); white
-** space and punctuation between the characters are passed over, and only
-** the first nine characters are read. */
+** space and punctuation between the characters are passed over. A text is
+** read up to its terminator and never past its ninth digit or letter, so a
+** text with separators is read past its ninth byte ("12345-6789" is ten):
+** every text is NUL-terminated. A postal code's family is told by its
+** first digit or letter: a code of digits needs the US family, one that
+** starts with a letter the Canadian one (zr_geo3_pc2area: either with the
+** phone family). */
 
 /* A postal code's coordinates and census codes: a ZIP+4 code from its
 ** range (level 1) or, when its add-on lies in none, from its ZIP centre

@@ -560,6 +560,9 @@ class Engine final : public MEMain {
   /* Evaluates code; false with the text logged as "rule <n>: <text>" on an
   ** evaluation error. */
   bool evaluate(const Compiled& c, const exp_pcode* code, Context& context, exp_value* result);
+  /* The failure of an evaluation, logged; false. Out of line, so that the
+  ** evaluation of every row carries none of its text. */
+  [[gnu::noinline, gnu::cold]] bool evaluationFailed(const Compiled& c, Context& context, exp_value* result);
   bool truth(const Compiled& c, const exp_pcode* code, Context& context);
   void addToGroup(Rule& rule);
   void computeGroup(Rule& rule, Group& group, const std::string& text);
@@ -688,8 +691,11 @@ int Engine::resolve(void* user, int symbol, exp_value* value) {
   Context& c = *static_cast<Context*>(user);
   if (symbol < 0 || symbol >= (int)c.symbols->size()) return exp_set_null(value), 0;
   const SymbolRef& ref = (*c.symbols)[symbol];
+  /* A row's fields and variables, what row rules read, first. */
+  if (ref.kind == SymbolRef::SLOT) return toExp(*ref.slot, value), 0;
+  /* A row rule has no group: its custom metrics' outputs are null there. */
+  if (c.group == nullptr && ref.kind != SymbolRef::HISTORIC) return exp_set_null(value), 0;
   switch (ref.kind) {
-    case SymbolRef::SLOT: toExp(*ref.slot, value); break;
     case SymbolRef::GROUP_VALUE: toExp(c.group->values[ref.index], value); break;
     case SymbolRef::METRIC: toExp(c.group->metrics[ref.index][ref.metric], value); break;
     case SymbolRef::HISTORIC: {
@@ -731,6 +737,10 @@ bool Engine::evaluate(const Compiled& c, const exp_pcode* code, Context& context
   if (code == nullptr) return true;
   context.symbols = &c.symbols;
   if (exp_eval(c.engine, code, resolve, &context, result) == EXP_OK) return true;
+  return evaluationFailed(c, context, result);
+}
+
+bool Engine::evaluationFailed(const Compiled& c, Context& context, exp_value* result) {
   const char* text = "";
   exp_error_info(c.engine, nullptr, &text, nullptr, nullptr);
   VqbString line;

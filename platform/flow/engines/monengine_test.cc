@@ -161,6 +161,22 @@ TEST(MonEngineRules, InitEventNamesTheFieldsOfEveryFiring) {
   EXPECT_EQ(run.fired(), (V{"CITY=Lyon,AMOUNT=5,NAME=n"}));
 }
 
+/* A row rule may name the output of one of its custom metrics, which only
+** groups compute: in a row it is null, and the row is evaluated. */
+TEST(MonEngineRules, RowRuleReadsItsCustomMetricOutputAsNull) {
+  EngineRun run;
+  MERule* rule = run.engine->addRule(VqbString("isnull(HALF) and AMOUNT > 1"), 0);
+  rule->addField(VqbString("AMOUNT"), 2, 0, false);
+  MEMetric* metric = rule->addCustomMetric(VqbString("0"), VqbString("ACC + AMOUNT"), VqbString("ACC / 2"));
+  metric->bindInput(VqbString("AMOUNT"), VqbString("AMOUNT"));
+  metric->bindOutput(VqbString("OUT"), VqbString("HALF"));
+  rule->addEvent(&run.tag);
+  ASSERT_TRUE(run.engine->prepare());
+  run.rows({"AMOUNT"}, {{"5"}, {"1"}, {"7"}});
+  EXPECT_EQ(meRuleTriggerCount(run.engine, 0), 2);
+  EXPECT_TRUE(run.engine->finish());
+}
+
 TEST(MonEngineRules, CompileAndEvaluationErrors) {
   {
     EngineRun run;
