@@ -25,6 +25,7 @@
 #include "logcore.h"
 #include "os_file.h"
 #include "os_proc.h"
+#include "version_info.h"
 #include "zns_backend.h"
 #include "zns_path.h"
 
@@ -276,6 +277,17 @@ int open_work_dir(zns_core* core) {
   return ZNS_OK;
 }
 
+}  // namespace
+
+extern "C" int server_log_path(const server_core* srv, char* out, size_t size) {
+  if (out != nullptr && size > 0) out[0] = '\0';
+  if (srv->core.log_dir[0] == '\0' || out == nullptr) return -1;
+  zns_path_join(out, size, srv->core.log_dir, k_log_file);
+  return 0;
+}
+
+namespace {
+
 /* The base library's configuration file and its start. */
 int start_base_library() {
   char err[1024];
@@ -467,7 +479,7 @@ extern "C" int server_load_config(server_core* srv, const char* program_dir, con
 extern "C" void server_print_config(server_core* srv) {
   zns_core* core = &srv->core;
   log_message("####################################");
-  log_message("Velquor Zenmark Server version 9.9 (build 196)");
+  log_message("%s", ZNS_FULL_VERSION);
   log_message("####################################");
   log_message("...  General Server Configuration  ...");
   log_message("Server Executable = %s", core->program_dir);

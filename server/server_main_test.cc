@@ -187,7 +187,7 @@ struct failed_start {
   const char* name;
   key_table keys;
   int code;
-  std::string message; /* logged before "ZNS initialization failed" */
+  std::string message; /* logged before "ZNS initialization failed": the reason */
 };
 
 TEST_F(ServerTest, FailedStartsEndWithTheShutdownAndExitCode1) {
@@ -218,9 +218,13 @@ TEST_F(ServerTest, FailedStartsEndWithTheShutdownAndExitCode1) {
     int failed = find_line(lines, "ZNS initialization failed");
     EXPECT_TRUE(in_order(std::vector<std::string>(lines.begin() + (failed < 0 ? 0 : failed), lines.end()),
                          k_shutdown_lines));
+    /* The reason goes to the event log and, with the log's path, to the
+    ** standard error. */
     EXPECT_EQ(Events().substr(events_before.size()),
-              "109 error Initialization failed with " + std::to_string(c.code) +
-                  " (See log file for error details.)\n104 error The initialization process failed.\n");
+              "109 error Initialization failed with " + std::to_string(c.code) + " (" + c.message +
+                  ")\n104 error The initialization process failed.\n");
+    EXPECT_EQ(Stderr(), "vqintgsvr: the server did not start: " + c.message + "\nvqintgsvr: its log is " +
+                            LogPath() + "\n");
   }
 }
 
@@ -252,9 +256,11 @@ TEST_F(ServerTest, UnreadableConfigurationStopsTheStart) {
     EXPECT_TRUE(in_order(lines, {"failed to read file " + cfg + "; err: " + c.reason,
                                  "ZNS initialization failed", "begin ZNS shutdown",
                                  "ZNS shutdown completed"}));
-    EXPECT_NE(Events().find("109 error Initialization failed with -7 (See log file for error details.)\n"
+    std::string reason = "failed to read file " + cfg + "; err: " + c.reason;
+    EXPECT_NE(Events().find("109 error Initialization failed with -7 (" + reason + ")\n"
                             "104 error The initialization process failed.\n"),
               std::string::npos);
+    EXPECT_EQ(lines.back(), "vqintgsvr: the server did not start: " + reason);
   }
 }
 
