@@ -16,7 +16,9 @@
 #include <string.h>
 #include <time.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "authsvc.h"
 #include "cfgfile.h"
@@ -210,12 +212,16 @@ int load_security(server_core* srv) {
 
 /* The program directory (up to its last '/') and the installation root:
 ** home_dir when given, else the program directory's parent; both end with
-** '/'. */
+** '/'. A relative home_dir is read from the current folder now, since the
+** job manager makes the job io directory the server's current folder. */
 void locate_home(zns_core* core, const char* program_dir, const char* home_dir) {
   snprintf(core->program_dir, sizeof core->program_dir, "%s", program_dir != nullptr ? program_dir : "");
   zns_path_cut_after_last(core->program_dir);
   if (home_dir != nullptr && home_dir[0] != '\0') {
-    snprintf(core->home_dir, sizeof core->home_dir - 1, "%s", home_dir);
+    std::error_code ec;
+    std::string home =
+        home_dir[0] == '/' ? std::string() : std::filesystem::weakly_canonical(home_dir, ec).string();
+    snprintf(core->home_dir, sizeof core->home_dir - 1, "%s", home.empty() || ec ? home_dir : home.c_str());
   } else {
     snprintf(core->home_dir, sizeof core->home_dir, "%s", core->program_dir);
     size_t n = strlen(core->home_dir);

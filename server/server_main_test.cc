@@ -183,6 +183,19 @@ TEST_F(ServerTest, NoWorkSubdirsUsesTheRootAndKeepsTheOldLog) {
   EXPECT_EQ(Stop(), 0);
 }
 
+/* A home named by a relative path is the folder it names from where the
+** program was started, although the server then works in a folder of its
+** own (the job io directory). */
+TEST_F(ServerTest, ARelativeHomeIsReadFromTheStartingFolder) {
+  std::string relative = std::filesystem::relative(home_).string();
+  ASSERT_FALSE(relative.empty());
+  ASSERT_NE(relative[0], '/');
+  WriteConfig({});
+  ASSERT_TRUE(Start({"-home", relative})) << Stderr();
+  EXPECT_TRUE(in_order(messages(Log()), {"ZNS installation root: " + home_}));
+  EXPECT_EQ(Stop(), 0);
+}
+
 struct failed_start {
   const char* name;
   key_table keys;
