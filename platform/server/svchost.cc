@@ -5,7 +5,9 @@
 ** a plain file name and no text may carry a control character or a line
 ** end that would start a new directive. The unit is of Type=notify: the
 ** service says when it is ready and when it stops (vq_svc_notify), so that
-** "systemctl start" returns once the server answers.
+** "systemctl start" returns once the server answers; and a stop signals the
+** service's own process alone (KillMode=mixed), which ends the processes it
+** started in its own order before systemd kills what is left.
 */
 #include "svchost.h"
 
@@ -123,7 +125,7 @@ extern "C" int vq_svc_install(const char* name, const char* display, const char*
     text += "# " + std::string(comments[i]) + "\n";
   }
   text += "[Unit]\nDescription=" + unit_text(display) + "\n\n[Service]\nType=notify\nExecStart=" +
-          exec_start + "\n\n[Install]\nWantedBy=multi-user.target\n";
+          exec_start + "\nKillMode=mixed\n\n[Install]\nWantedBy=multi-user.target\n";
 
   /* Written beside the final name and renamed, so a unit is whole or absent. */
   std::string temp = path + ".tmp";

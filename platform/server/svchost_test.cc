@@ -74,6 +74,8 @@ TEST(SvcHost, UnitFilesInTheUnitDirectory) {
   EXPECT_NE(unit.str().find("\nExecStart=\"/bin/x\" -home \"/h\"\n"), std::string::npos);
   /* systemd waits for the service's own word that it is ready. */
   EXPECT_NE(unit.str().find("\n[Service]\nType=notify\n"), std::string::npos) << unit.str();
+  /* A stop signals the service alone, which ends its children itself. */
+  EXPECT_NE(unit.str().find("\nKillMode=mixed\n"), std::string::npos) << unit.str();
 
   EXPECT_EQ(vq_svc_install("../svc2", "d", "x", nullptr, 0), EINVAL);
   EXPECT_EQ(vq_svc_install("svc2", "two\nlines", "x", nullptr, 0), EINVAL);
