@@ -3,7 +3,10 @@
 ** request and ordered shutdown. The start runs its steps in a fixed order;
 ** any failure after the base library started is logged, followed by
 ** "ZNS initialization failed" and the full shutdown, which tolerates every
-** part that was never made. Tested by server_core_test.cc (in the test
+** part that was never made. The start keeps the messages it logs (see
+** log_message.h), so that a failed start hands its caller the reason in
+** one line (server_start_failure), which the program writes to standard
+** error. Tested by server_core_test.cc (in the test
 ** process) and server_main_test.cc (the real program).
 */
 #include "server_core.h"

@@ -4,8 +4,11 @@
 ** thread reads it after. A message is made into one line here; the
 ** platform logger writes its control characters (a client's path, a job's
 ** input, a runner's error text) escaped, so that no text can forge a line
-** of its own, and the recorder is handed the same escaped line.
-** Tested by server/server_core_test.cc and job_logs_test.py.
+** of its own, and the recorder is handed the same escaped line. While the
+** server starts, the newest messages are also kept in a small ring, so
+** that a start that fails can say why outside the log.
+** Tested by server/server_core_test.cc, server_main_test.cc and
+** job_logs_test.py.
 */
 #include "log_message.h"
 
