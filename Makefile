@@ -33,7 +33,9 @@ PACKAGES = cmake ninja-build g++ clang pkg-config libgtest-dev libbenchmark-dev 
            libicu-dev libexpat1-dev libpcre2-dev libapr1-dev libaprutil1-dev python3 \
            libssl-dev openssl libjsoncpp-dev libsqlite3-dev gsoap libgsoap-dev python3-zeep python3-lxml \
            libc-l10n dpkg apt libglib2.0-data default-jdk-headless \
-           unixodbc-dev odbcinst libsqliteodbc odbc-postgresql
+           unixodbc-dev odbcinst libsqliteodbc odbc-postgresql libsystemd-dev
+# The server's systemd unit is of Type=notify: it tells systemd when it is
+# ready and when it stops through sd_notify (libsystemd-dev).
 # Data sources are reached through unixODBC (unixodbc-dev, odbcinst) and its
 # drivers for SQLite files (libsqliteodbc) and PostgreSQL (odbc-postgresql).
 # The sample language guesses are trained from the message catalogues of

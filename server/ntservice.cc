@@ -4,7 +4,9 @@
 ** server's start, run and stop in the service callbacks. Install writes a
 ** unit file that the init system runs as root, so the service name, the
 ** display name and the home directory are checked before any of them goes
-** into it (see svchost.h).
+** into it (see svchost.h). The server runs in the foreground: a failed
+** start says why on standard error, and under systemd (a unit of
+** Type=notify) the server tells it when it is ready and when it stops.
 */
 #include "ntservice.h"
 
@@ -21,6 +23,7 @@
 #include "eventlog.h"
 #include "os_proc.h"
 #include "svchost.h"
+#include "version_info.h"
 #include "zns_text.h"
 
 namespace {
@@ -31,13 +34,32 @@ thread_local unsigned long t_last_error = 0;
 /* ERROR_INVALID_FUNCTION: the exit code of a failed start. */
 constexpr unsigned long k_error_invalid_function = 1;
 
+/* The usage text: the default service name, then the unit directory. */
 const char* const k_usage =
-    "Unhandled command line option. Options:\n -i (install)\n -u (uninstall)\n -v (print version)\n"
-    " -name <svc name> (override service name. Default name is %s)\n"
-    " -desc <svc desc> (override service descriptive name)\n"
-    " -home <home dir> (specify installation home directory)\n"
-    "Example: to install the service and name it xyz with it's home rooted at C:\\SVC:\n"
-    "  -i -name xyz -home C:\\SVC\n";
+    "Usage: vqintgsvr [-home <home dir>]\n"
+    "Runs the server in the foreground until SIGTERM or SIGINT; it is ready when\n"
+    "its log says \"ZNS initialization successful\". A start that fails says why on\n"
+    "standard error and exits 1.\n"
+    "Options:\n"
+    " -home <home dir> (the installation home: etc/zmserver.cfg, etc/security and\n"
+    "                   var under it; default: the folder above the program's)\n"
+    " -i (install: write the systemd unit <svc name>.service in %2$s,\n"
+    "     which runs this program with -name and -home as root; needs -home)\n"
+    " -u (uninstall: remove that unit)\n"
+    " -v (print version, and whether the unit is installed)\n"
+    " -name <svc name> (override service name. Default name is %1$s)\n"
+    " -desc <svc desc> (override service descriptive name, the unit's Description=)\n"
+    " --help (print this text)\n"
+    "Example: to install the service and name it xyz with its home at /srv/velquor:\n"
+    "  vqintgsvr -i -name xyz -home /srv/velquor\n"
+    "  systemctl daemon-reload && systemctl enable --now xyz\n";
+
+/* Prints the usage text to out. */
+void print_usage(FILE* out, const char* service_name) {
+  char unit_dir[4096];
+  if (vq_svc_unit_dir(unit_dir, sizeof unit_dir) != 0) snprintf(unit_dir, sizeof unit_dir, "%s", "$VQ_UNIT_DIR");
+  fprintf(out, k_usage, service_name, unit_dir);
+}
 
 /* The message table: type and text of each event id from 100. */
 const struct {
@@ -106,9 +128,13 @@ int CNTService::ParseCommandLine(int argc, char** argv) {
         desc = value;
       else
         home = value;
+    } else if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0 || strcmp(arg, "-?") == 0) {
+      print_usage(stdout, m_service_name);
+      return 1;
     } else {
       /* A mistyped option never starts a server. */
-      printf(k_usage, m_service_name);
+      fprintf(stderr, "Unhandled command line option: %s\n", arg);
+      print_usage(stderr, m_service_name);
       m_status.exit_code = k_error_invalid_function;
       return 1;
     }
@@ -124,6 +150,8 @@ int CNTService::ParseCommandLine(int argc, char** argv) {
       printf("%s (%s) Version %d.%d\n", m_display_name, m_service_name, m_major_version,
              m_minor_version);
       printf("The service is %s installed\n", IsServiceInstalled() ? "currently" : "not");
+      printf("%s, part of %s; %d.%d is the version of its service host\n", ZNS_FULL_VERSION,
+             ZNS_PRODUCT_VERSION, m_major_version, m_minor_version);
       break;
     case Action::install:
       if (IsServiceInstalled()) {
@@ -345,6 +373,19 @@ VQIntegrationService::VQIntegrationService()
 
 VQIntegrationService::~VQIntegrationService() = default;
 
+/* Says on standard error, and to systemd, why the server did not start:
+** the reason, and where its log is. */
+void VQIntegrationService::ReportFailedStart(const char* reason) {
+  fprintf(stderr, "vqintgsvr: the server did not start: %s\n", reason[0] != '\0' ? reason : "(no reason logged)");
+  char log[4096];
+  if (server_log_path(&m_server, log, sizeof log) == 0) fprintf(stderr, "vqintgsvr: its log is %s\n", log);
+  fflush(stderr);
+  std::string status = std::string("STATUS=the server did not start: ") + reason;
+  for (char& c : status)
+    if (c == '\n') c = ' ';
+  vq_svc_notify(status.c_str());
+}
+
 int VQIntegrationService::OnInit() {
   char err[2048] = "";
   int rc = server_init(&m_server, server_home_dir(), m_home_dir, err, sizeof err);
@@ -352,26 +393,31 @@ int VQIntegrationService::OnInit() {
   std::string text = "Initialization failed with " + std::to_string(rc) + " (" + err + ")";
   if (text.size() > 2047) text.resize(2047);
   ReportServiceEvent(VQ_EVENT_ERROR, EVMSG_SERVER_ERROR, text.c_str());
+  ReportFailedStart(err);
   SetLastServiceError(k_error_invalid_function);
   return 0;
 }
 
 /* A failed listener start also ends what the start made, and the program
-** reports it through its exit code. */
+** reports it through its exit code. Once the listeners run the server
+** answers, and systemd hears that it is ready. */
 void VQIntegrationService::Run() {
   TraceMsg("Entering Run()");
   if (zns_start_gsoap_server(&m_server) != 0) {
     ReportServiceEvent(VQ_EVENT_ERROR, EVMSG_SERVER_ERROR, "zns_start_gsoap_server failed");
+    ReportFailedStart(server_start_failure());
     server_shutdown(&m_server);
     m_status.exit_code = k_error_invalid_function;
     return;
   }
+  vq_svc_notify("READY=1\nSTATUS=ZNS initialization successful");
   server_monitor_loop(&m_server);
   server_shutdown(&m_server);
   TraceMsg("Leaving Run()");
 }
 
 void VQIntegrationService::OnStop() {
+  vq_svc_notify("STOPPING=1");
   server_all_stop();
   CNTService::OnStop();
 }

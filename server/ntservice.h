@@ -102,6 +102,9 @@ class VQIntegrationService : public CNTService {
   server_core& Server() { return m_server; }
 
  private:
+  /* Writes why the start failed to standard error and to systemd. */
+  void ReportFailedStart(const char* reason);
+
   server_core m_server;
 };
 

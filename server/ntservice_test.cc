@@ -16,6 +16,14 @@
 namespace vqsrv {
 namespace {
 
+/* What -v prints: the service host's version and installation state, then
+** the server's own version and its product's. */
+std::string version_text(const std::string& name, const std::string& installed) {
+  return "Velquor Zenmark Server (" + name + ") Version 1.0\nThe service is " + installed +
+         " installed\nVelquor Zenmark Server version 9.9 (build 196), part of Zenmark Server version 2.9; "
+         "1.0 is the version of its service host\n";
+}
+
 class CommandLine : public ServerTest {
  protected:
   std::string Unit(const std::string& name) const { return read_file(unit_dir_ + name + ".service"); }
@@ -34,7 +42,7 @@ class CommandLine : public ServerTest {
 TEST_F(CommandLine, VersionInstallAndUninstall) {
   std::string out;
   EXPECT_EQ(RunCommand({"-v"}, &out), 0);
-  EXPECT_EQ(out, "Velquor Zenmark Server (VelquorZMS) Version 1.0\nThe service is not installed\n");
+  EXPECT_EQ(out, version_text("VelquorZMS", "not"));
 
   EXPECT_EQ(RunCommand({"-i", "-home", "/srv/vq home"}, &out), 0);
   EXPECT_EQ(out, "VelquorZMS installed\n");
@@ -42,13 +50,13 @@ TEST_F(CommandLine, VersionInstallAndUninstall) {
             "\"" + program_path() + "\" -name \"VelquorZMS\" -home \"/srv/vq home\"");
   std::string unit = Unit("VelquorZMS");
   EXPECT_NE(unit.find("\nDescription=Velquor Zenmark Server\n"), std::string::npos) << unit;
-  EXPECT_NE(unit.find("\nType=simple\n"), std::string::npos) << unit;
+  EXPECT_NE(unit.find("\nType=notify\n"), std::string::npos) << unit;
   EXPECT_NE(unit.find("# Description=Handles the execution of Velquor jobs and services\n"),
             std::string::npos);
   EXPECT_NE(unit.find("# TypesSupported=7\n"), std::string::npos);
 
   EXPECT_EQ(RunCommand({"-V"}, &out), 0); /* options compare without regard to case */
-  EXPECT_EQ(out, "Velquor Zenmark Server (VelquorZMS) Version 1.0\nThe service is currently installed\n");
+  EXPECT_EQ(out, version_text("VelquorZMS", "currently"));
   EXPECT_EQ(RunCommand({"-i", "-home", "/elsewhere"}, &out), 0);
   EXPECT_EQ(out, "VelquorZMS is already installed\n");
 
@@ -70,7 +78,7 @@ TEST_F(CommandLine, LastActionWinsInAnyOrder) {
   EXPECT_EQ(RunCommand({"-u", "-v", "-i", "-home", "/h"}, &out), 0);
   EXPECT_EQ(out, "VelquorZMS installed\n");
   EXPECT_EQ(RunCommand({"-i", "-u", "-v"}, &out), 0);
-  EXPECT_EQ(out, "Velquor Zenmark Server (VelquorZMS) Version 1.0\nThe service is currently installed\n");
+  EXPECT_EQ(out, version_text("VelquorZMS", "currently"));
   EXPECT_TRUE(UnitExists("VelquorZMS"));
   EXPECT_EQ(RunCommand({"-v", "-i", "-u"}, &out), 0);
   EXPECT_EQ(out, "VelquorZMS uninstalled.\n");
@@ -89,13 +97,13 @@ TEST_F(CommandLine, InstallNeedsAHome) {
 TEST_F(CommandLine, ValuesAreCutAndTrailingOptionsChangeNothing) {
   std::string out;
   EXPECT_EQ(RunCommand({"-v", "-name"}, &out), 0);
-  EXPECT_EQ(out, "Velquor Zenmark Server (VelquorZMS) Version 1.0\nThe service is not installed\n");
+  EXPECT_EQ(out, version_text("VelquorZMS", "not"));
   EXPECT_EQ(RunCommand({"-v", "-desc"}, &out), 0);
-  EXPECT_EQ(out, "Velquor Zenmark Server (VelquorZMS) Version 1.0\nThe service is not installed\n");
+  EXPECT_EQ(out, version_text("VelquorZMS", "not"));
 
   /* Repeated options: the last value counts. */
   EXPECT_EQ(RunCommand({"-name", "first", "-v", "-name", "second"}, &out), 0);
-  EXPECT_EQ(out, "Velquor Zenmark Server (second) Version 1.0\nThe service is not installed\n");
+  EXPECT_EQ(out, version_text("second", "not"));
 
   std::string name70(70, 'n'), desc4000(4000, 'd'), home4000 = "/" + std::string(3999, 'h');
   EXPECT_EQ(RunCommand({"-i", "-name", name70, "-desc", desc4000, "-home", home4000}, &out), 0);
@@ -107,19 +115,26 @@ TEST_F(CommandLine, ValuesAreCutAndTrailingOptionsChangeNothing) {
                                    home4000.substr(0, 259) + "\"");
 }
 
-TEST_F(CommandLine, UnknownOptionPrintsUsageAndStartsNothing) {
-  const std::string usage =
-      "Unhandled command line option. Options:\n -i (install)\n -u (uninstall)\n"
-      " -v (print version)\n -name <svc name> (override service name. Default name is VelquorZMS)\n"
-      " -desc <svc desc> (override service descriptive name)\n"
-      " -home <home dir> (specify installation home directory)\n"
-      "Example: to install the service and name it xyz with it's home rooted at C:\\SVC:\n"
-      "  -i -name xyz -home C:\\SVC\n";
+/* --help prints a usage of this system and ends well; any other option
+** it does not know prints the usage on standard error and ends with 1,
+** starting nothing. */
+TEST_F(CommandLine, HelpAndUnknownOptionsPrintTheUsageAndStartNothing) {
+  std::string out, err;
+  for (const char* help : {"--help", "-h", "-?"}) {
+    EXPECT_EQ(RunCommand({help}, &out, &err), 0) << help;
+    EXPECT_EQ(out.rfind("Usage: vqintgsvr [-home <home dir>]\n", 0), 0u) << out;
+    EXPECT_NE(out.find("\"ZNS initialization successful\""), std::string::npos) << out;
+    EXPECT_NE(out.find("the systemd unit <svc name>.service in " + unit_dir_), std::string::npos) << out;
+    EXPECT_NE(out.find("Default name is VelquorZMS"), std::string::npos) << out;
+    EXPECT_EQ(out.find("C:\\"), std::string::npos) << out;
+    EXPECT_EQ(err, "");
+  }
+  std::string usage = out;
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"-x"}, {"-home", home_, "--help"}, {"-name", "other", "i"}}) {
-    std::string out;
-    EXPECT_EQ(RunCommand(args, &out), 1) << args.back();
-    EXPECT_EQ(out, usage) << args.back();
+       {std::vector<std::string>{"-x"}, {"-home", home_, "--hlep"}, {"-name", "other", "i"}}) {
+    EXPECT_EQ(RunCommand(args, &out, &err), 1) << args.back();
+    EXPECT_EQ(out, "") << args.back();
+    EXPECT_EQ(err, "Unhandled command line option: " + args.back() + "\n" + usage) << args.back();
   }
   struct stat st;
   EXPECT_NE(stat((home_ + "var").c_str(), &st), 0) << "a server was started";

@@ -16,7 +16,9 @@
 #include <string.h>
 #include <time.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "authsvc.h"
 #include "cfgfile.h"
@@ -25,6 +27,7 @@
 #include "logcore.h"
 #include "os_file.h"
 #include "os_proc.h"
+#include "version_info.h"
 #include "zns_backend.h"
 #include "zns_path.h"
 
@@ -209,12 +212,16 @@ int load_security(server_core* srv) {
 
 /* The program directory (up to its last '/') and the installation root:
 ** home_dir when given, else the program directory's parent; both end with
-** '/'. */
+** '/'. A relative home_dir is read from the current folder now, since the
+** job manager makes the job io directory the server's current folder. */
 void locate_home(zns_core* core, const char* program_dir, const char* home_dir) {
   snprintf(core->program_dir, sizeof core->program_dir, "%s", program_dir != nullptr ? program_dir : "");
   zns_path_cut_after_last(core->program_dir);
   if (home_dir != nullptr && home_dir[0] != '\0') {
-    snprintf(core->home_dir, sizeof core->home_dir - 1, "%s", home_dir);
+    std::error_code ec;
+    std::string home =
+        home_dir[0] == '/' ? std::string() : std::filesystem::weakly_canonical(home_dir, ec).string();
+    snprintf(core->home_dir, sizeof core->home_dir - 1, "%s", home.empty() || ec ? home_dir : home.c_str());
   } else {
     snprintf(core->home_dir, sizeof core->home_dir, "%s", core->program_dir);
     size_t n = strlen(core->home_dir);
@@ -275,6 +282,17 @@ int open_work_dir(zns_core* core) {
   if (!set_env("ZNS_LOG_DIR", core->log_dir, "error %d setting env var %s = %s")) return ZNS_ERR_CONFIG;
   return ZNS_OK;
 }
+
+}  // namespace
+
+extern "C" int server_log_path(const server_core* srv, char* out, size_t size) {
+  if (out != nullptr && size > 0) out[0] = '\0';
+  if (srv->core.log_dir[0] == '\0' || out == nullptr) return -1;
+  zns_path_join(out, size, srv->core.log_dir, k_log_file);
+  return 0;
+}
+
+namespace {
 
 /* The base library's configuration file and its start. */
 int start_base_library() {
@@ -467,7 +485,7 @@ extern "C" int server_load_config(server_core* srv, const char* program_dir, con
 extern "C" void server_print_config(server_core* srv) {
   zns_core* core = &srv->core;
   log_message("####################################");
-  log_message("Velquor Zenmark Server version 9.9 (build 196)");
+  log_message("%s", ZNS_FULL_VERSION);
   log_message("####################################");
   log_message("...  General Server Configuration  ...");
   log_message("Server Executable = %s", core->program_dir);

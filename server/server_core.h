@@ -37,12 +37,24 @@ typedef struct server_core {
 
 /* Start: 0 with state 1, or a non-zero code after the full shutdown (not
 ** when the base library did not start). err receives the base library's
-** text when it cannot start, else "See log file for error details.". */
+** text when it cannot start, else the reason of a failed start
+** (server_start_failure), or "See log file for error details." when the
+** start logged none. */
 int server_init(server_core* srv, const char* program_dir, const char* home_dir, char* err,
                 size_t err_size);
 /* Starts the listeners; 0, -1 when the server is not started, or the code of
 ** the failing step. */
 int zns_start_gsoap_server(server_core* srv);
+/* Why the last start (server_init or zns_start_gsoap_server) failed, in one
+** line for the terminal: the newest message it logged before the lines
+** that only name the failed step, and what to change where the start knows
+** it; empty after a start that did not fail. server_init also gives it in
+** its error slot. */
+const char* server_start_failure(void);
+/* The path of the server log of the last start into out (the log's folder
+** need not exist when the start failed early): 0, or -1 when that start
+** had not chosen its log yet. */
+int server_log_path(const server_core* srv, char* out, size_t size);
 /* Runs the 100 ms housekeeping loop until the stop event is posted, then
 ** stops the listeners. */
 void server_monitor_loop(server_core* srv);

@@ -1,7 +1,8 @@
 /*
 ** The start, monitor tick and shutdown of `server_core` inside the test
 ** process: configuration bounds, the environment of child processes, the
-** reapers' order and a shutdown of records that were never started.
+** reapers' order, a shutdown of records that were never started, and the
+** messages a start keeps for the reason of its failure.
 */
 #include <stdlib.h>
 #include <string.h>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "cfgfile.h"
+#include "log_message.h"
 #include "server_core.h"
 #include "server_fixture.h"
 #include "zns_calls.h"
@@ -199,6 +201,30 @@ TEST_F(InProcess, EachTickReapsWorkersThenProcessServicesThenJobs) {
   EXPECT_EQ(calls.back(), "wlp_server_stop");
   EXPECT_EQ(zsoap_state_get(&srv_->soap), -1);
   server_shutdown(srv_.get());
+}
+
+/* While keeping is on, the newest messages are kept, the oldest first to
+** go; turning it on or off forgets them, and without it nothing is kept. */
+TEST(KeptMessages, TheNewestAreKeptWhileKeepingIsOn) {
+  char line[64];
+  log_message_keep(0);
+  log_message("not kept");
+  EXPECT_EQ(log_message_kept(0, line, sizeof line), -1);
+  EXPECT_STREQ(line, "");
+  log_message_keep(1);
+  for (int i = 0; i < LOG_MESSAGE_KEPT + 2; i++) log_message("m%d", i);
+  log_message("two\nlines");
+  EXPECT_EQ(log_message_kept(0, line, sizeof line), 0);
+  EXPECT_STREQ(line, "two\nlines") << "kept as written, not as the log escapes it";
+  for (int back = 1; back < LOG_MESSAGE_KEPT; back++) {
+    EXPECT_EQ(log_message_kept(back, line, sizeof line), 0) << back;
+    EXPECT_EQ(std::string(line), "m" + std::to_string(LOG_MESSAGE_KEPT + 2 - back)) << back;
+  }
+  EXPECT_EQ(log_message_kept(LOG_MESSAGE_KEPT, line, sizeof line), -1);
+  EXPECT_EQ(log_message_kept(-1, line, sizeof line), -1);
+  log_message_keep(1);
+  EXPECT_EQ(log_message_kept(0, line, sizeof line), -1) << "a new start forgets the last one's";
+  log_message_keep(0);
 }
 
 TEST_F(InProcess, RunAndLoopRefuseAServerThatDidNotStart) {

@@ -3,7 +3,10 @@
 ** request and ordered shutdown. The start runs its steps in a fixed order;
 ** any failure after the base library started is logged, followed by
 ** "ZNS initialization failed" and the full shutdown, which tolerates every
-** part that was never made. Tested by server_core_test.cc (in the test
+** part that was never made. The start keeps the messages it logs (see
+** log_message.h), so that a failed start hands its caller the reason in
+** one line (server_start_failure), which the program writes to standard
+** error. Tested by server_core_test.cc (in the test
 ** process) and server_main_test.cc (the real program).
 */
 #include "server_core.h"
@@ -21,6 +24,7 @@
 #include "cfgfile.h"
 #include "ipaccess.h"
 #include "job_mgr.h"
+#include "log_message.h"
 #include "logcore.h"
 #include "repocfg.h"
 #include "rtsvc.h"
@@ -42,12 +46,67 @@ const char k_banner[] = "####################################";
 ** process. */
 void log_fatal_signal(int signo) { log_message("caught fatal signal %d; the server ends", signo); }
 
-/* Logs the failure line of a start step, ends the start and gives code. */
-int start_failed(server_core* srv, int code) {
+/* Why the last start failed, for the terminal (server_start_failure). */
+char g_start_failure[2048];
+
+/* The lines a failed step logs after its own reason, which only say which
+** step it was; the reason is the newest message before them. */
+const char* const k_step_failure_lines[] = {
+    "Failed to get info on ZNS libraries, data packs, repos: ",
+    "zns_get_version_repos failed",
+};
+
+/* Keeps the reason of a failed start in g_start_failure: the newest kept
+** message that is not a step's failure line, without the "rid:N; " of the
+** request it was logged for, followed by hint when there is one. */
+void note_start_failure(const char* hint) {
+  char line[sizeof g_start_failure];
+  const char* reason = "";
+  for (int back = 0; log_message_kept(back, line, sizeof line) == 0; back++) {
+    bool step_line = false;
+    for (const char* prefix : k_step_failure_lines)
+      if (strncmp(line, prefix, strlen(prefix)) == 0) step_line = true;
+    if (step_line) continue;
+    reason = line;
+    unsigned rid = 0;
+    int skip = 0;
+    if (sscanf(line, "rid:%u; %n", &rid, &skip) == 1 && skip > 0) reason = line + skip;
+    break;
+  }
+  /* One line: a message of several lines (a TLS library's fault) is
+  ** joined, and no control character reaches the terminal. */
+  std::string text;
+  for (const char* p = reason; *p; p++) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '\n')
+      text += "; ";
+    else if (c < 0x20 || c == 0x7f)
+      text += ' ';
+    else
+      text += *p;
+  }
+  snprintf(g_start_failure, sizeof g_start_failure, "%s%s%s", text.c_str(),
+           hint != nullptr && !text.empty() ? "; " : "", hint != nullptr ? hint : "");
+}
+
+/* Ends a failed start: keeps its reason (with hint, or none), logs the
+** failure line, shuts down what the start made, gives the reason to the
+** caller's error slot and returns code. */
+int start_failed(server_core* srv, int code, char* err, size_t err_size, const char* hint = nullptr) {
+  note_start_failure(hint);
+  log_message_keep(0);
   log_message("ZNS initialization failed");
   server_shutdown(srv);
+  if (err != nullptr && err_size > 0 && g_start_failure[0] != '\0')
+    snprintf(err, err_size, "%s", g_start_failure);
   return code;
 }
+
+/* What the start says when the default repository cannot be read. */
+const char k_repository_hint[] =
+    "BASE/REPOS_SYS_PATH and BASE/DEFAULT_REPOSITORY in etc/zmserver.cfg name the default "
+    "repository, which \"vqrepoadm DIR create NAME\" makes (or ZMSERVER/IGNORE_REPOS_VER = yes "
+    "starts the server without one)";
 
 /* Removes a trailing '/' of a directory, for command arguments. */
 void copy_without_slash(char* out, size_t size, const char* dir) {
@@ -113,130 +172,8 @@ int start_process_pool(server_core* srv) {
   return ZNS_OK;
 }
 
-}  // namespace
-
-extern "C" int server_init(server_core* srv, const char* program_dir, const char* home_dir,
-                           char* err, size_t err_size) {
-  memset(srv, 0, sizeof *srv);
-  srv->core.start_time = (uint32_t)time(nullptr);
-  log_message_attach(nullptr);
-  if (err != nullptr && err_size > 0) err[0] = '\0';
-
-  /* Without the base library nothing else can run or be shut down. */
-  char base_err[1024] = "";
-  if (vqbInitialize(program_dir, base_err, sizeof base_err) != 0) {
-    if (err != nullptr && err_size > 0) snprintf(err, err_size, "%s", base_err);
-    return ZNS_ERR_GENERAL;
-  }
-  if (err != nullptr && err_size > 0) snprintf(err, err_size, "%s", "See log file for error details.");
-
-  log_message_attach(vq_log_get_logger("VQ.ZNS"));
-
-  for (char*& s : srv->work_strings) {
-    s = static_cast<char*>(calloc(1, ZNS_PATH_SIZE));
-    if (s == nullptr) {
-      log_message("out of memory");
-      return start_failed(srv, ZNS_ERR_NO_MEMORY);
-    }
-  }
-
-  vqbEvent* stop = vqbEventCreate();
-  if (stop == nullptr) {
-    log_message("failed to create signal handler event");
-    return start_failed(srv, ZNS_ERR_GENERAL);
-  }
-  g_stop_event.store(stop);
-
-  int rc = vqbInstallHandler(stop, log_fatal_signal);
-  if (rc != 0) {
-    log_message("failed to initialize signal handler: %d", rc);
-    return start_failed(srv, ZNS_ERR_GENERAL);
-  }
-
-  rc = server_load_config(srv, program_dir, home_dir);
-  if (rc != 0) return start_failed(srv, rc);
-  server_print_config(srv);
-
-  rc = wl_initialize(srv->thread_max, srv->idle_max, srv->idle_timeout, &srv->core.wlp_lib);
-  if (rc != 0) {
-    log_message("failed to initialize wire protocol: %d", rc);
-    return start_failed(srv, rc);
-  }
-  srv->core.thread_pool = wl_thread_pool(srv->core.wlp_lib);
-  if (srv->core.thread_pool == nullptr) {
-    log_message("failed to get the default thread pool");
-    return start_failed(srv, ZNS_ERR_GENERAL);
-  }
-
-  /* The server runs without a default repository. */
-  char repos_err[1024];
-  if (repo_default_name(srv->core.default_repos, sizeof srv->core.default_repos, repos_err,
-                        sizeof repos_err) == 0)
-    log_message("using repository named: %s", srv->core.default_repos);
-  else
-    log_message("failed to get the default repository: %s", repos_err);
-
-  if (start_process_pool(srv) != 0) return start_failed(srv, ZNS_ERR_GENERAL);
-
-  if (apr_thread_mutex_create(&srv->core.repos_lock, APR_THREAD_MUTEX_DEFAULT,
-                              wl_memory_pool(srv->core.wlp_lib)) != APR_SUCCESS) {
-    srv->core.repos_lock = nullptr;
-    log_message("failed repos apr_thread_mutex_create err");
-    return start_failed(srv, ZNS_ERR_NO_MEMORY);
-  }
-
-  rc = job_mgr_init(&srv->core.jobs, &srv->core);
-  if (rc != 0) return start_failed(srv, rc);
-
-  log_message("...  initializing WLP services  ...");
-  int max_num = 0;
-  vqb_cfg_get_int(vqbGetConfigOptions(), "ZMSERVER/SOAP/DATA_SVC/MAX_NUM", &max_num);
-  rc = wlp_server_init(&srv->wlp, &srv->core, srv->wlp_on, max_num);
-  if (rc != 0) return start_failed(srv, rc);
-  log_message("completed WLP services initialization");
-
-  log_message("...  initializing SOAP services  ...");
-  srv->soap.wlp = &srv->wlp;
-  srv->soap.thread_max = srv->thread_max;
-  zsoap_state_set(&srv->soap, 1);
-  rc = zsoap_server_init(&srv->soap, &srv->core);
-  if (rc != 0) return start_failed(srv, rc);
-  log_message("completed SOAP services initialization");
-
-  rc = ip_access_init(&srv->core);
-  if (rc != 0) return start_failed(srv, rc);
-
-  if (srv->core.security != nullptr) {
-    log_message("...  initializing security subsystem  ...");
-    rc = sec_init(&srv->core);
-    if (rc != 0) return start_failed(srv, rc);
-    security_mgr* sec = srv->core.security;
-    snprintf(sec->data_svc_dir, sizeof sec->data_svc_dir, "%s", srv->core.data_svc_dir);
-    snprintf(sec->proc_svc_dir, sizeof sec->proc_svc_dir, "%s", srv->core.proc_svc_dir);
-    snprintf(sec->batch_jobs_dir, sizeof sec->batch_jobs_dir, "%s", srv->core.batch_jobs_dir);
-    log_message("completed security subsystem initialization");
-  } else {
-    log_message("...  security subsystem disabled  ...");
-  }
-
-  log_message("...  collecting version info  ...");
-  rc = zns_get_version_info(&srv->core);
-  if (rc != 0) {
-    log_message("Failed to get info on ZNS libraries, data packs, repos: %d", rc);
-    return start_failed(srv, rc);
-  }
-
-  log_message("ZNS initialization successful");
-  log_message("%s", k_banner);
-  srv->state = 1;
-  for (char*& s : srv->work_strings) {
-    free(s);
-    s = nullptr;
-  }
-  return 0;
-}
-
-extern "C" int zns_start_gsoap_server(server_core* srv) {
+/* The listeners' start of zns_start_gsoap_server. */
+int start_listeners(server_core* srv) {
   if (srv->state != 1) {
     log_message("ZNS initialization was not completed successfully");
     return ZNS_ERR_GENERAL;
@@ -258,6 +195,144 @@ extern "C" int zns_start_gsoap_server(server_core* srv) {
   }
   return 0;
 }
+
+}  // namespace
+
+extern "C" int server_init(server_core* srv, const char* program_dir, const char* home_dir,
+                           char* err, size_t err_size) {
+  memset(srv, 0, sizeof *srv);
+  srv->core.start_time = (uint32_t)time(nullptr);
+  log_message_attach(nullptr);
+  if (err != nullptr && err_size > 0) err[0] = '\0';
+  g_start_failure[0] = '\0';
+
+  /* Without the base library nothing else can run or be shut down. */
+  char base_err[1024] = "";
+  if (vqbInitialize(program_dir, base_err, sizeof base_err) != 0) {
+    if (err != nullptr && err_size > 0) snprintf(err, err_size, "%s", base_err);
+    snprintf(g_start_failure, sizeof g_start_failure, "%s", base_err);
+    return ZNS_ERR_GENERAL;
+  }
+  if (err != nullptr && err_size > 0) snprintf(err, err_size, "%s", "See log file for error details.");
+
+  log_message_attach(vq_log_get_logger("VQ.ZNS"));
+  /* A failed start tells its caller the reason it logged; the listeners'
+  ** start (zns_start_gsoap_server) ends the keeping. */
+  log_message_keep(1);
+
+  for (char*& s : srv->work_strings) {
+    s = static_cast<char*>(calloc(1, ZNS_PATH_SIZE));
+    if (s == nullptr) {
+      log_message("out of memory");
+      return start_failed(srv, ZNS_ERR_NO_MEMORY, err, err_size);
+    }
+  }
+
+  vqbEvent* stop = vqbEventCreate();
+  if (stop == nullptr) {
+    log_message("failed to create signal handler event");
+    return start_failed(srv, ZNS_ERR_GENERAL, err, err_size);
+  }
+  g_stop_event.store(stop);
+
+  int rc = vqbInstallHandler(stop, log_fatal_signal);
+  if (rc != 0) {
+    log_message("failed to initialize signal handler: %d", rc);
+    return start_failed(srv, ZNS_ERR_GENERAL, err, err_size);
+  }
+
+  rc = server_load_config(srv, program_dir, home_dir);
+  if (rc != 0) return start_failed(srv, rc, err, err_size);
+  server_print_config(srv);
+
+  rc = wl_initialize(srv->thread_max, srv->idle_max, srv->idle_timeout, &srv->core.wlp_lib);
+  if (rc != 0) {
+    log_message("failed to initialize wire protocol: %d", rc);
+    return start_failed(srv, rc, err, err_size);
+  }
+  srv->core.thread_pool = wl_thread_pool(srv->core.wlp_lib);
+  if (srv->core.thread_pool == nullptr) {
+    log_message("failed to get the default thread pool");
+    return start_failed(srv, ZNS_ERR_GENERAL, err, err_size);
+  }
+
+  /* The server runs without a default repository. */
+  char repos_err[1024];
+  if (repo_default_name(srv->core.default_repos, sizeof srv->core.default_repos, repos_err,
+                        sizeof repos_err) == 0)
+    log_message("using repository named: %s", srv->core.default_repos);
+  else
+    log_message("failed to get the default repository: %s", repos_err);
+
+  if (start_process_pool(srv) != 0) return start_failed(srv, ZNS_ERR_GENERAL, err, err_size);
+
+  if (apr_thread_mutex_create(&srv->core.repos_lock, APR_THREAD_MUTEX_DEFAULT,
+                              wl_memory_pool(srv->core.wlp_lib)) != APR_SUCCESS) {
+    srv->core.repos_lock = nullptr;
+    log_message("failed repos apr_thread_mutex_create err");
+    return start_failed(srv, ZNS_ERR_NO_MEMORY, err, err_size);
+  }
+
+  rc = job_mgr_init(&srv->core.jobs, &srv->core);
+  if (rc != 0) return start_failed(srv, rc, err, err_size);
+
+  log_message("...  initializing WLP services  ...");
+  int max_num = 0;
+  vqb_cfg_get_int(vqbGetConfigOptions(), "ZMSERVER/SOAP/DATA_SVC/MAX_NUM", &max_num);
+  rc = wlp_server_init(&srv->wlp, &srv->core, srv->wlp_on, max_num);
+  if (rc != 0) return start_failed(srv, rc, err, err_size);
+  log_message("completed WLP services initialization");
+
+  log_message("...  initializing SOAP services  ...");
+  srv->soap.wlp = &srv->wlp;
+  srv->soap.thread_max = srv->thread_max;
+  zsoap_state_set(&srv->soap, 1);
+  rc = zsoap_server_init(&srv->soap, &srv->core);
+  if (rc != 0) return start_failed(srv, rc, err, err_size);
+  log_message("completed SOAP services initialization");
+
+  rc = ip_access_init(&srv->core);
+  if (rc != 0) return start_failed(srv, rc, err, err_size);
+
+  if (srv->core.security != nullptr) {
+    log_message("...  initializing security subsystem  ...");
+    rc = sec_init(&srv->core);
+    if (rc != 0) return start_failed(srv, rc, err, err_size);
+    security_mgr* sec = srv->core.security;
+    snprintf(sec->data_svc_dir, sizeof sec->data_svc_dir, "%s", srv->core.data_svc_dir);
+    snprintf(sec->proc_svc_dir, sizeof sec->proc_svc_dir, "%s", srv->core.proc_svc_dir);
+    snprintf(sec->batch_jobs_dir, sizeof sec->batch_jobs_dir, "%s", srv->core.batch_jobs_dir);
+    log_message("completed security subsystem initialization");
+  } else {
+    log_message("...  security subsystem disabled  ...");
+  }
+
+  log_message("...  collecting version info  ...");
+  rc = zns_get_version_info(&srv->core);
+  if (rc != 0) {
+    log_message("Failed to get info on ZNS libraries, data packs, repos: %d", rc);
+    return start_failed(srv, rc, err, err_size, rc == ZNS_ERR_GENERAL ? k_repository_hint : nullptr);
+  }
+
+  log_message("ZNS initialization successful");
+  log_message("%s", k_banner);
+  srv->state = 1;
+  for (char*& s : srv->work_strings) {
+    free(s);
+    s = nullptr;
+  }
+  return 0;
+}
+
+extern "C" int zns_start_gsoap_server(server_core* srv) {
+  log_message_keep(1);
+  int rc = start_listeners(srv);
+  if (rc != 0) note_start_failure(nullptr);
+  log_message_keep(0);
+  return rc;
+}
+
+extern "C" const char* server_start_failure(void) { return g_start_failure; }
 
 extern "C" void server_monitor_tick(server_core* srv) {
   rtsvc_reap_workers(&srv->soap);
@@ -291,6 +366,7 @@ extern "C" void server_all_stop(void) {
 
 extern "C" void server_shutdown(server_core* srv) {
   zns_core* core = &srv->core;
+  log_message_keep(0);
   log_message("begin ZNS shutdown");
   zsoap_server_shutdown(&srv->soap);
   log_message("SOAP shutdown completed");

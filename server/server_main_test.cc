@@ -183,11 +183,24 @@ TEST_F(ServerTest, NoWorkSubdirsUsesTheRootAndKeepsTheOldLog) {
   EXPECT_EQ(Stop(), 0);
 }
 
+/* A home named by a relative path is the folder it names from where the
+** program was started, although the server then works in a folder of its
+** own (the job io directory). */
+TEST_F(ServerTest, ARelativeHomeIsReadFromTheStartingFolder) {
+  std::string relative = std::filesystem::relative(home_).string();
+  ASSERT_FALSE(relative.empty());
+  ASSERT_NE(relative[0], '/');
+  WriteConfig({});
+  ASSERT_TRUE(Start({"-home", relative})) << Stderr();
+  EXPECT_TRUE(in_order(messages(Log()), {"ZNS installation root: " + home_}));
+  EXPECT_EQ(Stop(), 0);
+}
+
 struct failed_start {
   const char* name;
   key_table keys;
   int code;
-  std::string message; /* logged before "ZNS initialization failed" */
+  std::string message; /* logged before "ZNS initialization failed": the reason */
 };
 
 TEST_F(ServerTest, FailedStartsEndWithTheShutdownAndExitCode1) {
@@ -218,9 +231,13 @@ TEST_F(ServerTest, FailedStartsEndWithTheShutdownAndExitCode1) {
     int failed = find_line(lines, "ZNS initialization failed");
     EXPECT_TRUE(in_order(std::vector<std::string>(lines.begin() + (failed < 0 ? 0 : failed), lines.end()),
                          k_shutdown_lines));
+    /* The reason goes to the event log and, with the log's path, to the
+    ** standard error. */
     EXPECT_EQ(Events().substr(events_before.size()),
-              "109 error Initialization failed with " + std::to_string(c.code) +
-                  " (See log file for error details.)\n104 error The initialization process failed.\n");
+              "109 error Initialization failed with " + std::to_string(c.code) + " (" + c.message +
+                  ")\n104 error The initialization process failed.\n");
+    EXPECT_EQ(Stderr(), "vqintgsvr: the server did not start: " + c.message + "\nvqintgsvr: its log is " +
+                            LogPath() + "\n");
   }
 }
 
@@ -252,9 +269,11 @@ TEST_F(ServerTest, UnreadableConfigurationStopsTheStart) {
     EXPECT_TRUE(in_order(lines, {"failed to read file " + cfg + "; err: " + c.reason,
                                  "ZNS initialization failed", "begin ZNS shutdown",
                                  "ZNS shutdown completed"}));
-    EXPECT_NE(Events().find("109 error Initialization failed with -7 (See log file for error details.)\n"
+    std::string reason = "failed to read file " + cfg + "; err: " + c.reason;
+    EXPECT_NE(Events().find("109 error Initialization failed with -7 (" + reason + ")\n"
                             "104 error The initialization process failed.\n"),
               std::string::npos);
+    EXPECT_EQ(lines.back(), "vqintgsvr: the server did not start: " + reason);
   }
 }
 

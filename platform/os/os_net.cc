@@ -82,6 +82,7 @@ int vqos_socket_reset_on_close(int fd) {
 }
 
 const int VQOS_REUSE_ADDRESS = SO_REUSEADDR;
+const int VQOS_RECV_PEEK = MSG_PEEK;
 
 static_assert(VQOS_IPV4_TEXT_SIZE == INET_ADDRSTRLEN, "the IPv4 text size is the system's");
 

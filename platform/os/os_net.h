@@ -27,6 +27,8 @@ long vqos_send(int fd, const void* data, size_t size, int flags = 0);
 /* Receives at most size bytes (recv with flags): the count, 0 when the
 ** peer closed, -1 with errno. */
 long vqos_recv(int fd, void* buffer, size_t size, int flags = 0);
+/* The flag of vqos_recv that leaves what it reads in the queue (MSG_PEEK). */
+extern const int VQOS_RECV_PEEK;
 /* Gives a socket a kernel time-out of us microseconds, 0 for none, for its
 ** reads or its sends (SO_RCVTIMEO, SO_SNDTIMEO): 0, or -1 with errno. */
 enum : int { VQOS_RECEIVE_TIMEOUT, VQOS_SEND_TIMEOUT };

@@ -322,7 +322,8 @@ TEST(OsNet, ConnectionHooksTimeOutsBlockingAndQueue) {
   EXPECT_EQ(vqos_socket_make_blocking(pair[1]), 0) << "already blocking";
 
   EXPECT_EQ(vqos_send(pair[1], "peek", 4), 4);
-  EXPECT_EQ(vqos_recv(pair[0], buffer, sizeof buffer, MSG_PEEK), 4) << "the flags reach the call";
+  EXPECT_EQ(VQOS_RECV_PEEK, MSG_PEEK);
+  EXPECT_EQ(vqos_recv(pair[0], buffer, sizeof buffer, VQOS_RECV_PEEK), 4) << "the flags reach the call";
   EXPECT_EQ(vqos_recv(pair[0], buffer, sizeof buffer), 4);
   int queued = -1;
   EXPECT_EQ(vqos_socket_unsent(pair[1], &queued), 0);

@@ -3,7 +3,11 @@
 ** Linux machine. A unit file is written by the root user and run by the init
 ** system as root, so every text that goes into it is checked: a name must be
 ** a plain file name and no text may carry a control character or a line
-** end that would start a new directive.
+** end that would start a new directive. The unit is of Type=notify: the
+** service says when it is ready and when it stops (vq_svc_notify), so that
+** "systemctl start" returns once the server answers; and a stop signals the
+** service's own process alone (KillMode=mixed), which ends the processes it
+** started in its own order before systemd kills what is left.
 */
 #include "svchost.h"
 
@@ -16,6 +20,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <syslog.h>
+#include <systemd/sd-daemon.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -119,8 +124,8 @@ extern "C" int vq_svc_install(const char* name, const char* display, const char*
     if (comments[i] == nullptr || has_control(comments[i])) return EINVAL;
     text += "# " + std::string(comments[i]) + "\n";
   }
-  text += "[Unit]\nDescription=" + unit_text(display) + "\n\n[Service]\nType=simple\nExecStart=" +
-          exec_start + "\n\n[Install]\nWantedBy=multi-user.target\n";
+  text += "[Unit]\nDescription=" + unit_text(display) + "\n\n[Service]\nType=notify\nExecStart=" +
+          exec_start + "\nKillMode=mixed\n\n[Install]\nWantedBy=multi-user.target\n";
 
   /* Written beside the final name and renamed, so a unit is whole or absent. */
   std::string temp = path + ".tmp";
@@ -146,6 +151,11 @@ extern "C" int vq_svc_installed(const char* name) {
   if (unit_path(name, &path) != 0) return 0;
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+extern "C" int vq_svc_notify(const char* state) {
+  if (state == nullptr) return -EINVAL;
+  return sd_notify(0, state);
 }
 
 extern "C" void vq_svc_trace(const char* source, const char* line) {

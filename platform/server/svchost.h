@@ -1,8 +1,10 @@
 /*
 ** Stand-in for the service control manager on Linux: a service is a systemd
-** unit file "<name>.service", the dispatcher runs the service's main on a
-** thread of its own while the calling thread turns SIGTERM and SIGINT into
-** one stop control, and status reports are only recorded.
+** unit file "<name>.service" of Type=notify, the dispatcher runs the
+** service's main on a thread of its own while the calling thread turns
+** SIGTERM and SIGINT into one stop control, status reports are recorded,
+** and the service tells systemd when it is ready and when it stops
+** (vq_svc_notify).
 */
 #ifndef PLATFORM_SVCHOST_H
 #define PLATFORM_SVCHOST_H
@@ -51,6 +53,14 @@ int vq_svc_install(const char* name, const char* display, const char* exec_start
 int vq_svc_uninstall(const char* name);
 /* Non-zero when the unit file of a valid name exists. */
 int vq_svc_installed(const char* name);
+
+/* Tells the init system that started the program a change of the
+** service's state: state is one or more "KEY=value" lines ("READY=1" once
+** it serves, "STOPPING=1" when a stop begins, "STATUS=text"), sent to the
+** socket that NOTIFY_SOCKET names (sd_notify of libsystemd). 1 when sent,
+** 0 when nothing listens (the program was not started by systemd), a
+** negative errno when the sending failed. */
+int vq_svc_notify(const char* state);
 
 /* Writes one debug trace line of a service (syslog, debug priority). */
 void vq_svc_trace(const char* source, const char* line);

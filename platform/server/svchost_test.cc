@@ -7,6 +7,7 @@
 
 #include <errno.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -71,6 +72,10 @@ TEST(SvcHost, UnitFilesInTheUnitDirectory) {
   EXPECT_NE(unit.str().find("# TypesSupported=7\n"), std::string::npos);
   EXPECT_NE(unit.str().find("\nDescription=Server 50%%\n"), std::string::npos);
   EXPECT_NE(unit.str().find("\nExecStart=\"/bin/x\" -home \"/h\"\n"), std::string::npos);
+  /* systemd waits for the service's own word that it is ready. */
+  EXPECT_NE(unit.str().find("\n[Service]\nType=notify\n"), std::string::npos) << unit.str();
+  /* A stop signals the service alone, which ends its children itself. */
+  EXPECT_NE(unit.str().find("\nKillMode=mixed\n"), std::string::npos) << unit.str();
 
   EXPECT_EQ(vq_svc_install("../svc2", "d", "x", nullptr, 0), EINVAL);
   EXPECT_EQ(vq_svc_install("svc2", "two\nlines", "x", nullptr, 0), EINVAL);
@@ -85,6 +90,44 @@ TEST(SvcHost, UnitFilesInTheUnitDirectory) {
   EXPECT_EQ(vq_svc_uninstall("../svc1"), EINVAL);
   unsetenv("VQ_UNIT_DIR");
   EXPECT_TRUE(std::filesystem::is_empty(dir)); /* nothing was left behind */
+}
+
+}  // namespace
+
+/* ----------------------------------------------------------------------
+** The notices to systemd: datagrams to the socket NOTIFY_SOCKET names.
+*/
+
+#include <sys/socket.h>
+#include <sys/un.h>
+
+namespace {
+
+TEST(SvcHost, NoticesReachTheSocketSystemdNames) {
+  unsetenv("NOTIFY_SOCKET");
+  EXPECT_EQ(vq_svc_notify("READY=1"), 0) << "nothing listens outside systemd";
+  EXPECT_LT(vq_svc_notify(nullptr), 0);
+
+  vqtest::TempDir tmp("vqnotify");
+  std::string path = std::string(tmp.c_str()) + "/notify";
+  int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(fd, 0);
+  struct sockaddr_un addr = {};
+  addr.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof addr.sun_path);
+  memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  ASSERT_EQ(bind(fd, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr), 0);
+  setenv("NOTIFY_SOCKET", path.c_str(), 1);
+  EXPECT_EQ(vq_svc_notify("READY=1"), 1);
+  EXPECT_EQ(vq_svc_notify("STOPPING=1\nSTATUS=stopping"), 1);
+  unsetenv("NOTIFY_SOCKET");
+  for (const char* expected : {"READY=1", "STOPPING=1\nSTATUS=stopping"}) {
+    char buffer[256];
+    ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(buffer, (size_t)n), expected);
+  }
+  close(fd);
 }
 
 }  // namespace

@@ -632,7 +632,7 @@ TEST_F(WlpChild, LaunchFailureTellsWhy) {
   vqwlpChildAttr* a = nullptr;
   ASSERT_EQ(vqwlpChildAttr_create(&a), 0);
   vqwlpChildAttr_noHandoffs(a);
-  vqwlpChildAttr_command(a, "/nonexistent/vqwsvc.exe");
+  vqwlpChildAttr_command(a, "/nonexistent/vqwsvc");
   vqwlpChild* child = nullptr;
   ASSERT_EQ(vqwlpChild_create(inst_, a, &child), 0);
   vqwlpChildAttr_destroy(a);

@@ -1,5 +1,5 @@
 /*
-** vqwsvc.exe: the worker child that the server launches, a stand-in for
+** vqwsvc: the worker child that the server launches, a stand-in for
 ** the outside worker program. Arguments: "-conn <listen options> -log
 ** <file>" and the extra arguments of its launch. It identifies itself to
 ** the child listener with the id and secret of its environment and then:

@@ -307,13 +307,13 @@ extern "C" int zns_get_version_info(zns_core* core) {
     log_message("zns_get_version_repos failed");
     if (!core->ignore_repos_ver) return rc;
   }
-  copy_text(&info->fullVersionStr, "Velquor Zenmark Server version 9.9 (build 196)",
+  copy_text(&info->fullVersionStr, ZNS_FULL_VERSION,
             "failed to allocate memory for full version string");
   info->majorVersionInt = 9;
   info->minorVersionInt = 9;
   info->revisionVersionInt = 0;
   info->buildNumberInt = 196;
-  copy_text(&info->fullProductVersion, "Zenmark Server version 2.9",
+  copy_text(&info->fullProductVersion, ZNS_PRODUCT_VERSION,
             "failed to allocate memory for full product version string");
   info->majorProductVersion = 2;
   info->minorProductVersion = 9;

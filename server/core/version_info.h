@@ -12,6 +12,14 @@
 extern "C" {
 #endif
 
+/* The server's own version, which its log, its ServerVersion answer
+** (fullVersionStr, 9.9.0 build 196) and the wire protocol's version call
+** report, and the version of the product it is part of (fullProductVersion,
+** 2.9.0). The service host of the command line has a version of its own
+** (1.0, "vqintgsvr -v"). */
+#define ZNS_FULL_VERSION "Velquor Zenmark Server version 9.9 (build 196)"
+#define ZNS_PRODUCT_VERSION "Zenmark Server version 2.9"
+
 /* A data pack's "vqx.meta". */
 typedef struct vqx_meta {
   char name[64];

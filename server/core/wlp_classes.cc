@@ -21,6 +21,7 @@
 #include "jobstatus.h"
 #include "jobsubmit.h"
 #include "objlist.h"
+#include "version_info.h"
 #include "wlp_server.h"
 
 namespace {
@@ -362,7 +363,7 @@ int list_job_files(void* data, vqwlpRequest* req) {
 
 int server_version(void* data, vqwlpRequest* req) {
   call c(data, req);
-  return c.respond({vqwlpValue_cstr("Velquor Zenmark Server version 9.9 (build 196)"),
+  return c.respond({vqwlpValue_cstr(ZNS_FULL_VERSION),
                     vqwlpValue_number(VQWLP_INT32, 9, 1), vqwlpValue_number(VQWLP_INT32, 9, 1),
                     vqwlpValue_number(VQWLP_INT32, 196, 1)});
 }

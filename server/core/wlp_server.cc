@@ -187,7 +187,7 @@ extern "C" int wlp_config_read(wlp_server* wlp, const char* program_dir, int ena
   if (vqb_cfg_get_int(options(), "ZMSERVER/WLP/DATA_SVC/MAX_NUM", &max) == 0) cfg->data_svc_max = max;
   char dir[ZNS_PATH_SIZE];
   snprintf(dir, sizeof dir, "%.4095s", program_dir != nullptr ? program_dir : "");
-  zns_path_join(cfg->worker_path, sizeof cfg->worker_path, dir, "vqwsvc.exe");
+  zns_path_join(cfg->worker_path, sizeof cfg->worker_path, dir, "vqwsvc");
 
   std::string host = "localhost", port;
   cfg_text("ZMSERVER/CHILD/LISTEN_HOST", &host);

@@ -127,7 +127,7 @@ TEST_F(WlpInProcess, ListenTexts) {
     EXPECT_STREQ(w.config->api_listen, c.api);
     EXPECT_STREQ(w.config->child_listen, c.child);
     EXPECT_EQ(w.config->data_svc_max, c.max);
-    EXPECT_EQ(std::string(w.config->worker_path), std::string(VQ_SERVER_BIN_DIR) + "/vqwsvc.exe");
+    EXPECT_EQ(std::string(w.config->worker_path), std::string(VQ_SERVER_BIN_DIR) + "/vqwsvc");
     wlp_server_destroy(&w);
     ASSERT_EQ(wlp_config_read(&w, core_.program_dir, 0), 0);
     EXPECT_EQ(w.config->api_listen, nullptr);

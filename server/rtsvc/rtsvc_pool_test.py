@@ -102,7 +102,7 @@ class PoolTest(unittest.TestCase):
                     ppid = int(f.read().rsplit(")", 1)[1].split()[1])
             except (FileNotFoundError, ProcessLookupError, IndexError):
                 continue
-            if cmd and cmd[0].endswith(b"vqwsvc.exe") and ppid == s.process.pid:
+            if cmd and cmd[0].endswith(b"/vqwsvc") and ppid == s.process.pid:
                 return int(d)
         self.fail("no worker process")
 
@@ -443,11 +443,11 @@ class Deaths(PoolTest):
         for name in os.listdir(real):
             if name == "vqintgsvr":  # the program finds its directory through its own file
                 __import__("shutil").copy2(os.path.join(real, name), os.path.join(bindir, name))
-            elif name != "vqwsvc.exe":
+            elif name != "vqwsvc":
                 os.symlink(os.path.join(real, name), os.path.join(bindir, name))
-        with open(os.path.join(bindir, "vqwsvc.exe"), "w") as f:
+        with open(os.path.join(bindir, "vqwsvc"), "w") as f:
             f.write("#!/bin/sh\nexit 3\n")
-        os.chmod(os.path.join(bindir, "vqwsvc.exe"), 0o755)
+        os.chmod(os.path.join(bindir, "vqwsvc"), 0o755)
         saved = port.PROGRAM
         port.PROGRAM = os.path.join(bindir, "vqintgsvr")
         try:

@@ -32,6 +32,7 @@
 #include "soap_server.h"
 #include "soap_upper.h"
 #include "soap_util.h"
+#include "tls_hint.h"
 
 struct soap_conn_list {
   std::mutex mutex;
@@ -424,6 +425,12 @@ void zsoap_request_worker(void* arg) {
 
   if (cfg->ssl) {
     int limit = handshake_timeout(cfg->rdwr_timeout, cfg->header_timeout);
+    /* plain HTTP gets the https:// address instead of a silent close */
+    if (zsoap_plain_http_hint(soap->socket, limit > 0 ? limit * 1000 : -limit / 1000, ctx->rid)) {
+      soap_force_closesock(soap);
+      zsoap_free_copy(soap);
+      return;
+    }
     soap->recv_timeout = soap->send_timeout = soap->accept_timeout = limit;
     if (soap_ssl_accept(soap)) {
       log_message("error in soap_ssl_accept()");

@@ -576,10 +576,37 @@ class Tls(PortTest):
         self.assertIn("GetObjectListResponse", out.stdout)
         # garbage instead of a handshake
         with connect(s.soap_port) as c:
-            c.sendall(b"GET / HTTP/1.1\r\n\r\n" * 3)
+            c.sendall(b"\x01\x02garbage\r\n\r\n" * 3)
             self.assertTrue(closed_by_peer(c))
         self.assertIn("error in soap_ssl_accept()", s.log())
         self.assertNotIn("secret1", s.log())
+
+    def test_plain_http_gets_the_https_address_and_tls_still_works(self):
+        s = self.tls_server()
+        self.assertTrue(s.start(), s.log()[-3000:])
+        hint = "This port speaks HTTPS only: send the request to https://127.0.0.1:%d/ instead.\n" % s.soap_port
+        for method in ("GET", "POST"):
+            out = subprocess.run(["curl", "-s", "--max-time", "10", "-X", method, "-o", "-", "-w", "%{http_code}",
+                                  "http://127.0.0.1:%d/OrvaneZenmarkBatchJob/rest/jobs" % s.soap_port],
+                                 capture_output=True, text=True)
+            self.assertEqual(out.stdout, hint + "400", method)
+        # a request head sent in pieces still gets the whole answer
+        with connect(s.soap_port) as c:
+            c.sendall(b"GET / HTTP/1.1\r\nHost: x\r\n")
+            time.sleep(0.1)
+            c.sendall(b"\r\n")
+            status, headers, body = read_response(c)
+            self.assertEqual(status, 400)
+            self.assertEqual(body, hint)
+            self.assertTrue(closed_by_peer(c))
+        self.assertIn("plain HTTP on the TLS port: answered 400 with the address https://127.0.0.1:%d/"
+                      % s.soap_port, s.log())
+        self.assertNotIn("error in soap_ssl_accept()", s.log())
+        # TLS clients go on as before
+        out = subprocess.run(["curl", "-sk", "--max-time", "10", "-H", "Content-Type: text/xml",
+                              "-d", envelope(LIST_BODY), "https://127.0.0.1:%d/" % s.soap_port],
+                             capture_output=True, text=True)
+        self.assertIn("GetObjectListResponse", out.stdout)
 
     def test_a_silent_client_ends_at_the_handshake_time_out(self):
         s = self.tls_server(extra=[("ZMSERVER/SOAP/RDWR_TIMEOUT", "1")])

@@ -101,12 +101,14 @@ class Samples(SampleTest):
         self.assertTrue(s.start(), s.log()[-3000:])
         base = "https://127.0.0.1:%d" % s.port
         cert = os.path.join(s.home, "etc", "security", "server.crt")
-        # no credentials, wrong ones, and plain HTTP are all refused
+        # no credentials, wrong ones, and plain HTTP are all refused; plain
+        # HTTP is told the address to use
         url = base + vqserver.BATCH_REST + "/jobs"
         self.assertEqual(requests.get(url, verify=cert, timeout=WAIT).status_code, 401)
         self.assertEqual(requests.get(url, verify=cert, auth=(user, password + "x"), timeout=WAIT).status_code, 401)
-        with self.assertRaises(requests.exceptions.ConnectionError):
-            requests.get("http://127.0.0.1:%d/" % s.port, timeout=WAIT)
+        plain = requests.get("http://127.0.0.1:%d/" % s.port, auth=(user, password), timeout=WAIT)
+        self.assertEqual((plain.status_code, plain.text),
+                         (400, "This port speaks HTTPS only: send the request to %s/ instead.\n" % base))
         # the certificate names 127.0.0.1: the client checks it
         run = self.run_sample(base, verify=cert, auth=(user, password))
         log = requests.get(url + "/" + run["id"] + "/log", verify=cert, auth=(user, password), timeout=WAIT)

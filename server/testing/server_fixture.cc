@@ -100,13 +100,14 @@ int ServerTest::Stop() {
   return exit_code_;
 }
 
-int ServerTest::RunCommand(const std::vector<std::string>& args, std::string* out) {
+int ServerTest::RunCommand(const std::vector<std::string>& args, std::string* out, std::string* err) {
   std::vector<std::string> argv = {program_path()};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> env = {"VQ_EVENTLOG_FILE=" + events_path_, "VQ_UNIT_DIR=" + unit_dir_};
   child_process child;
   std::string out_path = home_ + "command.txt";
-  if (!spawn(program_path(), argv, env, out_path, &child)) {
+  std::string err_path = err != nullptr ? home_ + "command-err.txt" : "";
+  if (!spawn(program_path(), argv, env, out_path, &child, err_path)) {
     ADD_FAILURE() << "cannot start " << program_path();
     return -1;
   }
@@ -116,6 +117,7 @@ int ServerTest::RunCommand(const std::vector<std::string>& args, std::string* ou
     kill_hard(&child);
   }
   if (out != nullptr) *out = read_file(out_path);
+  if (err != nullptr) *err = read_file(err_path);
   return code;
 }
 

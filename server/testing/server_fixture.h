@@ -42,8 +42,9 @@ class ServerTest : public ::testing::Test {
   ** the test fails. Returns the exit code. */
   int Stop();
   /* Runs the program with arguments to its end; returns the exit code and
-  ** gives its standard output. */
-  int RunCommand(const std::vector<std::string>& args, std::string* out);
+  ** gives its standard output (and, when err is given, its standard
+  ** error). */
+  int RunCommand(const std::vector<std::string>& args, std::string* out, std::string* err = nullptr);
 
   /* The server log of the last start (searched under the work root). */
   std::string Log() const;

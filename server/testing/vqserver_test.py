@@ -49,8 +49,8 @@ class HelperTest(unittest.TestCase):
         with vqserver.Server(PROGRAM) as server:
             code, out = server.command("-v")
             self.assertEqual(code, 0)
-            self.assertEqual(out, "Velquor Zenmark Server (VelquorZMS) Version 1.0\n"
-                                  "The service is not installed\n")
+            self.assertEqual(out.splitlines()[:2], ["Velquor Zenmark Server (VelquorZMS) Version 1.0",
+                                                    "The service is not installed"])
 
 
 if __name__ == "__main__":
