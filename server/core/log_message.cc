@@ -7,7 +7,7 @@
 ** of its own, and the recorder is handed the same escaped line. While the
 ** server starts, the newest messages are also kept in a small ring, so
 ** that a start that fails can say why outside the log.
-** Tested by server/server_core_test.cc, server_main_test.cc and
+** Tested by server/server_core_test.cc, server/server_main_test.cc and
 ** job_logs_test.py.
 */
 #include "log_message.h"
