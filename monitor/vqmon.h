@@ -1061,11 +1061,19 @@ class DmonExec {
   virtual void setFieldValue(int index, const VqbDatavar& value, bool variable) = 0;     /* slot 4 */
   /* Evaluates the current row through the rule engine, running the events that fire; false with
   ** the engine's text in the session and in the execution record, the row not counted (later
-  ** rows are still accepted). */
+  ** rows are still accepted). An event action that fails does not stop the row: every rule
+  ** checks it and it counts, and the answer is false with "Monitor Exec" 495 (the action's code,
+  ** its rule and its text) in the session and the execution record. */
   virtual bool processRow() = 0;                                                         /* slot 5 */
-  /* Lets the rule engine finish, writes each rule's trigger count and the result ("Completed
-  ** successfully" or the engine's text) with the row count into the execution; false with the
-  ** engine's or the repository's text in the session. */
+  /* Lets the rule engine finish, writes each rule's trigger count and the result with the row
+  ** count into the execution. The result is "Completed successfully" only when nothing of the
+  ** run failed; otherwise it joins with "; " the engine's text, "Monitor Exec" 767 (how many rows
+  ** the engine refused and the first text), 766 (how many firings of event actions failed and
+  ** the first, as 495 names it) and 768 (a trigger count that cannot be written), and the answer
+  ** is false with that text in the session. When the execution record itself cannot be
+  ** written, false with the repository's text and the run stays started; DmonSession::close then
+  ** records the result, as it records for a run closed before its finish "Monitor Exec" 769 with
+  ** the rows done and -1 rows. */
   virtual bool finish() = 0;                                                             /* slot 6 */
   /* A new cursor of the custom metric (-1: every one), as DmonAdmin::listCustomMetrics; none
   ** with the repository's text in the session. */
