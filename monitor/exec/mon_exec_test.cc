@@ -276,6 +276,16 @@ TEST_F(Exec, BindingFailures) {
     EXPECT_NE(session_->getLastError().str().find(expected), std::string::npos) << session_->getLastError().c_str();
     EXPECT_EQ(rows("SELECT EX_NROWS, EX_RESLT FROM EXEC"), V{"-1|" + session_->getLastError().str()});
   }
+  /* A rule stored past the bound of group-by fields fails the start, not
+  ** the end of its run. */
+  vqb_cfg_set(vqbGetConfigOptions(), "MONITOR/MAX_GROUP_FIELDS", "1", nullptr, 0);
+  sql("DELETE FROM RULE; DELETE FROM JBRUME; DELETE FROM RUFIME; DELETE FROM EXEC");
+  rule(10, "GROUP", "true", "CITY, AMOUNT", {});
+  EXPECT_FALSE(start());
+  vqb_cfg_unset(vqbGetConfigOptions(), "MONITOR/MAX_GROUP_FIELDS");
+  EXPECT_TRUE(errorIs("Monitor Exec", 770)) << session_->getLastError().c_str();
+  EXPECT_NE(session_->getLastError().str().find("\"r10\" groups by 2 fields"), std::string::npos)
+      << session_->getLastError().c_str();
   /* Events of the rule: a code nobody registered (a create function that
   ** makes no action is tested with the test actions library). */
   struct EventCase {

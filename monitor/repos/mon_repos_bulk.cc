@@ -123,15 +123,7 @@ bool MonitorRepository::drawId(const char* counter, int* id) {
 ** The bulk inserter
 */
 
-int mrBulkRowsPerBatch() {
-  char text[64];
-  if (vqb_cfg_get(vqbGetConfigOptions(), "MONITOR/BULK_ROW_SIZE", text, sizeof text) != 0) return 1000;
-  VqbDatavar value(text);
-  int64_t rows = 0;
-  if (!value.asInt64(&rows)) return 1000;
-  if (rows < 1) return 1;
-  return rows > 1000000 ? 1000000 : (int)rows;
-}
+int mrBulkRowsPerBatch() { return monIntSetting("MONITOR/BULK_ROW_SIZE", 1000, 1, 1000000); }
 
 MrBulkInsert::~MrBulkInsert() {
   if (statement_ != nullptr) statement_->release();
