@@ -150,6 +150,9 @@ class MrBulkInsert {
 
   /* Hands the open group's staged rows to the connection's inserter. */
   bool passStagedRows();
+  /* Hands the staged rows of a group to the connection's inserter, a
+  ** batch written whenever it is full. */
+  bool passRows();
   bool stagesGroups() const { return batchInserter_ != nullptr || resultSetInserter_ != nullptr; }
 };
 

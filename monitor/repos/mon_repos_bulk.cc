@@ -249,6 +249,29 @@ void MrBulkInsert::beginGroup() {
 }
 
 bool MrBulkInsert::passStagedRows() {
+  /* A group longer than a batch goes in batches of one transaction, the
+  ** last of them written at the group's end: the group is whole in the
+  ** table at its end, or not there. */
+  if (groupRows_ <= rowsPerBatch_) return passRows();
+  if (!repository_->beginTransaction()) return lastError_ = repository_->getLastError(), false;
+  bool ok = passRows();
+  if (ok && batchInserter_ != nullptr && rowCount_ > 0) {
+    ok = batchInserter_->executeBatch();
+    if (!ok) lastError_ = batchInserter_->getLastError();
+    rowCount_ = 0;
+  } else if (ok && resultSetInserter_ != nullptr && batchRows_ > 0) {
+    ok = resultSetInserter_->flush();
+    if (!ok) lastError_ = resultSetInserter_->getLastError();
+    batchRows_ = 0;
+  }
+  if (!repository_->endTransaction(ok) && ok) {
+    lastError_ = repository_->getLastError();
+    ok = false;
+  }
+  return ok;
+}
+
+bool MrBulkInsert::passRows() {
   int rows = groupRows_;
   /* The batch is written first when the group would not fit into it. */
   if (batchInserter_ != nullptr) {
