@@ -470,28 +470,9 @@ struct Setting {
   ~Setting() { vqb_cfg_unset(vqbGetConfigOptions(), key); }
 };
 
-/* Ends the server process behind a connection of the tests' server. */
 void terminateBackend(DacConnection* c) {
-  DacResultSet* r = c->openResultSet(VqbString("SELECT pg_backend_pid()"));
-  ASSERT_NE(r, nullptr) << c->getLastError().c_str();
-  ASSERT_EQ(r->next(), DAC_ROW);
-  std::string pid = r->getValue(0).asString().str();
-  r->release();
   std::string error;
-  DacConnection* admin =
-      dacConnect(("FILEDSN=" + DacTestDatabases::postgresState() + "/postgresql.dsn").c_str(), &error);
-  ASSERT_NE(admin, nullptr) << error;
-  EXPECT_TRUE(DacTestDatabases::run(admin, "SELECT pg_terminate_backend(" + pid + ")", &error)) << error;
-  /* The backend is gone once no session of that pid is left. */
-  for (int i = 0; i < 100; i++) {
-    DacResultSet* left =
-        admin->openResultSet(VqbString(("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = " + pid).c_str()));
-    bool gone = left != nullptr && left->next() == DAC_ROW && left->getValue(0).toInt() == 0;
-    if (left != nullptr) left->release();
-    if (gone) break;
-    usleep(20000);
-  }
-  admin->release();
+  ASSERT_TRUE(DacTestDatabases::terminateBackend(c, &error)) << error;
 }
 
 /* A connection whose server process is ended under it connects again and
