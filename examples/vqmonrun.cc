@@ -64,6 +64,7 @@
 
 #include "vqmon.h"
 #include "vqmonrun_table.h"
+#include "vqmonrun_taskfile.h"
 
 namespace {
 
@@ -148,83 +149,6 @@ std::vector<std::string> fieldsOf(DmonAdmin* admin, const std::string& expressio
 struct Failure {
   std::string text;
   int status = 1;
-};
-
-/* ---- the task file's kinds --------------------------------------------------------------------- */
-
-/* Refuses a task file value of another kind than the key takes (exit 2),
-** naming the key by its path ("rules"[0]."name") and the kind. */
-class TaskFileCheck {
- public:
-  explicit TaskFileCheck(std::string file) : file_(std::move(file)) {}
-  void run(const Json::Value& spec) {
-    if (!spec.isObject()) fail("", "an object");
-    text(spec, "task", true, "");
-    if (spec.isMember("fields")) {
-      const Json::Value& fields = spec["fields"];
-      if (!fields.isObject()) fail("\"fields\"", "an object");
-      for (const std::string& name : fields.getMemberNames()) text(fields, name, true, "\"fields\".");
-    }
-    if (!spec.isMember("rules")) fail("\"rules\"", "a list of rules, which is missing");
-    const Json::Value& rules = list(spec, "rules", "");
-    if (rules.empty()) fail("\"rules\"", "a list of at least one rule");
-    for (Json::ArrayIndex i = 0; i < rules.size(); i++) {
-      std::string at = "\"rules\"[" + std::to_string(i) + "].";
-      const Json::Value& rule = object(rules[i], at.substr(0, at.size() - 1));
-      text(rule, "name", true, at);
-      for (const char* key : {"type", "expression", "groupBy", "dimension"}) text(rule, key, false, at);
-      if (rule.isMember("fields")) {
-        const Json::Value& fields = list(rule, "fields", at);
-        for (Json::ArrayIndex f = 0; f < fields.size(); f++)
-          if (!fields[f].isString()) fail(at + "\"fields\"[" + std::to_string(f) + "]", "a text");
-      }
-      if (rule.isMember("weight") && !rule["weight"].isNumeric()) fail(at + "\"weight\"", "a number");
-    }
-    if (spec.isMember("events")) {
-      const Json::Value& events = list(spec, "events", "");
-      for (Json::ArrayIndex i = 0; i < events.size(); i++) {
-        std::string at = "\"events\"[" + std::to_string(i) + "].";
-        const Json::Value& event = object(events[i], at.substr(0, at.size() - 1));
-        for (const char* key : {"rule", "code", "data"}) text(event, key, true, at);
-      }
-    }
-    if (spec.isMember("threshold")) {
-      const Json::Value& threshold = object(spec["threshold"], "\"threshold\"");
-      text(threshold, "name", true, "\"threshold\".");
-      const Json::Value& levels = list(threshold, "levels", "\"threshold\".");
-      for (Json::ArrayIndex i = 0; i < levels.size(); i++) {
-        std::string at = "\"threshold\".\"levels\"[" + std::to_string(i) + "].";
-        const Json::Value& level = object(levels[i], at.substr(0, at.size() - 1));
-        text(level, "name", true, at);
-        for (const char* key : {"from", "to"}) {
-          const Json::Value& bound = level[key];
-          if (!bound.isInt() || bound.asInt() < 0 || bound.asInt() > 100)
-            fail(at + "\"" + key + "\"", "a whole number from 0 to 100");
-        }
-      }
-    }
-  }
-
- private:
-  [[noreturn]] void fail(const std::string& key, const char* kind) {
-    throw Failure{file_ + ": " + (key.empty() ? std::string("the file") : key) + " must be " + kind, 2};
-  }
-  void text(const Json::Value& in, const std::string& key, bool required, const std::string& at) {
-    if (!in.isMember(key)) {
-      if (required) fail(at + "\"" + key + "\"", "a text, which is missing");
-      return;
-    }
-    if (!in[key].isString()) fail(at + "\"" + key + "\"", "a text");
-  }
-  const Json::Value& list(const Json::Value& in, const char* key, const std::string& at) {
-    if (!in[key].isArray()) fail(at + "\"" + key + "\"", "a list");
-    return in[key];
-  }
-  const Json::Value& object(const Json::Value& value, const std::string& at) {
-    if (!value.isObject()) fail(at, "an object");
-    return value;
-  }
-  std::string file_;
 };
 
 void check(bool ok, DmonSession* session, const std::string& what) {
@@ -606,7 +530,8 @@ int run(const Options& o) {
     std::string errors;
     if (!in || !Json::parseFromStream(builder, in, &spec, &errors) || !spec.isObject())
       throw Failure{std::string(o.task) + " is not a JSON object" + (errors.empty() ? "" : ": " + errors)};
-    TaskFileCheck(o.task).run(spec);
+    std::string wrong = monCheckTaskFile(spec);
+    if (!wrong.empty()) throw Failure{std::string(o.task) + ": " + wrong, 2};
   }
   MonTable table;
   std::string why;
