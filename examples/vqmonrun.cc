@@ -577,7 +577,14 @@ int run(const Options& o) {
   /* The event actions end with the session, writing what they kept (the
   ** row log); the report reads the repository in a session of its own. */
   session->close();
-  closing.s = session = open(o);
+  closing.s = nullptr;
+  try {
+    closing.s = session = open(o);
+  } catch (const Failure& failure) {
+    /* A repository gone away: what the run could not record comes first. */
+    if (finished) throw;
+    throw Failure{"the run failed: " + unfinished + "; and its report cannot be read: " + failure.text};
+  }
   DmonView* view = session->getView();
   check(view != nullptr, session, "the view");
   std::string result;

@@ -6,7 +6,7 @@ table that stops the run half-way. Each case runs the real program in a
 fresh folder and checks its exit status, its output and, where it matters,
 what the repository recorded.
 
-  vqmonrun_test.py VQMONRUN
+  vqmonrun_test.py VQMONRUN VQREPOADM
 """
 import json
 import os
@@ -170,12 +170,36 @@ def cut_run(program, failures):
           "The run was closed before it finished; rows done: 2." in (rows[0][2] or ""), repr(rows))
 
 
+def gone_repository(program, failures, repoadm):
+    """The repository's data source goes away before the report is read:
+    the run fails saying so, and nothing is closed twice."""
+    folder = Folder(program)
+    os.makedirs(folder.path("ds"))
+    os.makedirs(folder.path("repos"))
+    folder.write("ds/gone.dsn", "[ODBC]\nDriver = SQLite3\nDatabase = %s\n" % folder.path("gone.db"))
+    folder.write("ds.cfg", "DAC/DSN = %s\n" % folder.path("ds"))
+    env = dict(os.environ, TMPDIR=folder.dir, HOME=folder.dir, VQ_CONFIG_FILE=folder.path("ds.cfg"))
+    made = subprocess.run([repoadm, folder.path("repos"), "create-monitor", "gone", "--data-source", "gone"], env=env,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    data = ("<progexec><prog>rm</prog><runmode>SYNC</runmode><cmdl_opts><opt>-f</opt><opt>%s</opt>"
+            "</cmdl_opts></progexec>" % folder.path("gone.db"))
+    folder.write("task.json", json.dumps(task(events=[{"rule": "large", "code": "EXEC", "data": data}])))
+    done = subprocess.run([program, "-c", "ds.cfg", "-d", "gone", "task.json", "orders.csv"], cwd=folder.dir,
+                          env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          timeout=120)
+    err = done.stderr.decode()
+    check(failures, "a repository gone before the report", made.returncode == 0 and done.returncode == 1 and
+          "does not open" in err and "AddressSanitizer" not in err,
+          "status %d\n%s%s" % (done.returncode, made.stdout.decode(), err))
+
+
 def main():
-    program = os.path.abspath(sys.argv[1])
+    program, repoadm = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     failures = []
     try:
         for case in (wrong_kinds, meaningless_definitions, refused_table_writes, own_execution, cut_run):
             case(program, failures)
+        gone_repository(program, failures, repoadm)
     finally:
         for folder in Folder.made:
             shutil.rmtree(folder, ignore_errors=True)
