@@ -171,8 +171,8 @@ bool WEExecImpl::removeContext(ExecContext* ctx) {
 
 void WEExecImpl::resetNodeGraph(WECallCtx* ctx, std::set<WEExecNodeImpl*>* done, WEJobNodeImpl* node, int instance,
                                 bool includeSkipped, bool followSubnodes) {
-  if (node == nullptr || node->mark1) return;
-  node->mark1 = 1;
+  if (node == nullptr || node->marked1()) return;
+  node->setMark1();
   if (includeSkipped || node->skipExec != 2) {
     vq_log_write(logger, 2, __FILE__, __LINE__, "%sReset node %s(%d)", job->getLogName().c_str(), node->id().c_str(),
                  instance);

@@ -353,7 +353,7 @@ bool holds_context(const WEJobNodeImpl* node) {
 
 bool WEExecImpl::isNodeBusy(WEJobNodeImpl* node) {
   job->clearMarks(true, false);
-  node->mark1 = 1;
+  node->setMark1();
   if (holds_context(node)) return true;
   /* each walk goes on in its own direction only */
   for (bool downstream : {true, false}) {
@@ -371,8 +371,8 @@ bool WEExecImpl::isNodeBusy(WEJobNodeImpl* node) {
     while (!todo.empty()) {
       WEJobNodeImpl* n = todo.back();
       todo.pop_back();
-      if (n->mark1) continue;
-      n->mark1 = 1;
+      if (n->marked1()) continue;
+      n->setMark1();
       if (holds_context(n)) return true;
       push_from(n);
     }
