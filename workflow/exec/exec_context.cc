@@ -12,6 +12,8 @@
 */
 #include "exec_context.h"
 
+#include <assert.h>
+
 #include <algorithm>
 #include <set>
 
@@ -87,6 +89,10 @@ bool ExecContext::setNode(WEExecNodeImpl* newNode, WorkFlowState* state, VqbStri
   if (node != nullptr) node->context = nullptr;
   node = newNode;
   if (node != nullptr) node->context = this;
+  if (execution != nullptr) {
+    if (node == nullptr) execution->contextIdle(this);
+    else execution->markDue(this);
+  }
   return true;
 }
 
@@ -106,6 +112,7 @@ void ExecContext::setState(unsigned newState) {
   }
   state = newState;
   recordState();
+  if (execution != nullptr) execution->markDue(this);
 }
 
 void ExecContext::setMoveType(unsigned type) {
@@ -127,6 +134,7 @@ bool ExecContext::holdIfNeeded() {
   node->setState(1, "");
   state = WE_CONTEXT_HELD;
   recordState();
+  if (execution != nullptr) execution->markDue(this);
   return true;
 }
 
@@ -139,22 +147,55 @@ void ExecContext::endBranch() {
 
 /* ---- contexts of the execution ------------------------------------------------------------ */
 
+void ContextList::push_back(ExecContext* ctx) {
+  assert(!ctx->listed);
+  ctx->listPrev = last_;
+  ctx->listNext = nullptr;
+  if (last_ != nullptr) last_->listNext = ctx;
+  else first_ = ctx;
+  last_ = ctx;
+  ctx->listed = true;
+  count_++;
+}
+
+bool ContextList::erase(ExecContext* ctx) {
+  if (ctx == nullptr || !ctx->listed) return false;
+  if (ctx->listPrev != nullptr) ctx->listPrev->listNext = ctx->listNext;
+  else first_ = ctx->listNext;
+  if (ctx->listNext != nullptr) ctx->listNext->listPrev = ctx->listPrev;
+  else last_ = ctx->listPrev;
+  ctx->listPrev = ctx->listNext = nullptr;
+  ctx->listed = false;
+  count_--;
+  return true;
+}
+
+ExecContext* ContextList::operator[](size_t index) const {
+  ExecContext* at = first_;
+  while (at != nullptr && index-- > 0) at = at->listNext;
+  return at;
+}
+
+std::vector<ExecContext*> ContextList::copy() const {
+  std::vector<ExecContext*> all;
+  all.reserve(count_);
+  for (ExecContext* at = first_; at != nullptr; at = at->listNext) all.push_back(at);
+  return all;
+}
+
 ExecContext* WEExecImpl::createContext(ExecContext* parent, WEExecNodeImpl* owner, unsigned moveType,
                                        unsigned childMoveType) {
   auto* made = new ExecContext(parent, owner, moveType, childMoveType);
+  made->execution = this;
+  made->seq = ++contextsMade;
   if (parent != nullptr) parent->children.push_back(made);
   contexts.push_back(made);
   return made;
 }
 
 bool WEExecImpl::removeContext(ExecContext* ctx) {
-  for (auto entry = waitingContainers.begin(); entry != waitingContainers.end(); ++entry)
-    if (entry->second == ctx) {
-      waitingContainers.erase(entry);
-      break;
-    }
-  auto found = std::find(contexts.begin(), contexts.end(), ctx);
-  if (found == contexts.end()) {
+  forgetWaiting(ctx);
+  if (ctx == nullptr || !ctx->listed) {
     vqbAssertFailure("attempted to remove a context that didn't exist", "exec_context", __LINE__);
     return false;
   }
@@ -162,7 +203,8 @@ bool WEExecImpl::removeContext(ExecContext* ctx) {
     vqbAssertFailure("removed context with an assigned node", "exec_context", __LINE__);
     ctx->node->context = nullptr;
   }
-  contexts.erase(found);
+  forgetDue(ctx);
+  contexts.erase(ctx);
   delete ctx;
   return true;
 }

@@ -69,11 +69,7 @@ bool WEExecImpl::moveContext(WECallCtx* ctx, ExecContext* context) {
     return detachContext(ctx, context);
   }
   waitingContainers.erase(node);
-  for (auto entry = waitingContainers.begin(); entry != waitingContainers.end(); ++entry)
-    if (entry->second == context) {
-      waitingContainers.erase(entry);
-      break;
-    }
+  forgetWaiting(context);
   unsigned count = (unsigned)jobNode->execNodes.size();
   if (next->execNodes.size() < count && !createExecNodes(ctx, next, count)) return false;
   vq_log_write(logger, 1, __FILE__, __LINE__, "Move context on node %s", id);

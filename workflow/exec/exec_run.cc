@@ -215,8 +215,8 @@ bool WEExecImpl::runLoop() {
     }
   }
   resumingRun = false;
-  bool fresh = ok && contexts.size() == 1 && contexts[0]->node != nullptr &&
-               contexts[0]->node->jobNode() == job->rootNode();
+  bool fresh = ok && contexts.size() == 1 && contexts.front()->node != nullptr &&
+               contexts.front()->node->jobNode() == job->rootNode();
   beginRunValues(fresh);
   if (fresh) {
     /* a fresh run: the job variables from their definitions (the run holds the change guard) */
@@ -254,6 +254,7 @@ bool WEExecImpl::runLoop() {
       context->resumeAsSaved = false;
     }
     resumeContainers();
+    markAllDue();
     ok = steps.commit();
     if (ok) {
       job->unlockJob(true);
@@ -359,7 +360,7 @@ void WEExecImpl::releaseNodePlugins() {
 
 void WEExecImpl::resumeContainers() {
   /* a copy: a completion ends no context here, but keeps the walk plain */
-  std::vector<ExecContext*> walk = contexts;
+  std::vector<ExecContext*> walk = contexts.copy();
   for (ExecContext* context : walk) {
     WEExecNodeImpl* node = context->node;
     if (node == nullptr || node->state != 2) continue;

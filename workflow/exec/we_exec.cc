@@ -98,8 +98,11 @@ WEExecImpl::~WEExecImpl() {
   stateFilePath.setNull();
   if (!stateFileNotOwned) delete stateFile;
   stateFile = nullptr;
-  for (ExecContext* context : contexts) delete context; /* not expected: a run ends without any */
-  contexts.clear();
+  while (!contexts.empty()) { /* not expected: a run ends without any */
+    ExecContext* context = contexts.front();
+    contexts.erase(context);
+    delete context;
+  }
   undoInit(); /* the events, the counters and the lock */
 }
 

@@ -21,12 +21,14 @@
 #include <stdint.h>
 
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "basecore.h"
 #include "engine_exec.h"
+#include "exec_context.h"
 #include "event_dispatcher.h"
 #include "flowrun.h"
 #include "wt_helpers.h"
@@ -214,8 +216,36 @@ class WEExecImpl final : public WEExec {
   bool passMoved = false;
   /* Enters a started fork or fork loop with its context as waiting. */
   void registerContainer(ExecContext* ctx);
+  /* Takes ctx's entry out of the waiting containers, if it has one. */
+  void forgetWaiting(ExecContext* ctx);
   /* Cancels every running node, ends every branch, removes every context. */
   void cancelAll();
+  /* What is due for a visit (see exec_dispatch.cc), under the job lock:
+  ** markDue for a context that changed, contextIdle for one that lost its
+  ** node, markAllDue at a run's start, forgetDue when one is removed. */
+  void markDue(ExecContext* ctx);
+  void contextIdle(ExecContext* ctx);
+  void markAllDue();
+  void forgetDue(ExecContext* ctx);
+  /* On any thread: the exec node's state changed (its context is due).
+  ** forgetChanged drops an exec node that is destroyed before it was
+  ** taken. */
+  void nodeChanged(WEExecNodeImpl* node);
+  void forgetChanged(WEExecNodeImpl* node);
+  /* The exec nodes that changed, as their contexts due; job lock. */
+  void takeChanged();
+  /* One context of a pass; false when the run must end failed. */
+  bool visit(WECallCtx* ctx, ExecContext* context, bool* woken);
+  /* The contexts due in this pass and in the next (by their number in the
+  ** list), those without a node, the position of the pass, and the exec
+  ** nodes changed on any thread since the last look. */
+  typedef std::set<std::pair<uint64_t, ExecContext*>> DueSet;
+  DueSet dueNow, dueNext, idleContexts;
+  bool inPass = false;
+  uint64_t passAt = 0;
+  uint64_t contextsMade = 0;
+  std::mutex changedLock;
+  std::vector<WEExecNodeImpl*> changedNodes;
 
   /* ---- node start, events, event sinks (exec_start.cc) ---- */
 
@@ -311,7 +341,7 @@ class WEExecImpl final : public WEExec {
   ** run, read by the run loop). */
   bool resumingRun = false;
   std::vector<WEExecNodeImpl*> eventSinks;
-  std::vector<ExecContext*> contexts;
+  ContextList contexts;
   WECallCtx error;
   std::map<WEExecNodeImpl*, ExecContext*> waitingContainers;
   unsigned state = 0;

@@ -562,6 +562,7 @@ void WEExecNodeImpl::setState(unsigned newState, const char* text) {
 
 void WEExecNodeImpl::publishState(unsigned newState, const char* text) {
   state = newState;
+  exec_->nodeChanged(this); /* after the store: the pass that takes it sees the state */
   if (exec_->wakeUpEvent != nullptr) vqbEventPost(exec_->wakeUpEvent, 0);
   if (stateCallback != nullptr)
     onCallbackAnswer(stateCallback->onStateChange(jobNode_->id(), instance_, newState, text_of(text)));
