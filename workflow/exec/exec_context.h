@@ -60,8 +60,12 @@ class ExecContext {
   ** single step, the node's hold flag, or move type 1 on a node that runs.
   ** A held context's node waits (state 1), the context has state 2. */
   bool holdIfNeeded();
-  /* One branch less on the owning fork; the last one completes it. */
-  void endBranch();
+  /* One branch less on the owning fork; the last one completes it. A
+  ** branch of a fork loop with branches left to make makes the next one
+  ** (unless makeNext is off, as when everything is cancelled) and lets its
+  ** exec nodes go (WEExecImpl::endLoopBranch). false with the text in err
+  ** when the next branch cannot be made. */
+  bool endBranch(bool makeNext, VqbString* err);
 
   ExecContext* parent;
   std::vector<ExecContext*> children;
@@ -79,6 +83,8 @@ class ExecContext {
   ** number in the order of making, its neighbours in the list, and the
   ** container exec node it is registered as waiting at, if any. */
   WEExecImpl* execution = nullptr;
+  /* For a branch of a fork loop, its number (the instance it runs), else -1. */
+  int64_t branch = -1;
   uint64_t seq = 0;
   ExecContext* listPrev = nullptr;
   ExecContext* listNext = nullptr;

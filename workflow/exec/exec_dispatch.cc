@@ -113,7 +113,7 @@ void WEExecImpl::cancelAll() {
   for (ExecContext* ctx : walk) {
     if (ctx->node == nullptr) continue;
     if (ctx->node->state == 2) ctx->node->cancel();
-    ctx->endBranch();
+    ctx->endBranch(false, nullptr);
   }
   while (!contexts.empty()) {
     ExecContext* first = contexts.front();
@@ -153,13 +153,20 @@ bool WEExecImpl::dispatchPass(WECallCtx* ctx) {
     if (!ok) return false;
   }
   inPass = false;
+  retireDeferred();
   while (!idleContexts.empty()) {
     ExecContext* idle = idleContexts.begin()->second;
     idleContexts.erase(idleContexts.begin());
     if (!idle->listed || idle->node != nullptr) continue;
-    idle->endBranch();
+    VqbString failure;
+    bool ended = idle->endBranch(true, &failure);
     removeContext(idle);
     takeChanged();
+    if (!ended) {
+      if (ctx) ctx->failed = 1, ctx->message = failure;
+      cancelAll();
+      return false;
+    }
   }
   return true;
 }

@@ -309,6 +309,8 @@ bool WEExecImpl::runLoop() {
     vqbEventWait(completeEvent, -1);
     job->lockJob();
   }
+  retireDeferred(); /* no task of the run is left to hold them */
+  trimReleasedExecNodes();
   if ((options & 1) == 0) releaseNodePlugins();
   VqbString prefix = job->getLogName();
   if (cancelled) {
@@ -352,7 +354,7 @@ bool WEExecImpl::checkNodeTypes(WECallCtx* ctx) {
 void WEExecImpl::releaseNodePlugins() {
   auto release = [](WEJobNodeImpl* node) {
     for (WEExecNodeImpl* exec : node->execNodes)
-      if (exec->plugin != nullptr) exec->releasePlugin();
+      if (exec != nullptr && exec->plugin != nullptr) exec->releasePlugin();
   };
   release(job->rootNode());
   for (WEJobNodeImpl* node : job->nodes()) release(node);
@@ -366,8 +368,19 @@ void WEExecImpl::resumeContainers() {
     if (node == nullptr || node->state != 2) continue;
     VqbString type = node->jobNode()->getTypeNoLock();
     if (type != VqbString("FORK") && type != VqbString("FORKLOOP")) continue;
-    if (context->children.empty()) node->completeWith(true, 0); /* its branches all ended: it moves on */
-    else registerContainer(context);
+    if (type == VqbString("FORKLOOP") && loopBranchesToMake(node) > 0) {
+      WECallCtx made; /* a failed branch start fails its node: the pass takes it */
+      if (!fillLoopWindow(&made, context)) {
+        node->setError(made.message.c_str());
+        node->completeWith(false, 0);
+      } else {
+        registerContainer(context);
+      }
+    } else if (context->children.empty()) {
+      node->completeWith(true, 0); /* its branches all ended: it moves on */
+    } else {
+      registerContainer(context);
+    }
   }
 }
 

@@ -225,7 +225,8 @@ WEExecNodeImpl* saved_exec_node(WEJobNodeImpl* node, int instance) {
 
 bool WEExecImpl::restoreSubJob(WECallCtx* ctx, const char* logName, WEJobNodeImpl* node, int instance,
                                unsigned flags) {
-  WEExecNodeImpl* exec = node->execNodes[(size_t)instance];
+  WEExecNodeImpl* exec = execNodeOf(ctx, node, (unsigned)instance);
+  if (exec == nullptr) return false;
   VqbString embedded;
   embedded.format("%s[%s_%s_%d]", logName, job->idNoLock().c_str(), node->id().c_str(), instance);
   WEEngine* engine = wfEngineInterface(job->getEngine());
@@ -325,7 +326,8 @@ bool WEExecImpl::restoreFromStateFile(WECallCtx* ctx, const char* logName, unsig
     unsigned n = (unsigned)highest + 1;
     if (node->execNodes.size() < n && !createExecNodes(ctx, node, n)) return false;
     for (unsigned i = 0; i < n; i++) {
-      WEExecNodeImpl* exec = node->execNodes[i];
+      WEExecNodeImpl* exec = execNodeOf(ctx, node, i);
+      if (exec == nullptr) return false;
       std::vector<WorkFlowStateKeyVal> keys;
       int checkpoint = -1;
       rc = stateFile->getCheckpointKeys(logName, id, (int)i, &keys, &checkpoint);
@@ -400,6 +402,7 @@ bool WEExecImpl::restoreFromStateFile(WECallCtx* ctx, const char* logName, unsig
       wf_message(ctx, __FILE__, __LINE__, 1585, "execution context");
       return false;
     }
+    if (parentExec != nullptr && wfTypeIs(parentExec->jobNode()->type(), "FORKLOOP")) context->branch = pointer.instance;
     if (at->context != nullptr || !context->setNode(at, nullptr, nullptr)) {
       removeContext(context);
       VqbString text;
@@ -419,13 +422,16 @@ bool WEExecImpl::restoreFromStateFile(WECallCtx* ctx, const char* logName, unsig
   for (WEJobNodeImpl* node : nodes) {
     if (node->type() != VqbString("FORK") && node->type() != VqbString("FORKLOOP")) continue;
     for (WEExecNodeImpl* exec : node->execNodes) {
-      if (exec->state != 2) continue;
+      if (exec == nullptr || exec->state != 2) continue;
       if (exec->context == nullptr) {
         exec->setState(0, "");
         continue;
       }
+      /* a fork loop's branches not yet made count too */
+      int64_t left = (int64_t)exec->context->children.size();
+      if (node->type() == VqbString("FORKLOOP")) left += loopBranchesToMake(exec);
       VqbString count;
-      count.format("%d", (int)exec->context->children.size());
+      count.format("%lld", (long long)left);
       exec->setPluginVariable("CONTEXT_COUNT", count.c_str(), 0, true, false);
     }
   }

@@ -118,6 +118,12 @@ class WEExecImpl final : public WEExec {
   /* Makes sure node has n exec nodes and records n as its required count;
   ** false with the exec node's message when one cannot be initialised. */
   bool createExecNodes(WECallCtx* ctx, WEJobNodeImpl* node, unsigned n);
+  /* The exec node of node's instance, made when missing: with those before
+  ** it (as createExecNodes makes them), or alone when a fork loop's branch
+  ** let it go. Null with ctx's message. */
+  WEExecNodeImpl* execNodeOf(WECallCtx* ctx, WEJobNodeImpl* node, unsigned instance);
+  /* What a new exec node of node takes from it before its first run. */
+  void prepareExecNode(WEExecNodeImpl* exec, WEJobNodeImpl* node);
   /* Whether node, a node after it (successors, then contained nodes) or a
   ** node before it (container, then predecessors) has an exec node that a
   ** context stands at; uses the first traversal mark. */
@@ -203,10 +209,35 @@ class WEExecImpl final : public WEExec {
   /* A branch context on head (with the state file), activated unless it
   ** must be held; false with an assertion when its node cannot be set. */
   bool activateBranch(WECallCtx* ctx, ExecContext* parent, WEExecNodeImpl* owner, WEExecNodeImpl* head,
-                      unsigned moveType, unsigned childMoveType);
-  /* The starts of fork and fork-loop nodes: one context per branch. */
+                      unsigned moveType, unsigned childMoveType, int64_t loopBranch = -1);
+  /* The starts of fork and fork-loop nodes: one context per branch (of a
+  ** fork loop, the first ones; see exec_context.cc). */
   bool startFork(WECallCtx* ctx, ExecContext* forkCtx);
   bool startForkLoop(WECallCtx* ctx, ExecContext* loopCtx);
+  /* Makes the next branches of the fork loop at loopCtx until as many run
+  ** as run at once or none is left to make; false with ctx's message. */
+  bool fillLoopWindow(WECallCtx* ctx, ExecContext* loopCtx);
+  /* Branch k of the fork loop at loopCtx on head, activated unless held. */
+  bool activateLoopBranch(WECallCtx* ctx, ExecContext* loopCtx, WEExecNodeImpl* head, int64_t k);
+  /* The branch ended has ended (endBranch): the exec nodes of its instance
+  ** go when the loop has more branches than run at once, and with
+  ** makeNext the next branch not yet made is made. false with the text. */
+  bool endLoopBranch(ExecContext* ended, bool makeNext, VqbString* err);
+  /* Destroys the exec nodes of instance in the nodes a loop branch from
+  ** head reaches; one that a task, a context or the event sinks still hold
+  ** puts the branch off to retireDeferred, which a later pass calls. */
+  void retireBranch(WEJobNodeImpl* head, unsigned instance);
+  /* How many branches the fork loop at loop has still to make. */
+  int64_t loopBranchesToMake(WEExecNodeImpl* loop);
+  void retireDeferred();
+  /* Drops the places of exec nodes let go at the end of every node's list
+  ** (at the end of a run, when no branch is left to come back to them). */
+  void trimReleasedExecNodes();
+  std::vector<std::pair<WEJobNodeImpl*, unsigned>> retiring;
+  /* How many branches of a fork loop run at once (FLOWRUN/ENGINE_THREAD_LIMIT,
+  ** 250 for 0) and the most BRANCH_COUNT may ask (FLOWRUN/MAX_BRANCH_COUNT). */
+  unsigned branchWindow = 250;
+  int32_t maxBranchCount = 1000000;
 
   /* ---- dispatch (exec_dispatch.cc) ---- */
 

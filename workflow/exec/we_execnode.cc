@@ -78,13 +78,17 @@ VqbString text_of(const char* text) { return VqbString(text == nullptr ? "" : te
 WEExecNodeImpl::WEExecNodeImpl(WEExecImpl* exec) : exec_(exec) {}
 
 bool WEExecNodeImpl::init(WECallCtx* ctx, WEJobNodeImpl* node) {
+  return init(ctx, node, node == nullptr ? 0 : (unsigned)node->execNodes.size());
+}
+
+bool WEExecNodeImpl::init(WECallCtx* ctx, WEJobNodeImpl* node, unsigned instance) {
   if (exec_ == nullptr || node == nullptr) {
     wf_message(ctx, __FILE__, __LINE__, 1612);
     return false;
   }
   logger_ = vq_log_get_logger("VQ.WorkFlow.Exec");
   jobNode_ = node;
-  instance_ = (unsigned)node->execNodes.size();
+  instance_ = instance;
   completionSet = success = 0;
   cancelledFlag = 0;
   if (mutex == nullptr && (mutex = new (std::nothrow) std::recursive_mutex()) == nullptr) {

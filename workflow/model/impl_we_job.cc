@@ -656,7 +656,7 @@ void WEJobImpl::registerSubJob(const char* nodeId, int instance, WEJobImpl* sub)
   WEJobNodeImpl* node = findNodeNoLock(nodeId);
   if (node == nullptr) {
     vqbAssertFailure("Failed to acquire job node", __FILE__, __LINE__);
-  } else if (instance < 0 || (size_t)instance >= node->execNodes.size()) {
+  } else if (instance < 0 || (size_t)instance >= node->execNodes.size() || node->execNodes[(size_t)instance] == nullptr) {
     vqbAssertFailure("Failed to acquire exec node", __FILE__, __LINE__);
   } else {
     sub->parentExecNode_ = node->execNodes[(size_t)instance];
@@ -729,6 +729,7 @@ WECursor* WEJobImpl::getVariablesCursor(WECallCtx* ctx, unsigned options) {
   for (const char* column : {"NODE_ID", "EXEC_ID", "NAME", "VALUE"}) cursor->addColumn(VqbString(column));
   for (WEJobNodeImpl* node : nodes_) {
     for (size_t i = 0; i < node->execNodes.size(); i++) {
+      if (node->execNodes[i] == nullptr) continue; /* let go with its branch of a fork loop */
       WECursor* variables = wfExecNodeVariables(node->execNodes[i]);
       if (variables == nullptr) continue;
       VqbString index;

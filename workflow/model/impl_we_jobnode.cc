@@ -49,7 +49,8 @@ WEJobNodeImpl::~WEJobNodeImpl() {
   if (properties_ != nullptr) properties_->release();
   releaseDiscoveries();
   destroyValuesAndMappings();
-  for (WEExecNodeImpl* exec : execNodes) wfExecNodeDestroy(exec);
+  for (WEExecNodeImpl* exec : execNodes)
+    if (exec != nullptr) wfExecNodeDestroy(exec);
   execNodes.clear();
 }
 
@@ -570,6 +571,10 @@ WEExecNode* WEJobNodeImpl::getExecNode(WECallCtx* ctx, int index) {
   }
   if ((size_t)index >= execNodes.size()) {
     wf_message(ctx, __FILE__, __LINE__, 1420);
+    return nullptr;
+  }
+  if (execNodes[(size_t)index] == nullptr) { /* let go when its branch of a fork loop ended */
+    wf_message(ctx, __FILE__, __LINE__, 1759, id_.c_str(), index);
     return nullptr;
   }
   return wfExecNodeInterface(execNodes[(size_t)index]);
