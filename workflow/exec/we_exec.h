@@ -353,6 +353,10 @@ class WEExecImpl final : public WEExec {
 
   /* The run loop of the run task; returns holding the job lock. */
   bool runLoop();
+  /* At the end of a run whose state file stopped taking writes: the run
+  ** ends failed (message 1760 with the reason) and the file, when it is
+  ** this execution's own, is marked so (WorkFlowState::markFailed). */
+  void endOnStateFailure();
   /* Whether the plug-in registry knows the type of every job node; false
   ** with message 1592 naming the first unknown type and its node. */
   bool checkNodeTypes(WECallCtx* ctx);
@@ -371,6 +375,9 @@ class WEExecImpl final : public WEExec {
   /* The run started goes on from a restored run that had not ended (set by
   ** run, read by the run loop). */
   bool resumingRun = false;
+  /* Restored from a state file whose run stopped on a write the file did
+  ** not take (its mark): failed, with restoredRunning, until a run goes on. */
+  bool restoredStopped = false;
   std::vector<WEExecNodeImpl*> eventSinks;
   ContextList contexts;
   WECallCtx error;
