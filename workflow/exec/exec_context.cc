@@ -115,7 +115,8 @@ void ExecContext::recordState() {
   VqbString failure;
   if (stateFile->updateExecPtrStateLocked(log_name_of(node).c_str(), node->jobNode()->id().c_str(),
                                           (int)node->getInstance(), (int)state, (int)moveType, (int)childMoveType,
-                                          &failure) != 0)
+                                          &failure) != 0 &&
+      !stateFile->writeFailed()) /* a file that stopped taking writes fails the run */
     vqbAssertFailure("updateExecPtrState failed", "exec_context", __LINE__);
 }
 
@@ -448,7 +449,6 @@ void WEExecImpl::retireBranch(WEJobNodeImpl* head, unsigned instance) {
     if (instance >= n->execNodes.size() || n->execNodes[instance] == nullptr) continue;
     WEExecNodeImpl* exec = n->execNodes[instance];
     exec->releasePlugin();
-    forgetChanged(exec);
     n->execNodes[instance] = nullptr;
     delete exec;
   }

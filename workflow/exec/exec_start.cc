@@ -167,7 +167,7 @@ void WEExecImpl::deliverEvent(WEEventImpl* event) {
                                 encodeEventData(values).c_str(), id, &failure) != 0) {
     error.failed = 1;
     error.message = failure;
-    vqbAssertFailure("failed to putEvent", __FILE__, __LINE__);
+    if (!stateFile->writeFailed()) vqbAssertFailure("failed to putEvent", __FILE__, __LINE__);
   }
 }
 

@@ -260,7 +260,7 @@ class WEExecImpl final : public WEExec {
   void forgetDue(ExecContext* ctx);
   /* On any thread: the exec node's state changed (its context is due).
   ** forgetChanged drops an exec node that is destroyed before it was
-  ** taken. */
+  ** taken (the exec node's destructor calls it). */
   void nodeChanged(WEExecNodeImpl* node);
   void forgetChanged(WEExecNodeImpl* node);
   /* The exec nodes that changed, as their contexts due; job lock. */

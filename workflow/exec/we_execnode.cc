@@ -99,6 +99,7 @@ bool WEExecNodeImpl::init(WECallCtx* ctx, WEJobNodeImpl* node, unsigned instance
 }
 
 WEExecNodeImpl::~WEExecNodeImpl() {
+  if (exec_ != nullptr) exec_->forgetChanged(this); /* a change not yet taken names it no more */
   VqWorkTableManager* manager = getWorkTableManager();
   inputs.clear();
   inputSources.clear();
@@ -589,7 +590,8 @@ void WEExecNodeImpl::recordState(unsigned newState) {
                                      "__WFS_STATE__", value, 0, 3, 0, &error) != 0) {
     vq_log_write(logger_, 5, __FILE__, __LINE__, "%sputKey failed trying to save key/value: %s/%d. Error: %s",
                  getLogPrefix().c_str(), "__WFS_STATE__", (int)newState, error.c_str());
-    vqbAssertFailure("putKey of the node state failed", __FILE__, __LINE__);
+    /* a file that stopped taking writes is the run's failure, no fault here */
+    if (!exec_->stateFile->writeFailed()) vqbAssertFailure("putKey of the node state failed", __FILE__, __LINE__);
   }
 }
 
@@ -874,7 +876,8 @@ void WEExecNodeImpl::complete(bool pluginKept) {
                                                    ok ? 1 : 0, &failure) != 0) {
       vq_log_write(logger_, 2, __FILE__, __LINE__, "%ssetComplete failed for val %d. Error: %s", prefix.c_str(),
                    ok ? 1 : 0, failure.c_str());
-      vqbAssertFailure("putCheckpointStamp of a completion failed", __FILE__, __LINE__);
+      if (!exec_->stateFile->writeFailed())
+        vqbAssertFailure("putCheckpointStamp of a completion failed", __FILE__, __LINE__);
     }
   }
   /* the results and the end are one transaction of the state file (with
@@ -884,7 +887,7 @@ void WEExecNodeImpl::complete(bool pluginKept) {
   if (exec_->stateFile != nullptr && exec_->stateFile->flushBatch(&failure) != 0) {
     vq_log_write(logger_, 5, __FILE__, __LINE__, "%sThe state file did not take the end of node %s(%d): %s",
                  logPrefixAt(logger_, 5).c_str(), id.c_str(), (int)instance_, failure.c_str());
-    vqbAssertFailure("the state file refused a completion", __FILE__, __LINE__);
+    if (!exec_->stateFile->writeFailed()) vqbAssertFailure("the state file refused a completion", __FILE__, __LINE__);
   }
   if (changes) publishState(ended, ok ? "" : error.c_str());
 }
