@@ -155,9 +155,11 @@ bool ExecContext::holdIfNeeded() {
 
 bool ExecContext::endBranch(bool makeNext, VqbString* err) {
   if (owner == nullptr) return true;
+  /* a fork loop's next branch, or, when none is made any more, the count
+  ** without those never made */
+  if (branch >= 0 && execution != nullptr && !execution->endLoopBranch(this, makeNext, err)) return false;
   int64_t count = whole_variable(owner, "CONTEXT_COUNT");
   set_count(owner, count - 1);
-  if (branch >= 0 && execution != nullptr && !execution->endLoopBranch(this, makeNext && count > 1, err)) return false;
   if (count == 1) owner->completeWith(true, 0);
   return true;
 }
@@ -401,9 +403,16 @@ bool WEExecImpl::endLoopBranch(ExecContext* ended, bool makeNext, VqbString* err
   VqbDatavar(loop->asPlugin()->getInput("BRANCH_COUNT", &type).c_str()).asInt64(&total);
   /* a loop of more branches than run at once keeps only those it runs */
   if (total > (int64_t)branchWindow) retireBranch(head, (unsigned)ended->branch);
-  if (!makeNext || loopCtx == nullptr) return true;
   int64_t made = whole_variable(loop, "__BRANCHES_MADE");
-  if (loopBranchesToMake(loop) <= 0) return true;
+  int64_t left = loopBranchesToMake(loop);
+  if (left <= 0) return true;
+  if (!makeNext || loopCtx == nullptr || cancelled) {
+    /* a cancelled or terminated run makes none of them: the loop ends with
+    ** the branches it runs */
+    set_count(loop, whole_variable(loop, "CONTEXT_COUNT") - left);
+    set_made(loop, made + left);
+    return true;
+  }
   WECallCtx call;
   WEExecNodeImpl* exec = execNodeOf(&call, head, (unsigned)made);
   if (exec == nullptr || !activateLoopBranch(&call, loopCtx, exec, made)) {

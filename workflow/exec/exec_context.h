@@ -61,8 +61,9 @@ class ExecContext {
   ** A held context's node waits (state 1), the context has state 2. */
   bool holdIfNeeded();
   /* One branch less on the owning fork; the last one completes it. A
-  ** branch of a fork loop with branches left to make makes the next one
-  ** (unless makeNext is off, as when everything is cancelled) and lets its
+  ** branch of a fork loop with branches left to make makes the next one,
+  ** unless makeNext is off or the run was terminated (everything cancelled):
+  ** then those left are made never and counted no more; and it lets its
   ** exec nodes go (WEExecImpl::endLoopBranch). false with the text in err
   ** when the next branch cannot be made. */
   bool endBranch(bool makeNext, VqbString* err);

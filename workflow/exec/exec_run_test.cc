@@ -315,6 +315,24 @@ TEST_F(Run, AForkLoopMakesItsBranchesAsTheyRun) {
   EXPECT_EQ(runsOf("work"), 1200);
 }
 
+/* A terminated run makes no more branches of a fork loop: those running
+** are cancelled and the run ends cancelled. */
+TEST_F(Run, ATerminatedForkLoopMakesNoMoreBranches) {
+  exec->branchWindow = 2;
+  WEJobNodeImpl* loop = node("FORKLOOP", "loop", {{"BRANCH_COUNT", "50"}});
+  WEJobNodeImpl* body = node("TEST_INPROC", "body", {{"WAIT_CANCEL", "1"}}, loop);
+  body->errorBehavior = 2; /* a cancelled branch ends as if it had completed */
+  Done done;
+  WECallCtx call;
+  ASSERT_TRUE(exec->run(&call, &done));
+  for (int i = 0; i < 2000 && runLines().size() < 2; i++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(runsOf("body"), 2);
+  EXPECT_TRUE(exec->terminate(&call, 1));
+  ASSERT_TRUE(done.wait());
+  EXPECT_EQ(exec->state, 5u);
+  EXPECT_EQ(runsOf("body"), 2) << "a branch was started after the terminate";
+}
+
 /* A BRANCH_COUNT above FLOWRUN/MAX_BRANCH_COUNT fails the loop node with a
 ** text naming the limit, before a branch or an exec node is made; one at
 ** the limit runs. */
