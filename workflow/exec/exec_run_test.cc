@@ -256,6 +256,119 @@ TEST_F(Run, ForksAndForkLoopsCountTheirBranches) {
   for (size_t k = 0; k < 4; k++) EXPECT_EQ(after->execNodes[k]->state, 4u) << "each branch goes on with its instance";
 }
 
+/* Counts, at each end of the loop body's first node (a JOBVARIABLE: on the
+** run thread, under the job lock), how many exec nodes the body holds. */
+class HeldExecNodes final : public WEExecNodeStateCB {
+ public:
+  explicit HeldExecNodes(std::vector<WEJobNodeImpl*> body) : body_(std::move(body)) {}
+  bool onStateChange(const VqbString&, unsigned, unsigned state, const VqbString&) override {
+    if (state != 4) return true;
+    for (WEJobNodeImpl* node : body_) {
+      size_t held = (size_t)std::count_if(node->execNodes.begin(), node->execNodes.end(),
+                                          [](WEExecNodeImpl* e) { return e != nullptr; });
+      most = std::max(most, held);
+    }
+    starts++;
+    return true;
+  }
+  size_t most = 0;
+  int starts = 0;
+
+ private:
+  std::vector<WEJobNodeImpl*> body_;
+};
+
+/* A fork loop makes its branches as they run: with more branches than run
+** at once, it holds the exec nodes of only about as many as run at once,
+** lets those of an ended branch go, and every branch runs once, its body
+** going on with its own instance. */
+TEST_F(Run, AForkLoopMakesItsBranchesAsTheyRun) {
+  exec->branchWindow = 4;
+  WECallCtx defined;
+  WEJobVariableDefinitionImpl* x = job->createVariableDefinition(&defined, "X");
+  ASSERT_NE(x, nullptr) << defined.message.c_str();
+  ASSERT_TRUE(x->setType(&defined, 0));
+  WEJobNodeImpl* loop = node("FORKLOOP", "loop", {{"BRANCH_COUNT", "600"}});
+  WEJobNodeImpl* add = node("JOBVARIABLE", "add", {{"NAME", "X"}, {"OPERATION", "ADD"}, {"PARAMETER", "1"}}, loop);
+  WEJobNodeImpl* work = node("TEST_INPROC", "work");
+  WECallCtx call;
+  ASSERT_TRUE(job->rootNode()->removeNext(&call, work, nullptr));
+  link(add, work, 0);
+  HeldExecNodes held({add, work});
+  ASSERT_TRUE(add->setStateCallback(&ctx, &held));
+  EXPECT_EQ(runToEnd(), 3u) << lastMessage;
+  EXPECT_EQ(held.starts, 600);
+  EXPECT_LE(held.most, 2 * exec->branchWindow) << "the loop held more branches than run at once";
+  EXPECT_GE(held.most, 1u);
+  VqbString value;
+  unsigned type = 0;
+  ASSERT_TRUE(exec->getJobVariable(&ctx, "X", &value, &type));
+  EXPECT_EQ(value.str(), "600");
+  EXPECT_EQ(runsOf("work"), 600);
+  EXPECT_TRUE(add->execNodes.empty());
+  EXPECT_TRUE(work->execNodes.empty());
+  EXPECT_EQ(var(loop, "CONTEXT_COUNT"), "0");
+  /* a second run makes them again */
+  EXPECT_EQ(runToEnd(), 3u) << lastMessage;
+  ASSERT_TRUE(exec->getJobVariable(&ctx, "X", &value, &type));
+  EXPECT_EQ(value.str(), "600");
+  EXPECT_EQ(runsOf("work"), 1200);
+}
+
+/* A terminated run makes no more branches of a fork loop: those running
+** are cancelled and the run ends cancelled. */
+TEST_F(Run, ATerminatedForkLoopMakesNoMoreBranches) {
+  exec->branchWindow = 2;
+  WEJobNodeImpl* loop = node("FORKLOOP", "loop", {{"BRANCH_COUNT", "50"}});
+  WEJobNodeImpl* body = node("TEST_INPROC", "body", {{"WAIT_CANCEL", "1"}}, loop);
+  body->errorBehavior = 2; /* a cancelled branch ends as if it had completed */
+  Done done;
+  WECallCtx call;
+  ASSERT_TRUE(exec->run(&call, &done));
+  for (int i = 0; i < 2000 && runLines().size() < 2; i++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(runsOf("body"), 2);
+  EXPECT_TRUE(exec->terminate(&call, 1));
+  ASSERT_TRUE(done.wait());
+  EXPECT_EQ(exec->state, 5u);
+  EXPECT_EQ(runsOf("body"), 2) << "a branch was started after the terminate";
+}
+
+/* A BRANCH_COUNT above FLOWRUN/MAX_BRANCH_COUNT fails the loop node with a
+** text naming the limit, before a branch or an exec node is made; one at
+** the limit runs. */
+TEST_F(Run, ABranchCountAboveTheLimitIsRefusedBeforeAnythingIsMade) {
+  const struct {
+    const char* count;
+    const char* limit; /* null: the default */
+    bool runs;
+  } cases[] = {{"2000000000", nullptr, false}, {"11", "10", false}, {"10", "10", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    if (c.limit != nullptr) vqb_cfg_set(vqbGetConfigOptions(), "FLOWRUN/MAX_BRANCH_COUNT", c.limit, nullptr, 0);
+    WEJobImpl* limited = engine->newJob(&ctx);
+    ASSERT_NE(limited, nullptr) << ctx.message.c_str();
+    std::swap(job, limited);
+    exec = job->getExecImpl(&ctx);
+    WEJobNodeImpl* loop = node("FORKLOOP", "loop", {{"BRANCH_COUNT", c.count}});
+    WEJobNodeImpl* body = node("TEST_INPROC", "body", {}, loop);
+    unsigned state = runToEnd();
+    if (c.runs) {
+      EXPECT_EQ(state, 3u) << lastMessage;
+    } else {
+      EXPECT_EQ(state, 4u);
+      std::string expected = "The fork loop loop asks for " + std::string(c.count) +
+                             " branches; FLOWRUN/MAX_BRANCH_COUNT allows at most " +
+                             (c.limit != nullptr ? c.limit : "1000000") + ".";
+      EXPECT_NE(lastMessage.find(expected), std::string::npos) << lastMessage;
+      EXPECT_TRUE(body->execNodes.empty());
+    }
+    vqb_cfg_unset(vqbGetConfigOptions(), "FLOWRUN/MAX_BRANCH_COUNT");
+    std::swap(job, limited);
+    exec = job->getExecImpl(&ctx);
+    limited->release();
+  }
+}
+
 TEST_F(Run, ErrorBehaviours) {
   struct {
     int nodeBehaviour, jobBehaviour;

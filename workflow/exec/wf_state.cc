@@ -148,6 +148,7 @@ std::string file_error(int code, const char* path) {
 /* Whether name is one of the state's own files. */
 bool state_file_name(const std::string& name, const std::string& wfs, const std::string& stateId) {
   if (name == wfs || name == wfs + "-wal" || name == wfs + "-shm" || name == wfs + "-journal") return true;
+  if (name == wfs + WFS_NEW_SUFFIX || name == wfs + WFS_NEW_SUFFIX "-journal") return true;
   if (stateId.empty()) return false;
   if (name == stateId + ".vqwt" || name == stateId + ".vqwt-wal" || name == stateId + ".vqwt-shm" ||
       name == stateId + ".vqwt-journal")
@@ -161,17 +162,16 @@ bool state_file_name(const std::string& name, const std::string& wfs, const std:
 ** every transaction committed before (and none half); only a crash of the
 ** system can lose the last of them, and never half of one, since the log
 ** is synced at each checkpoint. A commit then costs a write, not a sync,
-** which a run with a step per node needs. A new file is switched to WAL
-** without syncs (synchronous is set to NORMAL once its tables are made):
-** until its first checkpoint a crash of the system may lose it whole, as
-** it may lose its last transactions. false with the error text. */
-bool set_durability(SqlwDatabase* db, bool fresh, VqbString* error) {
-  if (fresh && !db->execute("PRAGMA synchronous=OFF")) return *error = db->lastError(), false;
+** which a run with a step per node needs. A new file is made whole without
+** syncs before it is renamed to its name (create): until its first
+** checkpoint a crash of the system may lose it whole, as it may lose its
+** last transactions. false with the error text. */
+bool set_durability(SqlwDatabase* db, VqbString* error) {
   int64_t count = 0;
   SqlwCursor* c = db->queryAll("PRAGMA journal_mode=WAL", &count);
   if (c == nullptr) return *error = db->lastError(), false;
   c->release();
-  if (!fresh && !db->execute("PRAGMA synchronous=NORMAL")) return *error = db->lastError(), false;
+  if (!db->execute("PRAGMA synchronous=NORMAL")) return *error = db->lastError(), false;
   /* the log is written back (and synced) every 4096 pages, 16 MiB */
   if (!db->execute("PRAGMA wal_autocheckpoint=4096")) return *error = db->lastError(), false;
   return true;
@@ -358,7 +358,8 @@ bool WorkFlowState::prepareStatements() {
 }
 
 int WorkFlowState::create(const char* baseDir, const char* dirTag, const char* jobIdIn, const char* description,
-                          int modeIn, const char* repositoryIn, bool keepSharedOutputPath, VqbString* errorText) {
+                          int modeIn, const char* repositoryIn, bool keepSharedOutputPath, VqbString* errorText,
+                          const WorkFlowStateDocument* document) {
   if (database != nullptr) return failMessage(errorText, 1649);
   if (!valid_job_id(jobIdIn)) {
     VqbString text;
@@ -385,31 +386,35 @@ int WorkFlowState::create(const char* baseDir, const char* dirTag, const char* j
     std::string where = std::string(baseDir == nullptr ? "" : baseDir) + "/" + prefix.str();
     return failMessage(errorText, 1656, where.c_str(), code);
   }
+  /* The file is made whole under a name of its own and renamed to its
+  ** name once it holds its tables, its private keys and the job document,
+  ** so that a kill at any moment leaves no state file, or one that opens
+  ** and restores; a rename is all or nothing. */
   std::string file = std::string(made) + "/" + jobIdIn + ".wfs";
+  std::string temp = file + WFS_NEW_SUFFIX;
   /* What a failure below leaves is removed again: the directory is new and
-  ** only this call has used it. */
-  auto undo = [&]() {
+  ** only this call has used it. The reason is never empty. */
+  auto undo = [&](VqbString text) {
     releaseStatements();
     if (database != nullptr) database->close(true);
     database = nullptr;
     mode = -1;
     jobId.setNull(), stateId.setNull(), repository.setNull();
+    for (const std::string& name : {temp, temp + "-journal", file, file + "-wal", file + "-shm"})
+      np_fio_delete(name.c_str());
     np_dir_remove(made);
+    if (text.isEmpty()) text.format("the state file %s could not be written", file.c_str());
+    return fail(errorText, text.c_str());
   };
   VqbString openError;
-  database = createSqliteDatabase(file.c_str(), 0, &openError);
-  if (database == nullptr) {
-    np_dir_remove(made);
-    return fail(errorText, openError.c_str());
-  }
-  /* the tables and the private rows are one transaction */
-  bool ready = set_durability(database, true, &lastError);
-  if (ready && !database->execute("BEGIN")) ready = false, lastError = database->lastError();
-  if (!ready || !createTables() || !prepareStatements()) {
-    VqbString text = lastError;
-    undo();
-    return fail(errorText, text.c_str());
-  }
+  database = createSqliteDatabase(temp.c_str(), 0, &openError);
+  if (database == nullptr) return undo(openError);
+  /* the tables, the private rows and the document are one transaction of
+  ** a file no one else sees yet: its journal in memory, no syncs */
+  bool ready = database->execute("PRAGMA journal_mode=MEMORY") && database->execute("PRAGMA synchronous=OFF") &&
+               database->execute("BEGIN");
+  if (!ready) return undo(database->lastError());
+  if (!createTables() || !prepareStatements()) return undo(lastError);
   jobId = jobIdIn;
   VqbString uuid;
   vqbGetUUID(&uuid);
@@ -428,17 +433,26 @@ int WorkFlowState::create(const char* baseDir, const char* dirTag, const char* j
   for (const Row& r : rows) {
     bool ok = s->bindInt64(0, now_seconds()) && s->bindNull(1) && s->bindText(2, r.key) &&
               (r.isInt ? s->bindInt64(3, r.number) : s->bindText(3, r.text)) && s->execute();
-    if (!ok) {
-      VqbString text = s->lastError();
-      undo();
-      return fail(errorText, text.c_str());
-    }
+    if (!ok) return undo(VqbString(s->lastError()));
   }
-  if (!database->execute("COMMIT") || !database->execute("PRAGMA synchronous=NORMAL")) {
-    VqbString text = database->lastError();
-    undo();
-    return fail(errorText, text.c_str());
-  }
+  if (document != nullptr && document->text != nullptr &&
+      setJobVar(document->jobLogId, jobId.c_str(), WFS_JOB_KEY, document->text, 0) != 0)
+    return undo(lastError);
+  if (!database->execute("COMMIT")) return undo(database->lastError());
+  /* WAL from here on (kept in the file's header); the log goes with the close */
+  int64_t count = 0;
+  SqlwCursor* wal = database->queryAll("PRAGMA journal_mode=WAL", &count);
+  if (wal == nullptr) return undo(database->lastError());
+  wal->release();
+  releaseStatements();
+  database->close(false);
+  database = nullptr;
+  code = np_fio_rename(temp.c_str(), file.c_str(), 0);
+  if (code != NP_FIO_OK) return undo(VqbString(file_error(code, file.c_str())));
+  database = openSqliteDatabase(file.c_str(), &openError);
+  if (database == nullptr) return undo(openError);
+  if (!set_durability(database, &openError)) return undo(openError);
+  if (!prepareStatements()) return undo(lastError);
   if (!keepSharedOutputPath) {
     char err[256];
     vqb_cfg_set(vqbGetConfigOptions(), "BASE/SHARED_OUTPUT_PATH", made, err, sizeof err);
@@ -470,7 +484,7 @@ int WorkFlowState::open(const char* pathIn, const char* expectedJobId, VqbString
   VqbString openError;
   database = openSqliteDatabase(pathIn, &openError);
   if (database == nullptr) return fail(errorText, openError.c_str());
-  if (!set_durability(database, false, &openError)) return fail(errorText, openError.c_str());
+  if (!set_durability(database, &openError)) return fail(errorText, openError.c_str());
   SqlwCursor* c = nullptr;
   /* Reads one private key's VAL; -1 missing, 1 failure (text copied). */
   auto read = [&](const char* condition, VqbString* value, int64_t* number) -> int {
@@ -513,6 +527,11 @@ int WorkFlowState::open(const char* pathIn, const char* expectedJobId, VqbString
   if (rc == 1) return 1;
   if (rc == -1) return failMessage(errorText, 506);
   repository = text;
+  /* the mark of a run that stopped on a failed write, when there is one */
+  failedMark_.setNull();
+  rc = read("KEY = \"failed\"", &text, nullptr);
+  if (rc == 1) return 1;
+  if (rc == 0) failedMark_ = text.isNull() ? VqbString("") : text;
   path = pathIn;
   if (!prepareStatements()) {
     if (errorText != nullptr) *errorText = lastError;
@@ -1417,11 +1436,29 @@ int WorkFlowState::submit(WorkFlowStateWrite&& write, VqbString* errorText) {
     return 0;
   }
   std::lock_guard<std::mutex> hold(*lock);
-  if (suspendCount > 0 && !write.evenSuspended) return 0;
-  int rc = apply(write);
-  committed();
-  if (errorText != nullptr) *errorText = lastError;
+  std::vector<WorkFlowStateWrite> one;
+  one.push_back(std::move(write));
+  int rc = writeBatch(one);
+  if (errorText != nullptr && rc != 0) *errorText = lastError;
   return rc;
+}
+
+void WorkFlowState::stopWrites(const VqbString& text) {
+  if (writesStopped_) return;
+  writesStopped_ = true;
+  writeFailure_ = text.isEmpty() ? VqbString("a write of the state file failed") : text;
+}
+
+int WorkFlowState::refusedWrite() {
+  lastError = writeFailure_;
+  return 1;
+}
+
+bool WorkFlowState::writeFailed(VqbString* reason) const {
+  if (!lock) return false;
+  std::lock_guard<std::mutex> hold(*lock);
+  if (writesStopped_ && reason != nullptr) *reason = writeFailure_;
+  return writesStopped_;
 }
 
 int WorkFlowState::writeBatch(std::vector<WorkFlowStateWrite>& writes) {
@@ -1431,39 +1468,62 @@ int WorkFlowState::writeBatch(std::vector<WorkFlowStateWrite>& writes) {
     if (suspendCount == 0 || w.evenSuspended) due.push_back(&w);
   if (due.empty()) return 0;
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
-  if (due.size() == 1) { /* one write is its own transaction */
-    int rc = apply(*due.front());
-    committed();
-    return rc;
-  }
+  if (writesStopped_) return refusedWrite();
+  /* Every write is a transaction, one alone too (some writes are more
+  ** than one statement); a transaction the file does not take is rolled
+  ** back whole, and stops the writes. */
+  auto failed = [&](const VqbString& text) {
+    database->execute("ROLLBACK");
+    forgetRows(); /* the rows it knew of may have gone with the transaction */
+    lastError = text;
+    stopWrites(text);
+    return 1;
+  };
   if (beginStatement == nullptr && (beginStatement = database->prepare("BEGIN")) == nullptr)
-    return lastError = database->lastError(), 1;
+    return failed(VqbString(database->lastError()));
   if (commitStatement == nullptr && (commitStatement = database->prepare("COMMIT")) == nullptr)
-    return lastError = database->lastError(), 1;
-  if (!beginStatement->execute()) return lastError = beginStatement->lastError(), 1;
+    return failed(VqbString(database->lastError()));
+  if (!beginStatement->execute()) return failed(VqbString(beginStatement->lastError()));
   int first = 0;
   VqbString firstText;
   for (const WorkFlowStateWrite* w : due) {
     int rc = apply(*w);
-    if (rc == 1) {
-      VqbString text = lastError;
-      database->execute("ROLLBACK");
-      forgetRows(); /* the rows it knew of may have gone with the transaction */
-      lastError = text;
-      return 1;
-    }
+    if (rc == 1) return failed(lastError);
     if (rc != 0 && first == 0) first = rc, firstText = lastError;
   }
-  if (!commitStatement->execute()) {
-    VqbString text = commitStatement->lastError();
-    database->execute("ROLLBACK");
-    forgetRows();
-    lastError = text;
-    return 1;
-  }
+  if (!commitStatement->execute()) return failed(VqbString(commitStatement->lastError()));
   committed();
   if (first != 0) lastError = firstText;
   return first;
+}
+
+int WorkFlowState::markFailed(const char* reason, VqbString* errorText) {
+  if (!lock || database == nullptr) return fail(errorText, "WorkFlow State was not initialized");
+  std::lock_guard<std::mutex> hold(*lock);
+  std::string text = reason == nullptr ? "" : reason;
+  if (text.size() > 1000) text.resize(1000);
+  /* a transaction of its own of two small statements on the one page of
+  ** the private keys: a file that stopped on a full disk most often takes
+  ** it in the room its last failed transaction left */
+  VqbString failure;
+  bool ok = database->execute("BEGIN");
+  if (ok) ok = database->execute("DELETE FROM \"wfs_priv\" WHERE KEY = 'failed'");
+  if (!ok) failure = database->lastError();
+  if (ok && reason != nullptr) {
+    SqlwStatement* s = statements[S_PRIV_INSERT];
+    ok = s->bindInt64(0, now_seconds()) && s->bindNull(1) && s->bindText(2, "failed") &&
+         s->bindText(3, text.c_str()) && s->execute();
+    if (!ok) failure = s->lastError();
+  }
+  if (ok && !(ok = database->execute("COMMIT"))) failure = database->lastError();
+  if (!ok) {
+    database->execute("ROLLBACK");
+    if (failure.isEmpty()) failure = "the mark could not be written";
+    return fail(errorText, failure.c_str());
+  }
+  if (reason == nullptr) failedMark_.setNull();
+  else failedMark_ = text;
+  return 0;
 }
 
 void WorkFlowState::beginBatch() {
