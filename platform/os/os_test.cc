@@ -365,6 +365,55 @@ TEST(OsNet, PollsSeveralSocketsAtOnce) {
   close(a[0]), close(b[0]), close(b[1]);
 }
 
+TEST(OsNet, EventSetsReportOnceAndWakeUps) {
+  int a[2], b[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, a), 0);
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, b), 0);
+  int set = vqos_events_create();
+  ASSERT_GE(set, 0);
+  int wake = vqos_wakeup_create();
+  ASSERT_GE(wake, 0);
+  int tag_a = 0, tag_b = 0, tag_wake = 0;
+  ASSERT_EQ(vqos_events_add(set, a[0], VQOS_EVENT_IN | VQOS_EVENT_ONCE, &tag_a), 0);
+  ASSERT_EQ(vqos_events_add(set, b[0], VQOS_EVENT_IN, &tag_b), 0);
+  ASSERT_EQ(vqos_events_add(set, wake, VQOS_EVENT_IN, &tag_wake), 0);
+  EXPECT_EQ(vqos_events_add(set, a[0], VQOS_EVENT_IN, &tag_a), -1) << "added twice";
+  vqos_event got[8];
+  EXPECT_EQ(vqos_events_wait(set, got, 8, 0), 0) << "the time-out";
+
+  vqos_send(a[1], "x", 1);
+  vqos_send(b[1], "y", 1);
+  ASSERT_EQ(vqos_events_wait(set, got, 8, 1000), 2);
+  EXPECT_EQ(got[0].events, VQOS_EVENT_IN);
+  /* the once-only socket stays out until changed; the other is reported again */
+  ASSERT_EQ(vqos_events_wait(set, got, 8, 0), 1);
+  EXPECT_EQ(got[0].data, &tag_b);
+  ASSERT_EQ(vqos_events_change(set, a[0], VQOS_EVENT_IN | VQOS_EVENT_ONCE, &tag_a), 0);
+  EXPECT_EQ(vqos_events_remove(set, b[0]), 0);
+  ASSERT_EQ(vqos_events_wait(set, got, 8, 1000), 1);
+  EXPECT_EQ(got[0].data, &tag_a);
+
+  /* a post wakes the wait until it is cleared */
+  ASSERT_EQ(vqos_wakeup_post(wake), 0);
+  ASSERT_EQ(vqos_wakeup_post(wake), 0);
+  ASSERT_EQ(vqos_events_wait(set, got, 8, 1000), 1);
+  EXPECT_EQ(got[0].data, &tag_wake);
+  EXPECT_EQ(vqos_wakeup_clear(wake), 0);
+  EXPECT_EQ(vqos_events_wait(set, got, 8, 0), 0);
+  EXPECT_EQ(vqos_wakeup_clear(wake), -1) << "nothing posted";
+
+  /* a closed peer is an error event; a closed socket leaves the set */
+  ASSERT_EQ(vqos_events_change(set, a[0], VQOS_EVENT_IN, &tag_a), 0);
+  char byte;
+  vqos_recv(a[0], &byte, 1);
+  close(a[1]);
+  ASSERT_EQ(vqos_events_wait(set, got, 8, 1000), 1);
+  EXPECT_EQ(got[0].events & VQOS_EVENT_ERROR, VQOS_EVENT_ERROR);
+  close(a[0]);
+  EXPECT_EQ(vqos_events_wait(set, got, 8, 0), 0);
+  close(b[0]), close(b[1]), close(wake), close(set);
+}
+
 TEST(OsNet, LocalEndOfAConnection) {
   struct sockaddr_in addr {};
   int server = loopback_listener(&addr);
