@@ -1,0 +1,662 @@
+/*
+** The event loop of the SOAP port's connections. A connection that holds a
+** pool thread while its client sends nothing holds it for the client: a
+** few hundred stalled TLS handshakes or heads took every thread one wave
+** after another, and a logged-in user waited for them. So a connection
+** gets a pool task only once its request is in. From its accept, and again
+** from the answer of each request it keeps alive for, it waits here, on
+** the accept task: its TLS handshake is made with non-blocking calls, and
+** the bytes of its request are read into the bytes the connection keeps
+** for its reader (soap_util.cc) until the request's head and body are
+** whole. The engine then reads the request from memory on the task.
+**
+** A request goes to its task before it is whole when its task has to look
+** at it first: a head that breaks the syntax or ends no body known here,
+** a body past the message limit, and a head that expects "100 Continue"
+** and must log in before the client sends its body. Nothing here answers
+** a request: each time limit and the least rate close the connection, as
+** the reader closes one that breaks them.
+**
+** Bounds. A head of at most k_head_most bytes (a longer one goes to its
+** task, which refuses it); a body of at most the message limit; each wait
+** within the handshake's, the head's and the body's time limits, the
+** read/write time-out between reads, and a body at the least rate over
+** windows of k_rate_window_ms. The loop wakes at least every k_tick_ms
+** while connections wait, to judge them.
+**
+** Tested by soap_prelogin_test.py (stalled handshakes and heads beside a
+** logged-in user) and by the keep-alive, time-out and rate tests of
+** soap_limits_test.py and soap_requests_test.py.
+*/
+#include "soap_loop.h"
+
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+
+#include <list>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include "basecore.h"
+#include "http_input.h"
+#include "log_message.h"
+#include "os_file.h"
+#include "os_net.h"
+#include "security.h"
+#include "soap_conn.h"
+#include "soap_refuse.h"
+#include "soap_schema.h"
+#include "soap_util.h"
+#include "stdsoap2.h"
+
+namespace {
+
+/* Where a waiting connection stands. */
+enum loop_phase {
+  lp_handshake, /* its TLS handshake */
+  lp_head,      /* its request's head */
+  lp_body,      /* its request's body */
+  lp_busy       /* its task has it */
+};
+
+constexpr size_t k_head_most = 64 * 1024;
+constexpr long long k_rate_window_ms = 5000;
+constexpr int k_tick_ms = 100;
+constexpr long long k_handshake_seconds = 30;
+/* Bytes one connection's reads take at a time before the others' turn. */
+constexpr size_t k_read_turn = 1024 * 1024;
+
+const char k_continue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+
+/* A time-out of the engine (seconds; negative: us; 0: none) in ms. */
+long long engine_ms(int timeout) {
+  if (timeout > 0) return timeout * 1000LL;
+  if (timeout < 0) return (-static_cast<long long>(timeout) + 999) / 1000;
+  return 0;
+}
+
+}  // namespace
+
+/* A connection's place in the loop (request_ctx.waiting). */
+struct loop_conn {
+  struct soap* soap = nullptr;
+  int fd = -1;
+  int phase = lp_head;
+  bool listed = false;                    /* in the loop's waiting list */
+  std::list<loop_conn*>::iterator where;  /* its entry there */
+  long long deadline = 0;                 /* ms: the end of the phase's time (0: none) */
+  long long read_by = 0;                  /* ms: the next bytes must come by then (0: none) */
+  long long window_ms = 0;                /* the body's rate window (0: no rate) */
+  unsigned long long window_bytes = 0;
+  /* the request in the kept bytes: its head's scan, the bytes looked at,
+  ** the head's length once it is whole, and how its body ends */
+  http_head_scan head{};
+  size_t scanned = 0;
+  size_t head_len = 0;
+  bool chunked = false;
+  unsigned long long body_length = 0;
+  http_chunks chunks{};
+  unsigned long long chunk_data = 0;
+};
+
+struct soap_loop {
+  soap_server* server = nullptr;
+  int set = -1;
+  int wake = -1;
+  int listen_fd = -1;
+  char listen_tag = 0; /* the event data of the listening socket */
+  char wake_tag = 0;   /* and of the wake-up */
+  std::mutex mutex;    /* parked and stopped */
+  std::vector<loop_conn*> parked;
+  bool stopped = false;
+  std::list<loop_conn*> waiting; /* the accept task's alone */
+  long long next_tick = 0;
+};
+
+namespace {
+
+request_ctx* ctx_of(loop_conn* c) { return soap_request_ctx(c->soap); }
+
+const soap_config* config_of(soap_loop* loop) { return loop->server->config; }
+
+void list_add(soap_loop* loop, loop_conn* c) {
+  if (c->listed) return;
+  c->where = loop->waiting.insert(loop->waiting.end(), c);
+  c->listed = true;
+}
+
+void list_drop(soap_loop* loop, loop_conn* c) {
+  if (!c->listed) return;
+  loop->waiting.erase(c->where);
+  c->listed = false;
+}
+
+/* Waits for the events once more (the set reports each once). */
+bool arm(soap_loop* loop, loop_conn* c, int events) {
+  return vqos_events_change(loop->set, c->fd, events | VQOS_EVENT_ONCE, c) == 0;
+}
+
+/* Closes a waiting connection without an answer: a connection that ended
+** between requests (logged as the task logs its end), or one that broke a
+** bound (reset when the client was too slow, so that nothing waits for
+** it). A TLS session is dropped without its closing alert, which would
+** wait. */
+void close_conn(soap_loop* loop, loop_conn* c, bool ended, bool reset) {
+  list_drop(loop, c);
+  struct soap* soap = c->soap;
+  request_ctx* ctx = ctx_of(c);
+  if (ended) log_message("***** rid:%u; sent %llu bytes in response", ctx->rid, ctx->conn_sent_bytes);
+  sec_free_user(ctx->auth_user);
+  ctx->auth_user = nullptr;
+  if (reset && c->fd >= 0) vqos_socket_reset_on_close(c->fd);
+  if (soap->ssl) {
+    SSL_free(soap->ssl);
+    soap->ssl = nullptr;
+  }
+  if (soap_valid_socket(soap->socket)) soap_force_closesock(soap);
+  zsoap_free_copy(soap); /* frees c */
+}
+
+/* The request (or, for a refused connection, its refusal) goes to its
+** task; the connection leaves the loop until it is parked again. */
+void hand_over(soap_loop* loop, loop_conn* c) {
+  list_drop(loop, c);
+  c->phase = lp_busy;
+  soap_server* server = loop->server;
+  int rc = server->core && server->core->thread_pool
+               ? vqTPEnqueueCall(server->core->thread_pool, zsoap_request_worker, c->soap, server)
+               : APR_EINVAL;
+  if (rc != 0) {
+    log_message("rid:%u; APR thread_push error: %d", ctx_of(c)->rid, rc);
+    close_conn(loop, c, false, false);
+  }
+}
+
+/* A decimal Content-Length; false for anything else. */
+bool parse_length(const char* v, size_t n, unsigned long long* out) {
+  while (n > 0 && (v[n - 1] == ' ' || v[n - 1] == '\t')) n--;
+  if (n == 0) return false;
+  unsigned long long x = 0;
+  for (size_t i = 0; i < n; i++) {
+    if (v[i] < '0' || v[i] > '9' || x > (~0ULL - 9) / 10) return false;
+    x = x * 10 + static_cast<unsigned>(v[i] - '0');
+  }
+  *out = x;
+  return true;
+}
+
+bool value_is(const char* v, size_t n, const char* word) {
+  while (n > 0 && (v[n - 1] == ' ' || v[n - 1] == '\t')) n--;
+  return n == strlen(word) && strncasecmp(v, word, n) == 0;
+}
+
+/* Sends "100 Continue" on a plain socket without waiting: false when
+** nothing could be sent now (the task then sends it). */
+bool send_continue(loop_conn* c, bool* failed) {
+  long n = vqos_send(c->fd, k_continue, sizeof k_continue - 1);
+  if (n == static_cast<long>(sizeof k_continue - 1)) return true;
+  *failed = n > 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+  return false;
+}
+
+/* What the whole head of len bytes says of the body: its end (a length,
+** or chunks), and whether the loop reads it. false when the request goes
+** to its task at the head: headers the task refuses (a length that is
+** not one, two that differ, a length beside chunks, other codings), a
+** body past the message limit, or "100 Continue" asked by a head that
+** must log in first. failed: the connection is to close. */
+bool plan_body(loop_conn* c, const char* head, size_t len, bool* failed) {
+  bool length_seen = false, coded = false, expect = false;
+  unsigned long long length = 0;
+  const char* end = head + len;
+  const char* line = static_cast<const char*>(memchr(head, '\n', len));
+  while (line != nullptr && ++line < end) {
+    const char* eol = static_cast<const char*>(memchr(line, '\n', static_cast<size_t>(end - line)));
+    if (eol == nullptr) eol = end;
+    size_t n = static_cast<size_t>(eol - line);
+    if (n > 0 && line[n - 1] == '\r') n--;
+    const char* colon = static_cast<const char*>(memchr(line, ':', n));
+    if (colon != nullptr) {
+      size_t name_len = static_cast<size_t>(colon - line);
+      const char* v = colon + 1;
+      size_t vn = n - name_len - 1;
+      while (vn > 0 && (*v == ' ' || *v == '\t')) v++, vn--;
+      if (name_len == 14 && strncasecmp(line, "Content-Length", 14) == 0) {
+        unsigned long long x = 0;
+        if (!parse_length(v, vn, &x) || (length_seen && x != length)) return false;
+        length_seen = true;
+        length = x;
+      } else if (name_len == 17 && strncasecmp(line, "Transfer-Encoding", 17) == 0) {
+        if (!value_is(v, vn, "chunked") || coded) return false;
+        coded = true;
+      } else if (name_len == 6 && strncasecmp(line, "Expect", 6) == 0) {
+        expect = expect || value_is(v, vn, "100-continue");
+      }
+    }
+    line = eol;
+  }
+  if (coded && length_seen) return false;
+  if (length > static_cast<unsigned long long>(TOLV_MAX_MESSAGE)) return false;
+  c->chunked = coded;
+  c->body_length = coded ? 0 : length;
+  if (expect && (coded || length > 0)) {
+    /* only a connection that needs no login is answered here, and only
+    ** without TLS (a record that could not go out whole could not be
+    ** taken back) */
+    request_ctx* ctx = ctx_of(c);
+    if (ctx->auth_user != SEC_NO_SECURITY || c->soap->ssl) return false;
+    if (!send_continue(c, failed)) return false;
+    ctx->pre_continue = 1;
+  }
+  return true;
+}
+
+/* The body begins: its time limit and its rate window. */
+void body_begins(soap_loop* loop, loop_conn* c, long long now) {
+  const soap_config* cfg = config_of(loop);
+  c->phase = lp_body;
+  c->deadline = cfg->body_timeout > 0 ? now + cfg->body_timeout * 1000LL : 0;
+  c->window_ms = cfg->min_rate > 0 ? now : 0;
+  c->window_bytes = 0;
+}
+
+/* Looks at the bytes kept since the last look: true when the connection
+** left the loop (its request went to its task, or it was closed). */
+bool advance(soap_loop* loop, loop_conn* c, long long now) {
+  const char* data = nullptr;
+  size_t len = 0;
+  zsoap_input_kept(c->soap, &data, &len);
+  if (c->phase == lp_head) {
+    if (c->scanned >= len) return false;
+    size_t lead = 0;
+    size_t used = http_head_scan_bytes(&c->head, data + c->scanned, len - c->scanned, &lead);
+    if (c->head.result == HTTP_INPUT_BAD) {
+      hand_over(loop, c); /* its task answers the status */
+      return true;
+    }
+    if (c->head.result != HTTP_INPUT_DONE) {
+      c->scanned = len;
+      if (len > k_head_most) {
+        ctx_of(c)->head_too_long = 1;
+        hand_over(loop, c);
+        return true;
+      }
+      return false;
+    }
+    c->head_len = c->scanned + used;
+    c->scanned = c->head_len;
+    bool failed = false;
+    if (!plan_body(c, data, c->head_len, &failed)) {
+      if (failed) close_conn(loop, c, false, false);
+      else hand_over(loop, c);
+      return true;
+    }
+    body_begins(loop, c, now);
+  }
+  if (c->phase != lp_body) return false;
+  if (!c->chunked) {
+    if (len - c->head_len < c->body_length) return false;
+    hand_over(loop, c);
+    return true;
+  }
+  /* the chunks are decoded on a copy, to find their end; the kept bytes
+  ** stay as they came, for the reader */
+  char scratch[16384];
+  while (c->scanned < len) {
+    size_t n = len - c->scanned < sizeof scratch ? len - c->scanned : sizeof scratch;
+    memcpy(scratch, data + c->scanned, n);
+    size_t used = 0;
+    c->chunk_data += http_chunks_decode(&c->chunks, scratch, n, &used);
+    c->scanned += used;
+    if (c->chunks.result != HTTP_INPUT_MORE ||
+        c->chunk_data > static_cast<unsigned long long>(TOLV_MAX_MESSAGE)) {
+      hand_over(loop, c);
+      return true;
+    }
+  }
+  return false;
+}
+
+/* One read: bytes, 0 at the end of the input, -1 to wait for *events, -2
+** on an error. */
+long read_some(loop_conn* c, char* buf, size_t len, int* events) {
+  struct soap* soap = c->soap;
+  if (soap->ssl) {
+    ERR_clear_error();
+    int n = SSL_read(soap->ssl, buf, static_cast<int>(len));
+    if (n > 0) return n;
+    int err = SSL_get_error(soap->ssl, n);
+    if (err == SSL_ERROR_ZERO_RETURN) return 0;
+    if (err == SSL_ERROR_WANT_READ || err == SSL_ERROR_WANT_WRITE) {
+      *events = err == SSL_ERROR_WANT_READ ? VQOS_EVENT_IN : VQOS_EVENT_OUT;
+      return -1;
+    }
+    if (err == SSL_ERROR_SYSCALL && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+      *events = VQOS_EVENT_IN;
+      return -1;
+    }
+    return -2;
+  }
+  long n = vqos_recv(c->fd, buf, len);
+  if (n >= 0) return n;
+  if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+    *events = VQOS_EVENT_IN;
+    return -1;
+  }
+  return -2;
+}
+
+/* Reads what has come, as far as it goes without waiting. */
+void read_conn(soap_loop* loop, loop_conn* c) {
+  char buf[16384];
+  size_t turn = 0;
+  const soap_config* cfg = config_of(loop);
+  for (;;) {
+    int events = VQOS_EVENT_IN;
+    long n = read_some(c, buf, sizeof buf, &events);
+    long long now = zsoap_clock_ms();
+    if (n > 0) {
+      if (!zsoap_input_keep(c->soap, buf, static_cast<size_t>(n))) {
+        log_message("rid:%u; out of memory", ctx_of(c)->rid);
+        close_conn(loop, c, false, false);
+        return;
+      }
+      long long rdwr = engine_ms(cfg->rdwr_timeout);
+      c->read_by = rdwr > 0 ? now + rdwr : 0;
+      if (c->phase == lp_body) c->window_bytes += static_cast<unsigned long long>(n);
+      if (advance(loop, c, now)) return;
+      turn += static_cast<size_t>(n);
+      /* a fast client waits its turn; a TLS session may hold more than the
+      ** socket shows, so it reads on */
+      if (turn >= k_read_turn && !c->soap->ssl) {
+        if (!arm(loop, c, VQOS_EVENT_IN)) close_conn(loop, c, false, false);
+        return;
+      }
+      continue;
+    }
+    if (n == -1) {
+      if (!arm(loop, c, events)) close_conn(loop, c, false, false);
+      return;
+    }
+    /* the input ended: a request begun goes to its task, which reads its
+    ** end as a request cut short; else the connection has simply ended */
+    const char* data = nullptr;
+    size_t kept = 0;
+    zsoap_input_kept(c->soap, &data, &kept);
+    if (kept > 0)
+      hand_over(loop, c);
+    else
+      close_conn(loop, c, true, false);
+    return;
+  }
+}
+
+/* The first request's head counts from the accept, as the reader's does. */
+void head_begins(soap_loop* loop, loop_conn* c, long long from, long long now) {
+  const soap_config* cfg = config_of(loop);
+  ctx_of(c)->head_too_long = 0;
+  c->phase = lp_head;
+  c->head = http_head_scan{};
+  c->scanned = c->head_len = 0;
+  c->chunked = false;
+  c->body_length = c->chunk_data = 0;
+  c->chunks = http_chunks{};
+  c->window_ms = 0;
+  c->deadline = cfg->header_timeout > 0 ? from + cfg->header_timeout * 1000LL : 0;
+  long long rdwr = engine_ms(cfg->rdwr_timeout);
+  c->read_by = rdwr > 0 ? now + rdwr : 0;
+}
+
+/* One step of the TLS handshake. */
+void handshake_step(soap_loop* loop, loop_conn* c) {
+  struct soap* soap = c->soap;
+  ERR_clear_error();
+  int rc = SSL_do_handshake(soap->ssl);
+  if (rc == 1) {
+    soap->imode |= SOAP_ENC_SSL;
+    soap->omode |= SOAP_ENC_SSL;
+    request_ctx* ctx = ctx_of(c);
+    if (ctx->refuse_fault) {
+      hand_over(loop, c); /* its task sends the refusal */
+      return;
+    }
+    long long now = zsoap_clock_ms();
+    head_begins(loop, c, ctx->accepted_ms != 0 ? ctx->accepted_ms : now, now);
+    read_conn(loop, c);
+    return;
+  }
+  int err = SSL_get_error(soap->ssl, rc);
+  if (err == SSL_ERROR_WANT_READ || err == SSL_ERROR_WANT_WRITE) {
+    if (!arm(loop, c, err == SSL_ERROR_WANT_READ ? VQOS_EVENT_IN : VQOS_EVENT_OUT))
+      close_conn(loop, c, false, false);
+    return;
+  }
+  unsigned long code = ERR_peek_error();
+  log_message("error in soap_ssl_accept()");
+  log_message("rid:%u; TLS handshake failed: %s", ctx_of(c)->rid,
+              code != 0 ? ERR_reason_error_string(code) ? ERR_reason_error_string(code) : "unknown"
+                        : "the connection ended");
+  close_conn(loop, c, false, false);
+}
+
+/* A connection given back by its task: it waits for its next request. */
+void resume(soap_loop* loop, loop_conn* c) {
+  long long now = zsoap_clock_ms();
+  request_ctx* ctx = ctx_of(c);
+  head_begins(loop, c, now, now);
+  list_add(loop, c);
+  /* its task's reads blocked; the loop's must not */
+  if (vqos_socket_make_nonblocking(c->fd) != 0) {
+    close_conn(loop, c, false, false);
+    return;
+  }
+  ctx->kernel_sock = 0;
+  /* the next request may be kept whole already, or held by the TLS
+  ** session, where the set does not see it */
+  if (advance(loop, c, now)) return;
+  if (c->soap->ssl) {
+    read_conn(loop, c);
+    return;
+  }
+  if (!arm(loop, c, VQOS_EVENT_IN)) close_conn(loop, c, false, false);
+}
+
+/* Judges every waiting connection against its time limits and rate; the
+** time of the next judgement is left in next_tick. */
+void judge(soap_loop* loop, long long now) {
+  const soap_config* cfg = config_of(loop);
+  for (auto it = loop->waiting.begin(); it != loop->waiting.end();) {
+    loop_conn* c = *it++;
+    request_ctx* ctx = ctx_of(c);
+    bool late = c->deadline != 0 && now >= c->deadline;
+    bool stalled = c->read_by != 0 && now >= c->read_by;
+    if (c->phase == lp_handshake && (late || stalled)) {
+      log_message("error in soap_ssl_accept()");
+      log_message("rid:%u; no TLS handshake within its time; connection closed", ctx->rid);
+      close_conn(loop, c, false, false);
+    } else if (c->phase == lp_head && late) {
+      log_message("rid:%u; no complete request headers within %d s; connection closed", ctx->rid,
+                  cfg->header_timeout);
+      close_conn(loop, c, true, false);
+    } else if (c->phase == lp_body && late) {
+      log_message("rid:%u; request body not complete within %d s; connection closed", ctx->rid,
+                  cfg->body_timeout);
+      close_conn(loop, c, false, false);
+    } else if (stalled) {
+      log_message("rid:%u; nothing read within the read/write time-out; connection closed", ctx->rid);
+      close_conn(loop, c, false, false);
+    } else if (c->phase == lp_body && c->window_ms != 0 && now - c->window_ms >= k_rate_window_ms) {
+      unsigned long long need = static_cast<unsigned long long>(cfg->min_rate) *
+                                static_cast<unsigned long long>(now - c->window_ms) / 1000;
+      if (c->window_bytes < need) {
+        log_message("rid:%u; request body arrives slower than %d bytes/s; connection closed",
+                    ctx->rid, cfg->min_rate);
+        close_conn(loop, c, false, true);
+      } else {
+        c->window_ms = now;
+        c->window_bytes = 0;
+      }
+    }
+  }
+  loop->next_tick = now + k_tick_ms;
+}
+
+}  // namespace
+
+soap_loop* zsoap_loop_create(soap_server* server) {
+  soap_loop* loop = new (std::nothrow) soap_loop;
+  if (loop == nullptr) return nullptr;
+  loop->server = server;
+  loop->set = vqos_events_create();
+  loop->wake = vqos_wakeup_create();
+  if (loop->set < 0 || loop->wake < 0 ||
+      vqos_events_add(loop->set, loop->wake, VQOS_EVENT_IN, &loop->wake_tag) != 0) {
+    zsoap_loop_destroy(loop);
+    return nullptr;
+  }
+  return loop;
+}
+
+void zsoap_loop_destroy(soap_loop* loop) {
+  if (loop == nullptr) return;
+  if (loop->set >= 0) vqos_close(loop->set);
+  if (loop->wake >= 0) vqos_close(loop->wake);
+  delete loop;
+}
+
+bool zsoap_loop_take(soap_loop* loop, struct soap* soap) {
+  request_ctx* ctx = soap_request_ctx(soap);
+  if (loop == nullptr || ctx == nullptr || !soap_valid_socket(soap->socket)) return false;
+  const soap_config* cfg = config_of(loop);
+  loop_conn* c = new (std::nothrow) loop_conn;
+  if (c == nullptr) return false;
+  c->soap = soap;
+  c->fd = soap->socket;
+  if (cfg->ssl) {
+    soap->ssl = soap->ctx != nullptr ? SSL_new(soap->ctx) : nullptr;
+    BIO* bio = soap->ssl != nullptr ? BIO_new_socket(c->fd, BIO_NOCLOSE) : nullptr;
+    if (bio == nullptr) {
+      if (soap->ssl) SSL_free(soap->ssl);
+      soap->ssl = nullptr;
+      delete c;
+      return false;
+    }
+    SSL_set_bio(soap->ssl, bio, bio);
+    SSL_set_accept_state(soap->ssl);
+  }
+  if (vqos_socket_make_nonblocking(c->fd) != 0 ||
+      vqos_events_add(loop->set, c->fd, VQOS_EVENT_IN | VQOS_EVENT_ONCE, c) != 0) {
+    if (soap->ssl) SSL_free(soap->ssl);
+    soap->ssl = nullptr;
+    vqos_socket_make_blocking(c->fd);
+    delete c;
+    return false;
+  }
+  ctx->waiting = c;
+  ctx->kernel_sock = 0;
+  list_add(loop, c);
+  long long now = zsoap_clock_ms();
+  if (cfg->ssl) {
+    c->phase = lp_handshake;
+    long long limit = engine_ms(zsoap_handshake_timeout(cfg->rdwr_timeout, cfg->header_timeout));
+    c->deadline = (ctx->accepted_ms != 0 ? ctx->accepted_ms : now) + limit;
+    /* the client's first flight may be here already */
+    handshake_step(loop, c);
+  } else {
+    head_begins(loop, c, ctx->accepted_ms != 0 ? ctx->accepted_ms : now, now);
+  }
+  return true;
+}
+
+bool zsoap_loop_park(soap_loop* loop, struct soap* soap) {
+  request_ctx* ctx = soap_request_ctx(soap);
+  if (loop == nullptr || ctx == nullptr || ctx->waiting == nullptr) return false;
+  {
+    std::lock_guard<std::mutex> hold(loop->mutex);
+    if (loop->stopped) return false;
+    loop->parked.push_back(ctx->waiting);
+  }
+  zsoap_loop_wake(loop);
+  return true;
+}
+
+void zsoap_loop_wake(soap_loop* loop) {
+  if (loop != nullptr) vqos_wakeup_post(loop->wake);
+}
+
+bool zsoap_loop_wait(soap_loop* loop, int listen_fd, soap_refusals* refusals) {
+  if (listen_fd != loop->listen_fd) {
+    if (loop->listen_fd >= 0) vqos_events_remove(loop->set, loop->listen_fd);
+    loop->listen_fd = -1;
+    if (listen_fd >= 0 && vqos_events_add(loop->set, listen_fd, VQOS_EVENT_IN, &loop->listen_tag) == 0)
+      loop->listen_fd = listen_fd;
+  }
+  long long now = zsoap_clock_ms();
+  int wait_ms = 1000;
+  if (!loop->waiting.empty()) {
+    long long left = loop->next_tick - now;
+    wait_ms = left <= 0 ? 0 : left < k_tick_ms ? static_cast<int>(left) : k_tick_ms;
+  }
+  /* the refusals poll their own sockets beside the set's descriptor */
+  if (zsoap_refusals_pending(refusals) > 0) {
+    zsoap_refusals_wait(refusals, loop->set, wait_ms);
+    wait_ms = 0;
+  }
+  vqos_event got[64];
+  int n = vqos_events_wait(loop->set, got, 64, wait_ms);
+  bool listen_ready = loop->listen_fd < 0;
+  for (int i = 0; i < n; i++) {
+    if (got[i].data == &loop->listen_tag) {
+      listen_ready = true;
+    } else if (got[i].data == &loop->wake_tag) {
+      vqos_wakeup_clear(loop->wake);
+      std::vector<loop_conn*> back;
+      {
+        std::lock_guard<std::mutex> hold(loop->mutex);
+        back.swap(loop->parked);
+      }
+      for (loop_conn* c : back) resume(loop, c);
+    } else {
+      loop_conn* c = static_cast<loop_conn*>(got[i].data);
+      if (c->phase == lp_handshake)
+        handshake_step(loop, c);
+      else if (c->phase != lp_busy)
+        read_conn(loop, c);
+    }
+  }
+  now = zsoap_clock_ms();
+  if (now >= loop->next_tick) judge(loop, now);
+  return listen_ready;
+}
+
+void zsoap_loop_stop(soap_loop* loop) {
+  if (loop == nullptr) return;
+  std::vector<loop_conn*> back;
+  {
+    std::lock_guard<std::mutex> hold(loop->mutex);
+    loop->stopped = true;
+    back.swap(loop->parked);
+  }
+  for (loop_conn* c : back) {
+    c->listed = false;
+    close_conn(loop, c, false, false);
+  }
+  while (!loop->waiting.empty()) close_conn(loop, loop->waiting.front(), false, false);
+  if (loop->listen_fd >= 0) vqos_events_remove(loop->set, loop->listen_fd);
+  loop->listen_fd = -1;
+}
+
+void zsoap_loop_forget(struct loop_conn* place) { delete place; }
+
+int zsoap_handshake_timeout(int rdwr, int header) {
+  int limit = header > 0 && header < k_handshake_seconds ? header : static_cast<int>(k_handshake_seconds);
+  if (rdwr > 0 && rdwr < limit) return rdwr;
+  if (rdwr < 0 && -static_cast<long long>(rdwr) < limit * 1000000LL) return rdwr;
+  return limit;
+}
