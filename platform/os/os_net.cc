@@ -86,6 +86,7 @@ int vqos_socket_reset_on_close(int fd) {
 }
 
 const int VQOS_REUSE_ADDRESS = SO_REUSEADDR;
+const int VQOS_DONT_WAIT = MSG_DONTWAIT;
 
 static_assert(VQOS_IPV4_TEXT_SIZE == INET_ADDRSTRLEN, "the IPv4 text size is the system's");
 

@@ -62,6 +62,9 @@ int vqos_socket_reset_on_close(int fd);
 ** held by closed connections (SO_REUSEADDR), for interfaces that take the
 ** option's number. */
 extern const int VQOS_REUSE_ADDRESS;
+/* The flag of vqos_send and vqos_recv that makes one call on a blocking
+** socket return at once rather than wait (MSG_DONTWAIT). */
+extern const int VQOS_DONT_WAIT;
 /* The size of an IPv4 address text with its terminator (INET_ADDRSTRLEN). */
 constexpr size_t VQOS_IPV4_TEXT_SIZE = 16;
 /* The first IPv4 address of a host name or dotted address as text into out

@@ -345,6 +345,9 @@ TEST(OsNet, PollsSeveralSocketsAtOnce) {
   errno = 0;
   EXPECT_EQ(vqos_recv(a[0], buffer, sizeof buffer), -1) << "nothing to read does not wait";
   EXPECT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK);
+  errno = 0;
+  EXPECT_EQ(vqos_recv(b[0], buffer, sizeof buffer, VQOS_DONT_WAIT), -1) << "a blocking socket's call that does not wait";
+  EXPECT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK);
 
   vqos_poll_entry none[] = {{a[0], VQOS_POLL_IN, 7}, {b[0], VQOS_POLL_IN, 7}};
   EXPECT_EQ(vqos_poll(none, 2, 0), 0) << "the time-out";

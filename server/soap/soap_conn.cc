@@ -276,6 +276,44 @@ void zsoap_conn_master_setup(struct soap* master, soap_server* server) {
   master->accept_timeout = 1;
 }
 
+namespace {
+
+/* Connections one turn of the accept task takes at most before the
+** connections waiting in the loop have their turn. */
+constexpr int k_accepts_a_turn = 64;
+
+/* Accepts one connection and sets it up: 1 when one was taken, 0 when
+** none came within the master's accept time-out (or the accept failed), -1
+** when the front end stops. */
+int accept_one(struct soap* master, soap_server* server) {
+  SOAP_SOCKET s = soap_accept(master);
+  if (zsoap_state_get(server) != 1) {
+    if (soap_valid_socket(s)) soap_force_closesock(master);
+    return -1;
+  }
+  if (!soap_valid_socket(s)) {
+    if (master->errnum) {
+      log_message("error %d (%d) in soap_accept()", master->error, master->errnum);
+      zsoap_log_fault(master);
+      vqos_nap_us(10 * 1000); /* a failing accept (out of descriptors) does not spin */
+    }
+    return 0;
+  }
+  struct soap* copy = soap_copy(master);
+  if (!copy) {
+    log_message("new connect; failed to copy gSOAP handle");
+    soap_force_closesock(master);
+    return 1;
+  }
+  /* the copy owns the accepted socket; the listening one stays the master's */
+  master->socket = SOAP_INVALID_SOCKET;
+  copy->master = SOAP_INVALID_SOCKET;
+  zsoap_accept_conn(copy, server);
+  return 1;
+}
+
+}  // namespace
+
 extern "C" void zsoap_accept_loop(void* arg) {
   soap_server* server = static_cast<soap_server*>(arg);
   soap_config* cfg = server->config;
@@ -290,7 +328,13 @@ extern "C" void zsoap_accept_loop(void* arg) {
   struct soap* master = server->master;
   /* the connections past their address's limit, answered here */
   server->refusals = zsoap_refusals_create(server);
-  while (master && zsoap_state_get(server) == 1) {
+  /* With the loop, which waits for the listening socket, each turn takes
+  ** the connections that have come (a new connection's first request
+  ** waits for its accept) and no accept waits; without it, an accept waits
+  ** up to a second. */
+  if (master && server->loop != nullptr) master->accept_timeout = -1;
+  bool stop = false;
+  while (master && !stop && zsoap_state_get(server) == 1) {
     /* the connections waiting for their requests move on meanwhile */
     if (server->loop != nullptr) {
       if (!zsoap_loop_wait(server->loop, master->master, server->refusals)) continue;
@@ -299,29 +343,12 @@ extern "C" void zsoap_accept_loop(void* arg) {
       continue;
     }
     if (zsoap_state_get(server) != 1) break;
-    SOAP_SOCKET s = soap_accept(master);
-    if (zsoap_state_get(server) != 1) {
-      if (soap_valid_socket(s)) soap_force_closesock(master);
-      break;
+    int most = server->loop != nullptr ? k_accepts_a_turn : 1;
+    for (int n = 0; n < most; n++) {
+      int taken = accept_one(master, server);
+      if (taken < 0) stop = true;
+      if (taken <= 0) break;
     }
-    if (!soap_valid_socket(s)) {
-      if (master->errnum) {
-        log_message("error %d (%d) in soap_accept()", master->error, master->errnum);
-        zsoap_log_fault(master);
-        vqos_nap_us(10 * 1000); /* a failing accept (out of descriptors) does not spin */
-      }
-      continue;
-    }
-    struct soap* copy = soap_copy(master);
-    if (!copy) {
-      log_message("new connect; failed to copy gSOAP handle");
-      soap_force_closesock(master);
-      continue;
-    }
-    /* the copy owns the accepted socket; the listening one stays the master's */
-    master->socket = SOAP_INVALID_SOCKET;
-    copy->master = SOAP_INVALID_SOCKET;
-    zsoap_accept_conn(copy, server);
   }
   zsoap_loop_stop(server->loop);
   zsoap_refusals_destroy(server->refusals);
@@ -556,6 +583,10 @@ int zsoap_serve(struct soap* soap, int* command, void** service_request) {
       if (!zsoap_request_end(soap)) soap->keep_alive = 0;
       soap_closesock(soap);
       if (!soap_valid_socket(soap->socket)) return 0;
+      if (ctx && ctx->waiting) {
+        ctx->park = 1;
+        return 0;
+      }
       continue;
     }
     zsoap_request_body_begin(soap);

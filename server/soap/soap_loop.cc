@@ -112,10 +112,10 @@ struct soap_loop {
   int listen_fd = -1;
   char listen_tag = 0; /* the event data of the listening socket */
   char wake_tag = 0;   /* and of the wake-up */
-  std::mutex mutex;    /* parked and stopped */
-  std::vector<loop_conn*> parked;
+  std::mutex mutex;    /* waiting, parked and stopped */
+  std::list<loop_conn*> waiting;  /* the connections the loop holds */
+  std::vector<loop_conn*> parked; /* given back with bytes for the loop to look at */
   bool stopped = false;
-  std::list<loop_conn*> waiting; /* the accept task's alone */
   long long next_tick = 0;
 };
 
@@ -125,13 +125,17 @@ request_ctx* ctx_of(loop_conn* c) { return soap_request_ctx(c->soap); }
 
 const soap_config* config_of(soap_loop* loop) { return loop->server->config; }
 
+/* The waiting list, under the loop's mutex: connections come back from
+** their tasks' threads. */
 void list_add(soap_loop* loop, loop_conn* c) {
+  std::lock_guard<std::mutex> hold(loop->mutex);
   if (c->listed) return;
   c->where = loop->waiting.insert(loop->waiting.end(), c);
   c->listed = true;
 }
 
 void list_drop(soap_loop* loop, loop_conn* c) {
+  std::lock_guard<std::mutex> hold(loop->mutex);
   if (!c->listed) return;
   loop->waiting.erase(c->where);
   c->listed = false;
@@ -199,7 +203,7 @@ bool value_is(const char* v, size_t n, const char* word) {
 /* Sends "100 Continue" on a plain socket without waiting: false when
 ** nothing could be sent now (the task then sends it). */
 bool send_continue(loop_conn* c, bool* failed) {
-  long n = vqos_send(c->fd, k_continue, sizeof k_continue - 1);
+  long n = vqos_send(c->fd, k_continue, sizeof k_continue - 1, VQOS_DONT_WAIT);
   if (n == static_cast<long>(sizeof k_continue - 1)) return true;
   *failed = n > 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
   return false;
@@ -343,7 +347,7 @@ long read_some(loop_conn* c, char* buf, size_t len, int* events) {
     }
     return -2;
   }
-  long n = vqos_recv(c->fd, buf, len);
+  long n = vqos_recv(c->fd, buf, len, VQOS_DONT_WAIT);
   if (n >= 0) return n;
   if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
     *events = VQOS_EVENT_IN;
@@ -445,20 +449,28 @@ void handshake_step(soap_loop* loop, loop_conn* c) {
   close_conn(loop, c, false, false);
 }
 
-/* A connection given back by its task: it waits for its next request. */
+/* A connection given back by its task waits for its next request: the
+** time of its head from now, and, with TLS, a socket that does not block
+** (its task's reads blocked; the loop's must not; a plain socket stays
+** blocking, its reads here each say not to wait). */
+bool wait_again(soap_loop* loop, loop_conn* c, long long now) {
+  head_begins(loop, c, now, now);
+  if (c->soap->ssl) {
+    if (vqos_socket_make_nonblocking(c->fd) != 0) return false;
+    ctx_of(c)->kernel_sock = 0;
+  }
+  list_add(loop, c);
+  return true;
+}
+
+/* A connection given back with more to look at than the set shows: the
+** next request kept whole already, or bytes the TLS session holds. */
 void resume(soap_loop* loop, loop_conn* c) {
   long long now = zsoap_clock_ms();
-  request_ctx* ctx = ctx_of(c);
-  head_begins(loop, c, now, now);
-  list_add(loop, c);
-  /* its task's reads blocked; the loop's must not */
-  if (vqos_socket_make_nonblocking(c->fd) != 0) {
+  if (!wait_again(loop, c, now)) {
     close_conn(loop, c, false, false);
     return;
   }
-  ctx->kernel_sock = 0;
-  /* the next request may be kept whole already, or held by the TLS
-  ** session, where the set does not see it */
   if (advance(loop, c, now)) return;
   if (c->soap->ssl) {
     read_conn(loop, c);
@@ -471,8 +483,13 @@ void resume(soap_loop* loop, loop_conn* c) {
 ** time of the next judgement is left in next_tick. */
 void judge(soap_loop* loop, long long now) {
   const soap_config* cfg = config_of(loop);
-  for (auto it = loop->waiting.begin(); it != loop->waiting.end();) {
-    loop_conn* c = *it++;
+  std::vector<loop_conn*> all;
+  {
+    /* a connection on the list is the loop's: no task has it */
+    std::lock_guard<std::mutex> hold(loop->mutex);
+    all.assign(loop->waiting.begin(), loop->waiting.end());
+  }
+  for (loop_conn* c : all) {
     request_ctx* ctx = ctx_of(c);
     bool late = c->deadline != 0 && now >= c->deadline;
     bool stalled = c->read_by != 0 && now >= c->read_by;
@@ -550,7 +567,7 @@ bool zsoap_loop_take(soap_loop* loop, struct soap* soap) {
     SSL_set_bio(soap->ssl, bio, bio);
     SSL_set_accept_state(soap->ssl);
   }
-  if (vqos_socket_make_nonblocking(c->fd) != 0 ||
+  if ((cfg->ssl && vqos_socket_make_nonblocking(c->fd) != 0) ||
       vqos_events_add(loop->set, c->fd, VQOS_EVENT_IN | VQOS_EVENT_ONCE, c) != 0) {
     if (soap->ssl) SSL_free(soap->ssl);
     soap->ssl = nullptr;
@@ -559,7 +576,7 @@ bool zsoap_loop_take(soap_loop* loop, struct soap* soap) {
     return false;
   }
   ctx->waiting = c;
-  ctx->kernel_sock = 0;
+  if (cfg->ssl) ctx->kernel_sock = 0;
   list_add(loop, c);
   long long now = zsoap_clock_ms();
   if (cfg->ssl) {
@@ -577,12 +594,39 @@ bool zsoap_loop_take(soap_loop* loop, struct soap* soap) {
 bool zsoap_loop_park(soap_loop* loop, struct soap* soap) {
   request_ctx* ctx = soap_request_ctx(soap);
   if (loop == nullptr || ctx == nullptr || ctx->waiting == nullptr) return false;
-  {
-    std::lock_guard<std::mutex> hold(loop->mutex);
-    if (loop->stopped) return false;
-    loop->parked.push_back(ctx->waiting);
+  loop_conn* c = ctx->waiting;
+  const char* kept = nullptr;
+  size_t kept_len = 0;
+  zsoap_input_kept(soap, &kept, &kept_len);
+  if (kept_len > 0 || (soap->ssl && SSL_has_pending(soap->ssl))) {
+    /* more than the set shows: the loop looks at it */
+    {
+      std::lock_guard<std::mutex> hold(loop->mutex);
+      if (loop->stopped) return false;
+      loop->parked.push_back(c);
+    }
+    zsoap_loop_wake(loop);
+    return true;
   }
-  zsoap_loop_wake(loop);
+  /* Else it waits for its next bytes at once, from this thread, and the
+  ** loop is not woken for it: listed and armed under the loop's mutex, so
+  ** that a stop either finds it or is seen here. Once armed it is the
+  ** loop's. */
+  if (soap->ssl) {
+    if (vqos_socket_make_nonblocking(c->fd) != 0) return false;
+    ctx->kernel_sock = 0;
+  }
+  std::lock_guard<std::mutex> hold(loop->mutex);
+  if (loop->stopped) return false;
+  long long now = zsoap_clock_ms();
+  head_begins(loop, c, now, now);
+  c->where = loop->waiting.insert(loop->waiting.end(), c);
+  c->listed = true;
+  if (!arm(loop, c, VQOS_EVENT_IN)) {
+    loop->waiting.erase(c->where);
+    c->listed = false;
+    return false;
+  }
   return true;
 }
 
@@ -599,7 +643,12 @@ bool zsoap_loop_wait(soap_loop* loop, int listen_fd, soap_refusals* refusals) {
   }
   long long now = zsoap_clock_ms();
   int wait_ms = 1000;
-  if (!loop->waiting.empty()) {
+  bool any;
+  {
+    std::lock_guard<std::mutex> hold(loop->mutex);
+    any = !loop->waiting.empty();
+  }
+  if (any) {
     long long left = loop->next_tick - now;
     wait_ms = left <= 0 ? 0 : left < k_tick_ms ? static_cast<int>(left) : k_tick_ms;
   }
@@ -643,11 +692,16 @@ void zsoap_loop_stop(soap_loop* loop) {
     loop->stopped = true;
     back.swap(loop->parked);
   }
-  for (loop_conn* c : back) {
-    c->listed = false;
+  for (loop_conn* c : back) close_conn(loop, c, false, false);
+  for (;;) {
+    loop_conn* c = nullptr;
+    {
+      std::lock_guard<std::mutex> hold(loop->mutex);
+      if (loop->waiting.empty()) break;
+      c = loop->waiting.front();
+    }
     close_conn(loop, c, false, false);
   }
-  while (!loop->waiting.empty()) close_conn(loop, loop->waiting.front(), false, false);
   if (loop->listen_fd >= 0) vqos_events_remove(loop->set, loop->listen_fd);
   loop->listen_fd = -1;
 }

@@ -163,9 +163,11 @@ class Markup(PreLoginTest):
 class Stalls(PreLoginTest):
     def stalled_clients_against(self, tls):
         wlp_port = vqserver.free_loopback_port()
-        # the sample home's 16 threads, and so 4 connections an address
+        # the sample home's 16 threads, and so 4 connections an address;
+        # stalls that last while the test sets up the rest
         s = self.server([("ZMSERVER/THREADS/COUNT_MAX", "16"), ("ZMSERVER/WLP", "yes"),
-                         ("ZMSERVER/WLP/LISTEN_PORT", str(wlp_port))], tls=tls)
+                         ("ZMSERVER/WLP/LISTEN_PORT", str(wlp_port)), ("ZMSERVER/SOAP/HEADER_TIMEOUT", "15")],
+                        tls=tls)
         self.assertIn("ZMSERVER/SOAP/CONNS_PER_CLIENT = 4", log_lines(s))
         held = []
         self.addCleanup(lambda: [c.close() for c in held])
@@ -198,6 +200,18 @@ class Stalls(PreLoginTest):
         self.assertEqual(len(stalled_peers), 260)
         held += stalled_peers
 
+        # as many kept-alive connections as the pool has threads for
+        # requests (16 less the accept task), each answered a GET and waiting
+        # for its next request
+        for i in range(15):
+            c = connect_from("127.0.0.%d" % (60 + i // 4), s.soap_port)
+            if tls:
+                c = tls_wrap(c)
+            c.settimeout(30)
+            held.append(c)
+            c.sendall(b"GET /OrvaneZenmarkRTDataJob/rest/serverInfo HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                      b"Authorization: Basic YWRtaW46cHcx\r\n\r\n")
+            self.assertEqual(read_response(c)[0], 200)
         # a logged-in user is answered within a second all the same
         start = time.monotonic()
         status, _, body = self.exchange(s, request_bytes(LIST_BODY, "admin", "pw1"), tls)
@@ -213,9 +227,9 @@ class Stalls(PreLoginTest):
         self.assertLess(time.monotonic() - start, 1.0)
         self.assertEqual(reply["reply"]["rid"], 1, reply)
         # the stalled ones are closed at their time limits
-        self.assertTrue(closed(held[0], 30))
+        self.assertTrue(closed(held[0], 40))
         self.assertTrue(wait_log(s, "no TLS handshake within its time" if tls
-                                 else "no complete request headers within 5 s", 30), log_lines(s))
+                                 else "no complete request headers within 15 s", 30), log_lines(s))
 
     def test_stalled_handshakes_and_frames_hold_no_thread(self):
         self.stalled_clients_against(tls=True)
