@@ -446,6 +446,7 @@ void zsoap_request_worker(void* arg) {
   request_ctx* ctx = soap_request_ctx(soap);
   soap_server* server = ctx->server;
   const soap_config* cfg = server->config;
+  zsoap_loop_task_begins(server->loop, soap);
 
   /* a connection outside the loop makes its handshake here */
   if (cfg->ssl && !soap->ssl) {
@@ -584,6 +585,7 @@ int zsoap_serve(struct soap* soap, int* command, void** service_request) {
       soap_closesock(soap);
       if (!soap_valid_socket(soap->socket)) return 0;
       if (ctx && ctx->waiting) {
+        if (zsoap_loop_linger(ctx->server->loop, soap)) continue;
         ctx->park = 1;
         return 0;
       }
@@ -602,6 +604,7 @@ int zsoap_serve(struct soap* soap, int* command, void** service_request) {
     /* the body's rest is this request's, never the next one's */
     if (!zsoap_request_end(soap)) return 0;
     if (ctx && ctx->waiting) {
+      if (zsoap_loop_linger(ctx->server->loop, soap)) continue;
       ctx->park = 1;
       return 0;
     }

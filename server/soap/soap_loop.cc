@@ -10,6 +10,12 @@
 ** for its reader (soap_util.cc) until the request's head and body are
 ** whole. The engine then reads the request from memory on the task.
 **
+** A task that answered a request on a plain connection kept alive, while
+** no other request waits for a task, waits a millisecond for the
+** connection's next request, reading without waiting, and serves it too
+** when it is whole: with few connections a request then costs one wake-up
+** of one thread, not the loop's and a task's.
+**
 ** A request goes to its task before it is whole when its task has to look
 ** at it first: a head that breaks the syntax or ends no body known here,
 ** a body past the message limit, and a head that expects "100 Continue"
@@ -22,7 +28,8 @@
 ** within the handshake's, the head's and the body's time limits, the
 ** read/write time-out between reads, and a body at the least rate over
 ** windows of k_rate_window_ms. The loop wakes at least every k_tick_ms
-** while connections wait, to judge them.
+** while connections wait, to judge them; a task waits at most k_linger_ms
+** for a connection's next request.
 **
 ** Tested by soap_prelogin_test.py (stalled handshakes and heads beside a
 ** logged-in user) and by the keep-alive, time-out and rate tests of
@@ -35,6 +42,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include <atomic>
 #include <list>
 #include <mutex>
 #include <new>
@@ -71,6 +79,9 @@ constexpr int k_tick_ms = 100;
 constexpr long long k_handshake_seconds = 30;
 /* Bytes one connection's reads take at a time before the others' turn. */
 constexpr size_t k_read_turn = 1024 * 1024;
+/* How long a task that answered a request waits for the next one on the
+** same connection, while no other request waits for a task. */
+constexpr int k_linger_ms = 1;
 
 const char k_continue[] = "HTTP/1.1 100 Continue\r\n\r\n";
 
@@ -117,6 +128,7 @@ struct soap_loop {
   std::vector<loop_conn*> parked; /* given back with bytes for the loop to look at */
   bool stopped = false;
   long long next_tick = 0;
+  std::atomic<int> queued{0};    /* requests given to tasks that have not begun */
 };
 
 namespace {
@@ -173,10 +185,12 @@ void hand_over(soap_loop* loop, loop_conn* c) {
   list_drop(loop, c);
   c->phase = lp_busy;
   soap_server* server = loop->server;
+  loop->queued.fetch_add(1);
   int rc = server->core && server->core->thread_pool
                ? vqTPEnqueueCall(server->core->thread_pool, zsoap_request_worker, c->soap, server)
                : APR_EINVAL;
   if (rc != 0) {
+    loop->queued.fetch_sub(1);
     log_message("rid:%u; APR thread_push error: %d", ctx_of(c)->rid, rc);
     close_conn(loop, c, false, false);
   }
@@ -214,8 +228,9 @@ bool send_continue(loop_conn* c, bool* failed) {
 ** to its task at the head: headers the task refuses (a length that is
 ** not one, two that differ, a length beside chunks, other codings), a
 ** body past the message limit, or "100 Continue" asked by a head that
-** must log in first. failed: the connection is to close. */
-bool plan_body(loop_conn* c, const char* head, size_t len, bool* failed) {
+** must log in first (or by any head, unless may_answer). failed: the
+** connection is to close. */
+bool plan_body(loop_conn* c, const char* head, size_t len, bool may_answer, bool* failed) {
   bool length_seen = false, coded = false, expect = false;
   unsigned long long length = 0;
   const char* end = head + len;
@@ -254,7 +269,7 @@ bool plan_body(loop_conn* c, const char* head, size_t len, bool* failed) {
     ** without TLS (a record that could not go out whole could not be
     ** taken back) */
     request_ctx* ctx = ctx_of(c);
-    if (ctx->auth_user != SEC_NO_SECURITY || c->soap->ssl) return false;
+    if (!may_answer || ctx->auth_user != SEC_NO_SECURITY || c->soap->ssl) return false;
     if (!send_continue(c, failed)) return false;
     ctx->pre_continue = 1;
   }
@@ -270,45 +285,39 @@ void body_begins(soap_loop* loop, loop_conn* c, long long now) {
   c->window_bytes = 0;
 }
 
-/* Looks at the bytes kept since the last look: true when the connection
-** left the loop (its request went to its task, or it was closed). */
-bool advance(soap_loop* loop, loop_conn* c, long long now) {
+/* What the bytes kept say of the request. */
+enum class plan_result {
+  more,  /* it goes on past them */
+  whole, /* it is in */
+  task,  /* its task must look at it now (see the opening comment) */
+  fail   /* the connection is to close */
+};
+
+/* Looks at the bytes kept since the last look. may_answer: "100 Continue"
+** may be sent from here (else such a request is its task's at once). */
+plan_result plan(soap_loop* loop, loop_conn* c, long long now, bool may_answer) {
   const char* data = nullptr;
   size_t len = 0;
   zsoap_input_kept(c->soap, &data, &len);
   if (c->phase == lp_head) {
-    if (c->scanned >= len) return false;
+    if (c->scanned >= len) return plan_result::more;
     size_t lead = 0;
     size_t used = http_head_scan_bytes(&c->head, data + c->scanned, len - c->scanned, &lead);
-    if (c->head.result == HTTP_INPUT_BAD) {
-      hand_over(loop, c); /* its task answers the status */
-      return true;
-    }
+    if (c->head.result == HTTP_INPUT_BAD) return plan_result::task; /* its task answers the status */
     if (c->head.result != HTTP_INPUT_DONE) {
       c->scanned = len;
-      if (len > k_head_most) {
-        ctx_of(c)->head_too_long = 1;
-        hand_over(loop, c);
-        return true;
-      }
-      return false;
+      if (len <= k_head_most) return plan_result::more;
+      ctx_of(c)->head_too_long = 1;
+      return plan_result::task;
     }
     c->head_len = c->scanned + used;
     c->scanned = c->head_len;
     bool failed = false;
-    if (!plan_body(c, data, c->head_len, &failed)) {
-      if (failed) close_conn(loop, c, false, false);
-      else hand_over(loop, c);
-      return true;
-    }
+    if (!plan_body(c, data, c->head_len, may_answer, &failed)) return failed ? plan_result::fail : plan_result::task;
     body_begins(loop, c, now);
   }
-  if (c->phase != lp_body) return false;
-  if (!c->chunked) {
-    if (len - c->head_len < c->body_length) return false;
-    hand_over(loop, c);
-    return true;
-  }
+  if (c->phase != lp_body) return plan_result::more;
+  if (!c->chunked) return len - c->head_len < c->body_length ? plan_result::more : plan_result::whole;
   /* the chunks are decoded on a copy, to find their end; the kept bytes
   ** stay as they came, for the reader */
   char scratch[16384];
@@ -318,13 +327,25 @@ bool advance(soap_loop* loop, loop_conn* c, long long now) {
     size_t used = 0;
     c->chunk_data += http_chunks_decode(&c->chunks, scratch, n, &used);
     c->scanned += used;
-    if (c->chunks.result != HTTP_INPUT_MORE ||
-        c->chunk_data > static_cast<unsigned long long>(TOLV_MAX_MESSAGE)) {
+    if (c->chunks.result != HTTP_INPUT_MORE) return plan_result::whole; /* or its task refuses it */
+    if (c->chunk_data > static_cast<unsigned long long>(TOLV_MAX_MESSAGE)) return plan_result::task;
+  }
+  return plan_result::more;
+}
+
+/* Looks at the bytes kept since the last look: true when the connection
+** left the loop (its request went to its task, or it was closed). */
+bool advance(soap_loop* loop, loop_conn* c, long long now) {
+  switch (plan(loop, c, now, true)) {
+    case plan_result::more:
+      return false;
+    case plan_result::fail:
+      close_conn(loop, c, false, false);
+      return true;
+    default:
       hand_over(loop, c);
       return true;
-    }
   }
-  return false;
 }
 
 /* One read: bytes, 0 at the end of the input, -1 to wait for *events, -2
@@ -713,4 +734,30 @@ int zsoap_handshake_timeout(int rdwr, int header) {
   if (rdwr > 0 && rdwr < limit) return rdwr;
   if (rdwr < 0 && -static_cast<long long>(rdwr) < limit * 1000000LL) return rdwr;
   return limit;
+}
+
+void zsoap_loop_task_begins(soap_loop* loop, struct soap* soap) {
+  request_ctx* ctx = soap_request_ctx(soap);
+  if (loop != nullptr && ctx != nullptr && ctx->waiting != nullptr) loop->queued.fetch_sub(1);
+}
+
+bool zsoap_loop_linger(soap_loop* loop, struct soap* soap) {
+  request_ctx* ctx = soap_request_ctx(soap);
+  loop_conn* c = ctx != nullptr ? ctx->waiting : nullptr;
+  /* a TLS record half in would block the read; and a request that waits
+  ** for a task has the task first */
+  if (loop == nullptr || c == nullptr || soap->ssl || loop->queued.load() > 0) return false;
+  long long now = zsoap_clock_ms();
+  head_begins(loop, c, now, now);
+  plan_result r = plan(loop, c, now, false);
+  if (r != plan_result::more) return r != plan_result::fail;
+  if (vqos_wait_readable(c->fd, k_linger_ms) <= 0) return false;
+  char buf[16384];
+  for (;;) {
+    long n = vqos_recv(c->fd, buf, sizeof buf, VQOS_DONT_WAIT);
+    /* the end, an error or nothing more: the loop sees to it */
+    if (n <= 0 || !zsoap_input_keep(soap, buf, static_cast<size_t>(n))) return false;
+    r = plan(loop, c, zsoap_clock_ms(), false);
+    if (r != plan_result::more) return r != plan_result::fail;
+  }
 }

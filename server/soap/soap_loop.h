@@ -3,8 +3,9 @@
 ** loop on the accept task holds every connection from its accept (or the
 ** answer of its last request) until its next request is in, and only then
 ** gives it a pool task. The thread rule: the loop's calls but
-** zsoap_loop_park, zsoap_loop_wake and zsoap_loop_forget run on the accept
-** task alone.
+** zsoap_loop_park, zsoap_loop_task_begins, zsoap_loop_linger (on the task
+** that has the connection), zsoap_loop_wake and zsoap_loop_forget run on
+** the accept task alone.
 */
 #ifndef SERVER_SOAP_SOAP_LOOP_H
 #define SERVER_SOAP_SOAP_LOOP_H
@@ -38,6 +39,15 @@ bool zsoap_loop_park(soap_loop* loop, struct soap* connection);
 ** in gets its task, and a connection past a time limit or the least rate
 ** is closed. true when the listening socket has a connection to accept. */
 bool zsoap_loop_wait(soap_loop* loop, int listen_fd, soap_refusals* refusals);
+/* A task of the loop begins (the loop counts the requests that wait for
+** one). */
+void zsoap_loop_task_begins(soap_loop* loop, struct soap* connection);
+/* A task that answered a request, the connection kept alive: when no
+** other request waits for a task, it waits a moment (a millisecond) for
+** the connection's next request, without TLS, reading without waiting.
+** true when that request is in (the task serves it as well); false when
+** the connection is to be parked, with the bytes read kept. */
+bool zsoap_loop_linger(soap_loop* loop, struct soap* connection);
 /* Any thread: wakes the wait. */
 void zsoap_loop_wake(soap_loop* loop);
 /* The end of the accept task: every connection still waiting is closed,
