@@ -87,6 +87,7 @@ int vqos_socket_reset_on_close(int fd) {
 
 const int VQOS_REUSE_ADDRESS = SO_REUSEADDR;
 const int VQOS_DONT_WAIT = MSG_DONTWAIT;
+const int VQOS_PEEK = MSG_PEEK;
 
 static_assert(VQOS_IPV4_TEXT_SIZE == INET_ADDRSTRLEN, "the IPv4 text size is the system's");
 

@@ -65,6 +65,9 @@ extern const int VQOS_REUSE_ADDRESS;
 /* The flag of vqos_send and vqos_recv that makes one call on a blocking
 ** socket return at once rather than wait (MSG_DONTWAIT). */
 extern const int VQOS_DONT_WAIT;
+/* The flag of vqos_recv that leaves what it reads in the socket, to be
+** read again (MSG_PEEK). */
+extern const int VQOS_PEEK;
 /* The size of an IPv4 address text with its terminator (INET_ADDRSTRLEN). */
 constexpr size_t VQOS_IPV4_TEXT_SIZE = 16;
 /* The first IPv4 address of a host name or dotted address as text into out

@@ -348,6 +348,11 @@ TEST(OsNet, PollsSeveralSocketsAtOnce) {
   errno = 0;
   EXPECT_EQ(vqos_recv(b[0], buffer, sizeof buffer, VQOS_DONT_WAIT), -1) << "a blocking socket's call that does not wait";
   EXPECT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK);
+  vqos_send(b[1], "ab", 2);
+  EXPECT_EQ(vqos_recv(b[0], buffer, sizeof buffer, VQOS_PEEK | VQOS_DONT_WAIT), 2);
+  EXPECT_EQ(vqos_recv(b[0], buffer, 1, VQOS_DONT_WAIT), 1) << "what a peek read is read again";
+  EXPECT_EQ(buffer[0], 'a');
+  EXPECT_EQ(vqos_recv(b[0], buffer, sizeof buffer, VQOS_DONT_WAIT), 1);
 
   vqos_poll_entry none[] = {{a[0], VQOS_POLL_IN, 7}, {b[0], VQOS_POLL_IN, 7}};
   EXPECT_EQ(vqos_poll(none, 2, 0), 0) << "the time-out";

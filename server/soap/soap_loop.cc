@@ -8,10 +8,13 @@
 ** the accept task: its TLS handshake is made with non-blocking calls, and
 ** the bytes of its request are read into the bytes the connection keeps
 ** for its reader (soap_util.cc) until the request's head and body are
-** whole. The engine then reads the request from memory on the task.
+** whole. The engine then reads the request from memory on the task. The
+** handshake's costly step, the server's answer to the client's hello, is
+** made on a task once the whole hello is in (peeked at in the socket), so
+** that no connection's handshake holds up the loop's others.
 **
-** A task that answered a request on a plain connection kept alive, while
-** no other request waits for a task, waits a millisecond for the
+** A task that answered a request on a connection kept alive, while no
+** other request waits for a task, waits a millisecond for the
 ** connection's next request, reading without waiting, and serves it too
 ** when it is whole: with few connections a request then costs one wake-up
 ** of one thread, not the loop's and a task's.
@@ -114,6 +117,13 @@ struct loop_conn {
   unsigned long long body_length = 0;
   http_chunks chunks{};
   unsigned long long chunk_data = 0;
+  /* the TLS handshake's first step, made on a task: begun there, and its
+  ** outcome for the loop to act on (taken once) */
+  bool hello_on_task = false;
+  bool outcome_kept = false;
+  int outcome_rc = 0;
+  int outcome_err = 0;
+  unsigned long outcome_code = 0;
 };
 
 struct soap_loop {
@@ -153,9 +163,11 @@ void list_drop(soap_loop* loop, loop_conn* c) {
   c->listed = false;
 }
 
-/* Waits for the events once more (the set reports each once). */
+/* Waits for the events once more (the set reports each once; a socket
+** taken out of the set while a task had it goes back in). */
 bool arm(soap_loop* loop, loop_conn* c, int events) {
-  return vqos_events_change(loop->set, c->fd, events | VQOS_EVENT_ONCE, c) == 0;
+  return vqos_events_change(loop->set, c->fd, events | VQOS_EVENT_ONCE, c) == 0 ||
+         vqos_events_add(loop->set, c->fd, events | VQOS_EVENT_ONCE, c) == 0;
 }
 
 /* Closes a waiting connection without an answer: a connection that ended
@@ -438,11 +450,79 @@ void head_begins(soap_loop* loop, loop_conn* c, long long from, long long now) {
   c->read_by = rdwr > 0 ? now + rdwr : 0;
 }
 
+/* Whether the client's first handshake record (its hello) is in, peeked
+** at in the socket: the server's part of that step (key exchange and
+** signature) is the handshake's costly one, made on a task. A first
+** record that is no handshake record counts as in: the step fails at
+** once. */
+bool hello_in(loop_conn* c) {
+  unsigned char head[5];
+  long n = vqos_recv(c->fd, head, sizeof head, VQOS_PEEK | VQOS_DONT_WAIT);
+  if (n <= 0) return n == 0; /* the end: the step sees it */
+  if (n < 5) return false;
+  if (head[0] != 0x16) return true;
+  size_t whole = 5 + (static_cast<size_t>(head[3]) << 8 | head[4]);
+  std::vector<unsigned char> record(whole);
+  n = vqos_recv(c->fd, record.data(), whole, VQOS_PEEK | VQOS_DONT_WAIT);
+  return n == static_cast<long>(whole);
+}
+
+/* The task of the handshake's first step: its outcome is kept for the
+** loop, which takes the connection back. */
+void hello_task(void* arg) {
+  struct soap* soap = static_cast<struct soap*>(arg);
+  request_ctx* ctx = soap_request_ctx(soap);
+  loop_conn* c = ctx->waiting;
+  soap_loop* loop = ctx->server->loop;
+  ERR_clear_error();
+  c->outcome_rc = SSL_do_handshake(soap->ssl);
+  c->outcome_err = c->outcome_rc == 1 ? SSL_ERROR_NONE : SSL_get_error(soap->ssl, c->outcome_rc);
+  c->outcome_code = ERR_peek_error();
+  c->outcome_kept = true;
+  {
+    std::lock_guard<std::mutex> hold(loop->mutex);
+    if (!loop->stopped) {
+      loop->parked.push_back(c);
+      vqos_wakeup_post(loop->wake);
+      return;
+    }
+  }
+  close_conn(loop, c, false, false);
+}
+
 /* One step of the TLS handshake. */
 void handshake_step(soap_loop* loop, loop_conn* c) {
   struct soap* soap = c->soap;
-  ERR_clear_error();
-  int rc = SSL_do_handshake(soap->ssl);
+  int rc, err;
+  unsigned long code;
+  if (c->outcome_kept) {
+    c->outcome_kept = false;
+    rc = c->outcome_rc;
+    err = c->outcome_err;
+    code = c->outcome_code;
+  } else {
+    if (!c->hello_on_task) {
+      if (!hello_in(c)) {
+        if (!arm(loop, c, VQOS_EVENT_IN)) close_conn(loop, c, false, false);
+        return;
+      }
+      /* the costly step goes to a task, so that the loop's other
+      ** connections do not wait for it */
+      c->hello_on_task = true;
+      list_drop(loop, c);
+      /* out of the set meanwhile: no event may reach the session the task has */
+      vqos_events_remove(loop->set, c->fd);
+      soap_server* server = loop->server;
+      if (server->core && server->core->thread_pool &&
+          vqTPEnqueueCall(server->core->thread_pool, hello_task, soap, server) == 0)
+        return;
+      list_add(loop, c);
+    }
+    ERR_clear_error();
+    rc = SSL_do_handshake(soap->ssl);
+    err = rc == 1 ? SSL_ERROR_NONE : SSL_get_error(soap->ssl, rc);
+    code = ERR_peek_error();
+  }
   if (rc == 1) {
     soap->imode |= SOAP_ENC_SSL;
     soap->omode |= SOAP_ENC_SSL;
@@ -456,13 +536,11 @@ void handshake_step(soap_loop* loop, loop_conn* c) {
     read_conn(loop, c);
     return;
   }
-  int err = SSL_get_error(soap->ssl, rc);
   if (err == SSL_ERROR_WANT_READ || err == SSL_ERROR_WANT_WRITE) {
     if (!arm(loop, c, err == SSL_ERROR_WANT_READ ? VQOS_EVENT_IN : VQOS_EVENT_OUT))
       close_conn(loop, c, false, false);
     return;
   }
-  unsigned long code = ERR_peek_error();
   log_message("error in soap_ssl_accept()");
   log_message("rid:%u; TLS handshake failed: %s", ctx_of(c)->rid,
               code != 0 ? ERR_reason_error_string(code) ? ERR_reason_error_string(code) : "unknown"
@@ -691,7 +769,14 @@ bool zsoap_loop_wait(soap_loop* loop, int listen_fd, soap_refusals* refusals) {
         std::lock_guard<std::mutex> hold(loop->mutex);
         back.swap(loop->parked);
       }
-      for (loop_conn* c : back) resume(loop, c);
+      for (loop_conn* c : back) {
+        if (c->phase == lp_handshake) {
+          list_add(loop, c);
+          handshake_step(loop, c);
+        } else {
+          resume(loop, c);
+        }
+      }
     } else {
       loop_conn* c = static_cast<loop_conn*>(got[i].data);
       if (c->phase == lp_handshake)
@@ -744,17 +829,23 @@ void zsoap_loop_task_begins(soap_loop* loop, struct soap* soap) {
 bool zsoap_loop_linger(soap_loop* loop, struct soap* soap) {
   request_ctx* ctx = soap_request_ctx(soap);
   loop_conn* c = ctx != nullptr ? ctx->waiting : nullptr;
-  /* a TLS record half in would block the read; and a request that waits
-  ** for a task has the task first */
-  if (loop == nullptr || c == nullptr || soap->ssl || loop->queued.load() > 0) return false;
+  /* a request that waits for a task has the task first */
+  if (loop == nullptr || c == nullptr || loop->queued.load() > 0) return false;
   long long now = zsoap_clock_ms();
   head_begins(loop, c, now, now);
   plan_result r = plan(loop, c, now, false);
   if (r != plan_result::more) return r != plan_result::fail;
-  if (vqos_wait_readable(c->fd, k_linger_ms) <= 0) return false;
+  if (!(soap->ssl && SSL_has_pending(soap->ssl)) && vqos_wait_readable(c->fd, k_linger_ms) <= 0) return false;
+  /* a TLS record only half in would block the session's read: its socket
+  ** waits no more, and the next read of the task makes it block again */
+  if (soap->ssl) {
+    if (vqos_socket_make_nonblocking(c->fd) != 0) return false;
+    ctx->kernel_sock = 0;
+  }
   char buf[16384];
   for (;;) {
-    long n = vqos_recv(c->fd, buf, sizeof buf, VQOS_DONT_WAIT);
+    int events = 0;
+    long n = read_some(c, buf, sizeof buf, &events);
     /* the end, an error or nothing more: the loop sees to it */
     if (n <= 0 || !zsoap_input_keep(soap, buf, static_cast<size_t>(n))) return false;
     r = plan(loop, c, zsoap_clock_ms(), false);

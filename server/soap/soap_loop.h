@@ -44,9 +44,9 @@ bool zsoap_loop_wait(soap_loop* loop, int listen_fd, soap_refusals* refusals);
 void zsoap_loop_task_begins(soap_loop* loop, struct soap* connection);
 /* A task that answered a request, the connection kept alive: when no
 ** other request waits for a task, it waits a moment (a millisecond) for
-** the connection's next request, without TLS, reading without waiting.
-** true when that request is in (the task serves it as well); false when
-** the connection is to be parked, with the bytes read kept. */
+** the connection's next request, reading without waiting. true when that
+** request is in (the task serves it as well); false when the connection
+** is to be parked, with the bytes read kept. */
 bool zsoap_loop_linger(soap_loop* loop, struct soap* connection);
 /* Any thread: wakes the wait. */
 void zsoap_loop_wake(soap_loop* loop);
