@@ -50,7 +50,7 @@ TEST_PACKAGES = locales-all wamerican curl openssl python3-requests postgresql
 BENCH_PACKAGES = libpq-dev python3-jellyfish python3-nameparser wamerican zlib1g-dev libcld2-dev wrk \
                  manpages manpages-de manpages-fr manpages-es manpages-it manpages-nl \
                  marisa libcmph-dev libmarisa-dev libfst-dev codespell hunspell-en-us libhunspell-dev libre2-dev hunspell \
-                 libtbb-dev python3-pandas sqlite3 libmuparser-dev libxml2-dev
+                 libtbb-dev python3-pandas sqlite3 libmuparser-dev libxml2-dev lighttpd
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
