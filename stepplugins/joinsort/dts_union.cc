@@ -24,6 +24,7 @@
 
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "jsplug_steps.h"
@@ -262,9 +263,10 @@ class DTS_Union final : public StepPluginStep {
     uint64_t count = leftRows_ + rightRows_;
     uint64_t limit = nextUpdate_ > count ? nextUpdate_ - count : 1;
     if (limit > kLinesAtOnce) limit = kLinesAtOnce;
-    lines_.clear();
     int stop = 0;
-    uint64_t n = raw_->readLines(side, limit, &lines_, &stop);
+    const char* text = nullptr;
+    size_t size = 0;
+    uint64_t n = raw_->readLines(side, limit, &lines_, &text, &size, &stop);
     if (n == 0) {
       if (stop == StepRawRows::kLinesEnd) return 1;
       if (stop == StepRawRows::kLinesHeld) return rowRead(side);
@@ -277,9 +279,9 @@ class DTS_Union final : public StepPluginStep {
       /* Cancelled at the last row: the rows before it come out. */
       failNext_ = true;
       if (--n == 0) return 2;
-      lines_.resize(lines_.rfind('\n', lines_.size() - 2) + 1);
+      size = std::string_view(text, size - 1).rfind('\n') + 1;
     }
-    raw_->deliverLines(lines_.data(), lines_.size(), n);
+    raw_->deliverLines(text, size, n);
     return 0;
   }
 
@@ -389,7 +391,7 @@ class DTS_Union final : public StepPluginStep {
   bool rawSide_[2] = {false, false};        /* the side is read raw */
   bool identity_[2] = {false, false};       /* the side's line is the output line */
   std::string text_;                        /* the output line built from cells */
-  std::string lines_;                       /* rows given on at once */
+  std::string lines_;                       /* a row read at once that the host copied */
   int held_ = -1;                           /* the side whose current row is the next call's */
   bool failNext_ = false;                   /* the next call answers 2: a failure after rows given on */
 };

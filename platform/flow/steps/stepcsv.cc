@@ -472,19 +472,48 @@ int StepCsvReader::nextFast(VqbDatavar* const* slots, const unsigned char* decod
   if (i >= size || count == 0) return 0;
   if (bounds_.size() < 3 * count) bounds_.resize(3 * count);
   uint32_t* ends = bounds_.data() + 2 * count; /* first the separators: each cell's end */
-  size_t n = 0; /* separators found */
+  size_t n = 0, j = i; /* separators found; where the search is */
   /* The commas and the line end: a quote or a CR, a line of another cell
-  ** count or a buffer that ends inside the line go the general way. */
-  bool refused;
-  size_t j = scan_plain(
-      text, i, size,
-      [&](size_t at) {
-        if (n == count) return false;
-        ends[n++] = (uint32_t)(at - i);
-        return true;
-      },
-      &refused);
-  if (refused || j >= size || text[j] != '\n' || n == count) return 0;
+  ** count or a buffer that ends inside the line go the general way. With
+  ** SSE2 sixteen bytes are looked at at once: the first LF bounds the
+  ** commas taken and the quotes and CRs that matter. */
+#ifdef __SSE2__
+  const __m128i commas = _mm_set1_epi8(','), lf = _mm_set1_epi8('\n'), quotes = _mm_set1_epi8('"'),
+                crs = _mm_set1_epi8('\r');
+  for (;; j += 16) {
+    if (j + 16 > size) break;
+    __m128i v = _mm_loadu_si128((const __m128i*)(text + j));
+    unsigned ends16 = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf));
+    unsigned comma16 = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(v, commas));
+    unsigned bad16 = (unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, quotes), _mm_cmpeq_epi8(v, crs)));
+    unsigned below = ends16 ? (ends16 & (0u - ends16)) - 1 : 0xFFFFu; /* the bytes before the first LF */
+    if (bad16 & below) return 0;
+    for (comma16 &= below; comma16 != 0; comma16 &= comma16 - 1) {
+      if (n == count) return 0;
+      ends[n++] = (uint32_t)(j + (size_t)__builtin_ctz(comma16) - i);
+    }
+    if (ends16) {
+      j += (size_t)__builtin_ctz(ends16);
+      goto line_end;
+    }
+  }
+#endif
+  {
+    bool refused;
+    j = scan_plain(
+        text, j, size,
+        [&](size_t at) {
+          if (n == count) return false;
+          ends[n++] = (uint32_t)(at - i);
+          return true;
+        },
+        &refused);
+    if (refused || j >= size || text[j] != '\n') return 0;
+  }
+#ifdef __SSE2__
+line_end:
+#endif
+  if (n == count) return 0;
   ends[n++] = (uint32_t)(j - i);
   if (n != count || (count > 1 && j == i)) return 0; /* a blank line of a table of more fields */
   {
@@ -524,22 +553,32 @@ int StepCsvReader::nextFast(VqbDatavar* const* slots, const unsigned char* decod
 }
 
 uint64_t StepCsvReader::nextLines(VqbDatavar* const* slots, const unsigned char* decode, StepRawLine* line,
-                                  uint64_t limit, std::string* out, int* stop, std::string* error) {
+                                  uint64_t limit, std::string* scratch, const char** text, size_t* size, int* stop,
+                                  std::string* error) {
   fresh_ = false;
+  *text = nullptr;
+  *size = 0;
+  /* The short way reads no block more: the lines stay where they are. */
+  size_t begin = at_;
   uint64_t n = 0;
-  for (; n < limit; n++) {
-    if (nextFast(slots, decode, line) != 1) {
-      int rc = next(slots, decode, line, error);
-      if (rc != 1 || line->text == nullptr) {
-        *stop = rc == 1 ? StepRawRows::kLinesHeld : rc == 0 ? StepRawRows::kLinesEnd : StepRawRows::kLinesFailed;
-        return n;
-      }
-    }
-    out->append(line->text, line->size);
-    out->push_back('\n');
+  while (n < limit && nextFast(slots, decode, line) == 1) n++;
+  if (n > 0) {
+    *text = text_ + begin;
+    *size = at_ - begin;
+    *stop = StepRawRows::kLinesLimit;
+    return n;
   }
-  *stop = StepRawRows::kLinesLimit;
-  return n;
+  int rc = next(slots, decode, line, error);
+  if (rc == 1 && line->text) {
+    scratch->assign(line->text, line->size);
+    scratch->push_back('\n');
+    *text = scratch->data();
+    *size = scratch->size();
+    *stop = StepRawRows::kLinesLimit;
+    return 1;
+  }
+  *stop = rc == 1 ? StepRawRows::kLinesHeld : rc == 0 ? StepRawRows::kLinesEnd : StepRawRows::kLinesFailed;
+  return 0;
 }
 
 int StepCsvReader::next(VqbDatavar* const* slots, const unsigned char* decode, StepRawLine* line,
@@ -794,8 +833,9 @@ int StepCsvSource::nextRaw(VqbDatavar* const* slots, const unsigned char* decode
 }
 
 uint64_t StepCsvSource::nextLines(VqbDatavar* const* slots, const unsigned char* decode, StepRawLine* line,
-                                  uint64_t limit, std::string* out, int* stop, std::string* error) {
-  uint64_t n = reader_.nextLines(slots, decode, line, limit, out, stop, error);
+                                  uint64_t limit, std::string* scratch, const char** text, size_t* size, int* stop,
+                                  std::string* error) {
+  uint64_t n = reader_.nextLines(slots, decode, line, limit, scratch, text, size, stop, error);
   if (*stop == StepRawRows::kLinesFailed) *error = path_ + ", " + *error;
   return n;
 }

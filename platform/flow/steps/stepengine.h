@@ -369,15 +369,17 @@ class StepRawRows {
   virtual void deliver(const char* text, size_t size) = 0;
   /* Why readLines stopped. */
   enum { kLinesLimit = 0, kLinesEnd = 1, kLinesFailed = 2, kLinesHeld = 3 };
-  /* Reads on from the parent's next row, as readRow would read each row,
-  ** appending each canonical line and an LF to *out, until limit rows are
-  ** appended (kLinesLimit: the last of them is the current row), the end
-  ** (kLinesEnd), a failure (kLinesFailed, a host error as readRow's), or
-  ** a row that is not canonical (kLinesHeld: it is the current row, read
-  ** and decoded as readRow reads it, and not appended); answers the rows
-  ** appended, *stop why it stopped. A parent that does not read raw reads
-  ** nothing: 0, kLinesHeld without a current row. */
-  virtual uint64_t readLines(int parentId, uint64_t limit, std::string* out, int* stop) = 0;
+  /* Reads on from the parent's next rows, as readRow would read each, as
+  ** long as they are canonical, and answers how many: at most limit
+  ** (kLinesLimit: more may follow), fewer at the end (kLinesEnd), at a
+  ** failure (kLinesFailed, a host error as readRow's) or at a row that is
+  ** not canonical (kLinesHeld: it is the current row, read and decoded as
+  ** readRow reads it, and not counted). *text and *size are the rows'
+  ** lines, each ended by an LF: the parent's own bytes, or a line copied
+  ** into *scratch; valid until the parent's next read. A parent that does
+  ** not read raw reads nothing: 0, kLinesHeld without a current row. */
+  virtual uint64_t readLines(int parentId, uint64_t limit, std::string* scratch, const char** text, size_t* size,
+                             int* stop) = 0;
   /* The coming nextRow answer 0 delivers rows rows at once: size bytes at
   ** text, each row's canonical line ended by an LF; valid until nextRow
   ** returns. */
@@ -487,11 +489,11 @@ class StepRowSource {
   /* Whether rewind can be called after rows were read. */
   virtual bool canRewind() const { return true; }
   /* nextRaw over up to limit rows (StepRawRows::readLines): the rows
-  ** appended to *out, *stop why it stopped (*error with kLinesFailed). A
-  ** source without lines appends none and holds nothing. */
+  ** read, their lines in *text and *size, *stop why it stopped (*error
+  ** with kLinesFailed). A source without lines reads none: 0, *stop -1. */
   virtual uint64_t nextLines(VqbDatavar* const* slots, const unsigned char* decode, StepRawLine* line, uint64_t limit,
-                             std::string* out, int* stop, std::string* error) {
-    (void)slots, (void)decode, (void)line, (void)limit, (void)out, (void)error;
+                             std::string* scratch, const char** text, size_t* size, int* stop, std::string* error) {
+    (void)slots, (void)decode, (void)line, (void)limit, (void)scratch, (void)text, (void)size, (void)error;
     *stop = -1;
     return 0;
   }
@@ -551,11 +553,13 @@ class StepCsvReader {
 
  public:
   /* Rows read raw (next with decode and line) while they are canonical,
-  ** each line appended to *out with an LF, at most limit: the rows
-  ** appended; *stop as StepRawRows::readLines says (kLinesHeld: the row
-  ** that stopped them is read, decoded whole; kLinesFailed: *error). */
+  ** at most limit, as StepRawRows::readLines says: the lines of the rows
+  ** read the short way stand back to back in the buffer, LF-ended, and
+  ** are handed out there; a row the short way cannot read ends them, and
+  ** when it is the first it is read the usual way (a canonical one copied
+  ** into *scratch with an LF). */
   uint64_t nextLines(VqbDatavar* const* slots, const unsigned char* decode, StepRawLine* line, uint64_t limit,
-                     std::string* out, int* stop, std::string* error);
+                     std::string* scratch, const char** text, size_t* size, int* stop, std::string* error);
 
   int fd_ = -1;
   std::string path_;
@@ -597,7 +601,7 @@ class StepCsvSource final : public StepRowSource {
               std::string* error) override;
   bool canRewind() const override { return reader_.canRewind(); }
   uint64_t nextLines(VqbDatavar* const* slots, const unsigned char* decode, StepRawLine* line, uint64_t limit,
-                     std::string* out, int* stop, std::string* error) override;
+                     std::string* scratch, const char** text, size_t* size, int* stop, std::string* error) override;
 
  private:
   std::string path_;

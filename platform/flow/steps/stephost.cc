@@ -351,33 +351,34 @@ struct StepHost::Impl {
       host->deliveredSize_ = size;
       host->deliveredRows_ = rows;
     }
-    uint64_t readLines(int parentId, uint64_t limit, std::string* out, int* stop) override {
+    uint64_t readLines(int parentId, uint64_t limit, std::string* scratch, const char** text, size_t* size,
+                       int* stop) override {
       StepHost::Parent* p = host->parentById(parentId);
       *stop = kLinesHeld;
+      *text = nullptr;
+      *size = 0;
       if (p == nullptr || !p->raw) return 0;
       if (p->ended) return *stop = kLinesEnd, 0;
       /* The rows before a read that is to fail are read first. */
-      uint64_t room = p->failAfter == SIZE_MAX ? limit : p->next >= p->failAfter ? 0 : p->failAfter - p->next;
+      if (p->failAfter != SIZE_MAX) {
+        if (p->next >= p->failAfter) {
+          host->hostError("Parent " + std::to_string(parentId) + " could not deliver row " +
+                          std::to_string(p->next + 1) + ".");
+          return *stop = kLinesFailed, 0;
+        }
+        if (limit > p->failAfter - p->next) limit = p->failAfter - p->next;
+      }
       std::string error;
-      uint64_t n = 0;
       int why = kLinesLimit;
-      if (room > 0) n = p->source->nextLines(p->slots.data(), p->decode.data(), &p->line, room < limit ? room : limit, out,
-                                            &why, &error);
+      uint64_t n = p->source->nextLines(p->slots.data(), p->decode.data(), &p->line, limit, scratch, text, size, &why,
+                                        &error);
       if (why < 0) return 0; /* the source gives no lines */
       uint64_t read = n + (why == kLinesHeld ? 1 : 0);
       p->next += read;
       for (uint64_t k = 0; k < read; k++)
         if (++host->rowsRead_ % kProgressRows == 0 && host->hook_) host->hook_();
-      if (why == kLinesLimit && n < limit) {
-        /* Stopped by the failure planned for the next row. */
-        host->hostError("Parent " + std::to_string(parentId) + " could not deliver row " + std::to_string(p->next + 1) +
-                        ".");
-        why = kLinesFailed;
-      } else if (why == kLinesEnd) {
-        p->ended = true;
-      } else if (why == kLinesFailed) {
-        host->hostError(error);
-      }
+      if (why == kLinesEnd) p->ended = true;
+      if (why == kLinesFailed) host->hostError(error);
       if (why != kLinesHeld) p->line.text = nullptr;
       *stop = why;
       return n;
