@@ -377,7 +377,7 @@ class StepRawRows {
   ** readRow reads it, and not counted). *text and *size are the rows'
   ** lines, each ended by an LF: the parent's own bytes, or a line copied
   ** into *scratch; valid until the parent's next read. A parent that does
-  ** not read raw reads nothing: 0, kLinesHeld without a current row. */
+  ** not read raw reads nothing: 0, kLinesFailed with a host error. */
   virtual uint64_t readLines(int parentId, uint64_t limit, std::string* scratch, const char** text, size_t* size,
                              int* stop) = 0;
   /* The coming nextRow answer 0 delivers rows rows at once: size bytes at

@@ -354,10 +354,13 @@ struct StepHost::Impl {
     uint64_t readLines(int parentId, uint64_t limit, std::string* scratch, const char** text, size_t* size,
                        int* stop) override {
       StepHost::Parent* p = host->parentById(parentId);
-      *stop = kLinesHeld;
+      *stop = kLinesFailed;
       *text = nullptr;
       *size = 0;
-      if (p == nullptr || !p->raw) return 0;
+      if (p == nullptr || !p->raw || !p->source) {
+        host->hostError("Parent " + std::to_string(parentId) + " is not read raw: it has no lines to give.");
+        return 0;
+      }
       if (p->ended) return *stop = kLinesEnd, 0;
       /* The rows before a read that is to fail are read first. */
       if (p->failAfter != SIZE_MAX) {
@@ -372,7 +375,10 @@ struct StepHost::Impl {
       int why = kLinesLimit;
       uint64_t n = p->source->nextLines(p->slots.data(), p->decode.data(), &p->line, limit, scratch, text, size, &why,
                                         &error);
-      if (why < 0) return 0; /* the source gives no lines */
+      if (why < 0) {
+        host->hostError("Parent " + std::to_string(parentId) + " gives no lines.");
+        return 0;
+      }
       uint64_t read = n + (why == kLinesHeld ? 1 : 0);
       p->next += read;
       for (uint64_t k = 0; k < read; k++)

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -549,6 +550,62 @@ TEST(StepHost, TheParentLimitAndAReadFailure) {
     ASSERT_EQ(host.hostErrors().size(), 1u);
     EXPECT_EQ(host.hostErrors()[0], "Parent 1 could not deliver row 2.");
   }
+}
+
+/* Raw rows come only with a CSV output, and only for CSV parents; a run
+** of lines ends at a line the short way does not read (read alone next),
+** at a line that is not canonical (then the current row, read as readRow
+** reads it), at the end, and before a read that is to fail, which then
+** fails as readRow's would; every row counts as read. */
+TEST(StepHost, RunsOfLinesReadAsRowsAreRead) {
+  StepHost host;
+  std::unique_ptr<StepCsvSource> source(new StepCsvSource());
+  std::string error;
+  ASSERT_TRUE(source->openText("n:integer,t\n1,a\n2,\"b,c\"\n+3,d\n4,e\n5,f\n6,g\n", &error)) << error;
+  host.addParent(std::move(source));
+  host.addParent(read_csv("n:integer\n1\n"));
+  EXPECT_EQ(host.getRawRows(), nullptr) << "no CSV output: no raw rows";
+  std::string out;
+  StepCsvWriter writer(&out);
+  host.setCsvOutput(&writer);
+  StepRawRows* raw = host.getRawRows();
+  ASSERT_NE(raw, nullptr);
+  EXPECT_FALSE(raw->readRaw(1, nullptr, 1)) << "a table parent has no lines";
+  EXPECT_FALSE(raw->readRaw(0, nullptr, 3)) << "the field count is the parent's";
+  ASSERT_TRUE(raw->readRaw(0, nullptr, 2));
+  host.failParentAfter(0, 5);
+  std::string scratch;
+  const char* text = nullptr;
+  size_t size = 0;
+  int stop = -1;
+  struct Want {
+    uint64_t limit, rows;
+    int stop;
+    std::string text;
+  } wants[] = {
+      {10, 1, StepRawRows::kLinesLimit, "1,a\n"},          /* a quote ends a run */
+      {10, 1, StepRawRows::kLinesLimit, "2,\"b,c\"\n"},   /* and is read alone */
+      {10, 0, StepRawRows::kLinesHeld, ""},                 /* "+3" is not canonical */
+      {1, 1, StepRawRows::kLinesLimit, "4,e\n"},
+      {10, 1, StepRawRows::kLinesLimit, "5,f\n"},            /* the sixth row is to fail */
+      {10, 0, StepRawRows::kLinesFailed, ""},
+  };
+  for (const Want& w : wants) {
+    SCOPED_TRACE(w.text);
+    uint64_t rows = raw->readLines(0, w.limit, &scratch, &text, &size, &stop);
+    EXPECT_EQ(rows, w.rows);
+    EXPECT_EQ(stop, w.stop);
+    EXPECT_EQ(std::string(text ? text : "", size), w.text);
+    if (stop == StepRawRows::kLinesHeld) {
+      /* The held row is read and decoded whole, as readRow reads it. */
+      EXPECT_EQ(raw->line(0), nullptr);
+      EXPECT_EQ(stepValueText(host.getInputItems(0, true)->items[0].value), "3");
+    }
+  }
+  EXPECT_EQ(host.rowsRead(), 5u);
+  ASSERT_EQ(host.hostErrors().size(), 1u);
+  EXPECT_EQ(host.hostErrors()[0], "Parent 0 could not deliver row 6.");
+  host.setCsvOutput(nullptr);
 }
 
 TEST(StepHost, ParametersTheStepDoesNotDeclareAreRefusedByName) {
