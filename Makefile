@@ -27,9 +27,9 @@ BENCH_SUMMARY ?= $(abspath $(BUILD))/bench-summary.tsv
 BENCH_FAILED ?= $(abspath $(BUILD))/bench-failed.txt
 # The benchmark programs whose self-checks make bench-check (and so CI)
 # runs: the stored digests of document reads, chops and phonetic keys, the
-# numbering's answers, and vqsteprun's outputs against the command-line
-# tools'.
-BENCH_CHECKS = bench_xml bench_chop bench_rezizuz bench_fsa_numbering bench_steps_csv
+# numbering's answers, the XML DOM's walks against libxml2's, and
+# vqsteprun's outputs against the command-line tools'.
+BENCH_CHECKS = bench_xml bench_chop bench_rezizuz bench_fsa_numbering bench_domxml bench_steps_csv
 # ON makes compiler warnings errors (VQ_WERROR); make test, which CI runs,
 # turns it on for the GCC trees it builds (tests, thread tests, benchmarks).
 WERROR     ?= OFF
