@@ -466,7 +466,118 @@ bool StepCsvReader::readHeader(std::vector<StepTable::Field>* fields, std::strin
   return true;
 }
 
+int StepCsvReader::nextShort(VqbDatavar* const* slots, const unsigned char* decode, StepRawLine* line) {
+#ifndef __SSE2__
+  (void)slots, (void)decode, (void)line;
+  return 0;
+#else
+  const char* text = text_;
+  size_t size = size_, i = at_, count = fields_.size();
+  if (count == 0 || i + 64 > size) return 0;
+  /* A bit per byte of the next 64, up to the first LF: commas, the LF,
+  ** quotes and CRs, digits, full stops, minus signs and zeros. */
+  uint64_t comma = 0, lf = 0, bad = 0, digit = 0, dot = 0, minus = 0, zero = 0;
+  const __m128i cComma = _mm_set1_epi8(','), cLf = _mm_set1_epi8('\n'), cQuote = _mm_set1_epi8('"'),
+                cCr = _mm_set1_epi8('\r'), cBelow = _mm_set1_epi8('0' - 1), cAbove = _mm_set1_epi8('9' + 1),
+                cDot = _mm_set1_epi8('.'), cMinus = _mm_set1_epi8('-'), cZero = _mm_set1_epi8('0');
+  for (int k = 0; k < 4; k++) {
+    __m128i v = _mm_loadu_si128((const __m128i*)(text + i + 16 * k));
+    auto bits = [&](__m128i m) { return (uint64_t)(unsigned)_mm_movemask_epi8(m) << (16 * k); };
+    uint64_t ends = bits(_mm_cmpeq_epi8(v, cLf));
+    lf |= ends;
+    comma |= bits(_mm_cmpeq_epi8(v, cComma));
+    bad |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, cQuote), _mm_cmpeq_epi8(v, cCr)));
+    digit |= bits(_mm_and_si128(_mm_cmpgt_epi8(v, cBelow), _mm_cmplt_epi8(v, cAbove)));
+    dot |= bits(_mm_cmpeq_epi8(v, cDot));
+    minus |= bits(_mm_cmpeq_epi8(v, cMinus));
+    zero |= bits(_mm_cmpeq_epi8(v, cZero));
+    if (ends) break;
+  }
+  if (lf == 0) return 0; /* a longer line */
+  size_t length = (size_t)__builtin_ctzll(lf);
+  uint64_t below = (1ull << length) - 1;
+  if ((bad & below) != 0) return 0;
+  comma &= below;
+  if (count > 1 && length == 0) return 0; /* a blank line of a table of more fields */
+  if (bounds_.size() < 2 * count) bounds_.resize(2 * count);
+  uint32_t* bounds = bounds_.data();
+  auto span = [](size_t from, size_t n) { return n == 0 ? 0 : ((n >= 64 ? ~0ull : (1ull << n) - 1) << from); };
+  size_t from = 0;
+  for (size_t c = 0; c < count; c++) {
+    size_t end = length;
+    if (c + 1 < count) {
+      if (comma == 0) return 0; /* too few cells */
+      end = (size_t)__builtin_ctzll(comma), comma &= comma - 1;
+    } else if (comma != 0) {
+      return 0; /* too many */
+    }
+    size_t len = end - from;
+    const Kind& k = kinds_[c];
+    if (len > 0) {
+      switch (k.type) {
+        case STEP_TYPE_STRING:
+          if (len > k.maxBytes) return 0;
+          break;
+        case STEP_TYPE_INTEGER: {
+          /* No sign but a minus, digits only, no leading zero, not "-0". */
+          size_t sign = (minus >> from) & 1, first = from + sign, digits = len - sign;
+          if (digits == 0 || digits > 18 || (digit & span(first, digits)) != span(first, digits)) return 0;
+          if (((zero >> first) & 1) && (digits != 1 || sign)) return 0;
+          break;
+        }
+        case STEP_TYPE_REAL: {
+          /* stepCsvRealCanonical's rules, on the masks. */
+          size_t sign = (minus >> from) & 1, first = from + sign, digits = len - sign;
+          uint64_t cell = span(first, digits), other = cell & ~digit;
+          if (digits == 0 || (other & ~dot) != 0 || (other & (other - 1)) != 0) return 0;
+          bool point = other != 0;
+          size_t at = point ? (size_t)__builtin_ctzll(other) : end;
+          size_t whole = at - first, fraction = point ? end - at - 1 : 0;
+          if (whole == 0 || (point && (fraction == 0 || ((zero >> (end - 1)) & 1)))) return 0;
+          size_t significant;
+          long exponent;
+          if ((zero >> first) & 1) {
+            if (whole > 1) return 0;
+            if (!point) break; /* "0" and "-0" */
+            size_t zeros = (size_t)__builtin_ctzll(~(zero >> (at + 1)));
+            significant = fraction - zeros;
+            exponent = -(long)zeros - 1;
+          } else {
+            exponent = (long)whole - 1;
+            if (point) {
+              significant = whole + fraction;
+            } else {
+              uint64_t nonzero = cell & ~zero; /* the last digit that is not a zero */
+              significant = (63 - (size_t)__builtin_clzll(nonzero)) - first + 1;
+            }
+          }
+          long magnitude = exponent < 0 ? -exponent : exponent;
+          if (significant > 15 || len > sign + 1 + (significant > 1 ? significant : 0) + 2 + (magnitude >= 100 ? 3 : 2))
+            return 0;
+          break;
+        }
+        default: return 0; /* booleans and dates: the general way */
+      }
+    }
+    if (decode && decode[c] && !value(text + i + from, len, false, fields_[c], slots[c])) return 0;
+    bounds[2 * c] = (uint32_t)from;
+    bounds[2 * c + 1] = (uint32_t)end;
+    from = end + 1;
+  }
+  recordBegin_ = i;
+  recordEnd_ = i + length;
+  at_ = i + length + 1;
+  line_++;
+  line->text = text + i;
+  line->size = length;
+  line->cells = (int)count;
+  line->bounds = bounds;
+  return 1;
+#endif
+}
+
 int StepCsvReader::nextFast(VqbDatavar* const* slots, const unsigned char* decode, StepRawLine* line) {
+  if (nextShort(slots, decode, line) == 1) return 1;
   const char* text = text_;
   size_t size = size_, i = at_, count = fields_.size();
   if (i >= size || count == 0) return 0;

@@ -550,6 +550,9 @@ class StepCsvReader {
   ** without quotes or CRs, all canonical: 1 done, 0 the general way is to
   ** read it (nothing consumed). */
   int nextFast(VqbDatavar* const* slots, const unsigned char* decode, StepRawLine* line);
+  /* nextFast for a line of at most 63 bytes with 64 bytes to read: every
+  ** check made on bit masks of its bytes. 1 done, 0 nextFast is to look. */
+  int nextShort(VqbDatavar* const* slots, const unsigned char* decode, StepRawLine* line);
 
  public:
   /* Rows read raw (next with decode and line) while they are canonical,

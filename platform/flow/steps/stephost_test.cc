@@ -230,17 +230,22 @@ TEST(StepCsv, ARawLineIsExactlyWhatTheWriterWritesOfItsValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.header) + " / " + c.line);
-    for (const char* end : {"\n", "\r\n", ""}) {
-      std::string text = std::string(c.header) + "\n" + c.line + end;
-      Reading plain = read_rows(text, false), raw = read_rows(text, true);
-      ASSERT_EQ(plain.error, "");
-      ASSERT_EQ(raw.written, plain.written);
-      ASSERT_EQ(raw.raw.size(), 1u);
-      EXPECT_EQ(raw.raw[0] != "<not raw>", c.raw);
-      if (raw.raw[0] != "<not raw>") {
-        EXPECT_EQ(raw.raw[0], plain.written[0]);
+    /* Alone, and among 64 bytes of like lines (read on masks of them). */
+    for (int copies : {1, 40})
+      for (const char* end : {"\n", "\r\n", ""}) {
+        std::string text = std::string(c.header) + "\n";
+        for (int k = 0; k < copies; k++) text += std::string(c.line) + (k + 1 < copies ? "\n" : end);
+        Reading plain = read_rows(text, false), raw = read_rows(text, true);
+        ASSERT_EQ(plain.error, "");
+        ASSERT_EQ(raw.written, plain.written);
+        ASSERT_EQ(raw.raw.size(), (size_t)copies);
+        EXPECT_EQ(raw.raw[0] != "<not raw>", c.raw);
+        for (size_t r = 0; r < raw.raw.size(); r++) {
+          if (raw.raw[r] != "<not raw>") {
+            EXPECT_EQ(raw.raw[r], plain.written[r]);
+          }
+        }
       }
-    }
   }
 }
 
@@ -305,12 +310,15 @@ TEST(StepCsv, ReadingRawGivesTheSameRowsAndRefusals) {
       for (char ch : c) q += ch == '"' ? std::string("\"\"") : std::string(1, ch);
       line += (k ? "," : "") + (quote ? "\"" + q + "\"" : q);
     }
-    /* Each line alone: a bad cell refuses only its own text. */
-    Reading plain = read_rows(text + line + "\n", false), raw = read_rows(text + line + "\n", true);
+    /* Each line in a text of its own, sixteen times so that the first are
+    ** read on masks of 64 bytes: a bad cell refuses only its own text. */
+    std::string lines;
+    for (int k = 0; k < 16; k++) lines += line + "\n";
+    Reading plain = read_rows(text + lines, false), raw = read_rows(text + lines, true);
     ASSERT_EQ(raw.written, plain.written) << line;
     ASSERT_EQ(raw.error, plain.error) << line;
     if (!raw.raw.empty() && raw.raw[0] != "<not raw>") {
-      ASSERT_EQ(raw.raw[0], raw.written[0]) << line;
+      for (size_t r = 0; r < raw.raw.size(); r++) ASSERT_EQ(raw.raw[r], raw.written[r]) << line;
       rawLines++;
     }
   }
