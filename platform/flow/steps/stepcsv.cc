@@ -1008,14 +1008,17 @@ void StepCsvWriter::row(const StepOutputItems& items) {
   buffer_.push_back('\n');
 }
 
-bool StepCsvWriter::flush() {
-  if (text_) {
-    text_->append(buffer_);
-    buffer_.clear();
-    return true;
+void StepCsvWriter::lines(const char* text, size_t size) {
+  if (text_ == nullptr && size >= ((size_t)64 << 10)) {
+    flush();
+    writeAll(text, size);
+    return;
   }
-  const char* p = buffer_.data();
-  size_t left = buffer_.size();
+  if (buffer_.size() + size > kSize) flush();
+  buffer_.append(text, size);
+}
+
+bool StepCsvWriter::writeAll(const char* p, size_t left) {
   while (left > 0 && error_ == 0) {
     ssize_t n = write(fd_, p, left);
     if (n < 0 && errno == EINTR) continue;
@@ -1023,6 +1026,16 @@ bool StepCsvWriter::flush() {
     else if (n == 0) error_ = EIO;
     else p += n, left -= (size_t)n;
   }
+  return error_ == 0;
+}
+
+bool StepCsvWriter::flush() {
+  if (text_) {
+    text_->append(buffer_);
+    buffer_.clear();
+    return true;
+  }
+  writeAll(buffer_.data(), buffer_.size());
   buffer_.clear();
   return error_ == 0;
 }

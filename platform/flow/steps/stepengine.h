@@ -635,11 +635,10 @@ class StepCsvWriter {
     buffer_.append(text, size);
     buffer_.push_back('\n');
   }
-  /* Rows given as CSV text, each line ended (StepRawRows::deliverLines). */
-  void lines(const char* text, size_t size) {
-    if (buffer_.size() + size > kSize) flush();
-    buffer_.append(text, size);
-  }
+  /* Rows given as CSV text, each line ended (StepRawRows::deliverLines);
+  ** a run of 64 KiB or more goes to the descriptor as it is, after what is
+  ** buffered. */
+  void lines(const char* text, size_t size);
   /* Writes what is buffered; false once a write failed. */
   bool flush();
   /* Flushes, and with closeFd closes the descriptor; false once a write
@@ -650,6 +649,8 @@ class StepCsvWriter {
 
  private:
   static constexpr size_t kSize = (size_t)1 << 20;
+  /* Writes size bytes at p to the descriptor; false once a write failed. */
+  bool writeAll(const char* p, size_t size);
   int fd_ = -1;
   std::string* text_ = nullptr;
   int error_ = 0;
