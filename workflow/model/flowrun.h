@@ -15,13 +15,14 @@
 ** the host once its init has returned; init and setWorkType are settings
 ** made before its jobs run. A job, with its nodes, values, definitions,
 ** resources, execution and exec nodes, may be called from any thread:
-** - Each operation of a job, a job node, the execution and an exec node
-**   takes the job lock for the call, or the job's change guard, or (a few
-**   reads of an exec node) only that exec node's mutex; the reads of
-**   default values, mappings, variable definitions and resources take no
-**   lock. A thread that holds the job lock may take it again; another
-**   waits. A run holds it while it dispatches and gives it back while it
-**   waits, so a locked call takes effect between two dispatch passes.
+** - Nearly every operation of a job, a job node, the execution and an
+**   exec node takes the job lock for the call, or the job's change guard,
+**   or (a few reads of an exec node) only that exec node's mutex; the
+**   reads of default values, mappings, variable definitions, resources
+**   and property sets take no lock. A thread that holds the job lock may
+**   take it again; another waits. A run holds it while it dispatches and
+**   gives it back while it waits, so a locked call takes effect between
+**   two dispatch passes.
 ** - The change guard admits one holder and refuses every other at once
 **   with message 1624. The changes of a job's nodes, links, values,
 **   mappings, definitions, resources and inputs and of the execution's
