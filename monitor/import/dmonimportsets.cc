@@ -1,23 +1,32 @@
 /*
 ** The repository import in sets (dmonimportsets.h). The work is one pass
 ** in three phases over the target's connection with the source attached:
-** the maps of new ids and the checks, inside the write transaction and
-** before the first write, whose first "no" hands the run to the object
-** path; then the ten steps, each a few INSERT .. SELECT statements in a
-** savepoint; then the counters, the commit and the event manager's news.
+** the maps of new ids, the lists within objects and the checks, inside
+** the write transaction and before the first write, whose first "no" hands
+** the run to the object path; then the ten steps, each a few INSERT ..
+** SELECT statements in a savepoint; then the counters, the commit and the
+** event manager's news.
 **
 ** Orders. Every id the object path draws follows the order of its list:
 ** a kind's name, then its id (the object path's sort keeps the table's
-** order for equal names, and the table's order is the id's). Within an
-** object the object path numbers uses of custom metrics by the metric's
-** name, task entries by the rule's name and events by their place; equal
-** keys there would make its numbering a matter of the plan, so they are
-** among the checks.
+** order for equal names, and the table's order is the id's). A map numbers
+** its rows as they are inserted in that order (its dst, a rowid, after a
+** placeholder under the counter's value). Within an object the object path
+** numbers fields by name, uses of custom metrics by the metric's name,
+** task entries by the rule's name and events by their place over the task:
+** each list is a temporary table filled in that order, a row's number its
+** place in its owner's run of rows. Equal keys in such an order would make
+** the object path's numbering a matter of the plan of its query, so they
+** are among the checks. Rows reach each table in the order the object path
+** writes them, wherever a later read could see that order (the fields of a
+** rule in its details, rules of equal names in a listing); a use's field
+** map rows keep the source's order, which no read shows otherwise.
 **
-** Bounds. The maps hold one row per source object and the C++ side holds
-** only the rows of thresholds, dimensions and dashboards, which the object
-** path holds one at a time: the memory of a run grows with those three
-** kinds alone; the source's other rows go from file to file inside SQLite.
+** Bounds. The maps and lists hold one row per source row in SQLite's
+** temporary store, which spills to a file as the connection's cache fills;
+** the C++ side holds 36 bytes of UUID per new object and the rows of the
+** thresholds, dimensions and dashboards, which the object path holds one at
+** a time.
 ** Tested by dmonimportsets_test.cc.
 */
 #include "dmonimportsets.h"
@@ -102,8 +111,6 @@ class TargetSql {
       default: error_ = "A query of the import takes at most two values."; return nullptr;
     }
   }
-  /* A failure of the caller's own: its text is the next error. */
-  void fail(const VqbString& text) { error_ = text.isEmpty() ? VqbString("A row of the import was refused.") : text; }
   VqbString error() const {
     if (!error_.isNull()) return error_;
     VqbString text = repository_->getLastError();
@@ -122,6 +129,7 @@ struct CounterKind {
   const char* idColumn;
   const char* orderKey;
   const char* map;
+  bool uuids; /* each new object gets a UUID of its own */
   /* Child tables of the kind's id whose rows the object path would find
   ** under a new id ("TABLE.COLUMN" pairs, none after the last). */
   const char* children[4];
@@ -129,32 +137,32 @@ struct CounterKind {
 
 enum { FIELD_SETS, METRICS, RULES, RULE_SETS, TASKS, SOURCES, COUNTER_KINDS };
 const CounterKind k_counter_kinds[COUNTER_KINDS] = {
-    {"FLDSET", "FS_ID", "FS_DESC", "vqi_fldset", {"FIFSME.FS_ID"}},
-    {"CUSTM", "CM_ID", "CM_DESC", "vqi_custm", {"CMFLD.CM_ID", "CMFMAP.CM_ID"}},
-    {"RULE", "RU_ID", "RU_DESC", "vqi_rule", {"RUFIME.RU_ID", "RUCMME.RU_ID", "CMFMAP.RU_ID"}},
-    {"RULSET", "RS_ID", "RS_DESC", "vqi_rulset", {"RURSME.RS_ID"}},
-    {"MJOB", "JB_ID", "JB_DESC", "vqi_mjob", {"JBRUME.JB_ID", "RULEVT.JB_ID"}},
-    {"EXSRC", "ES_ID", "ES_NAME", "vqi_exsrc", {}},
+    {"FLDSET", "FS_ID", "FS_DESC", "vqi_fldset", false, {"FIFSME.FS_ID"}},
+    {"CUSTM", "CM_ID", "CM_DESC", "vqi_custm", true, {"CMFLD.CM_ID", "CMFMAP.CM_ID"}},
+    {"RULE", "RU_ID", "RU_DESC", "vqi_rule", true, {"RUFIME.RU_ID", "RUCMME.RU_ID", "CMFMAP.RU_ID"}},
+    {"RULSET", "RS_ID", "RS_DESC", "vqi_rulset", false, {"RURSME.RS_ID"}},
+    {"MJOB", "JB_ID", "JB_DESC", "vqi_mjob", true, {"JBRUME.JB_ID", "RULEVT.JB_ID"}},
+    {"EXSRC", "ES_ID", "ES_NAME", "vqi_exsrc", true, {}},
 };
 
 /* The text columns a copy takes as they are, by table. The object path
 ** reads them as C texts: a blob or a NUL byte would read otherwise than
-** SQL copies it, and so would a number in a column not declared TEXT. */
+** SQL copies it, and so would a number in a column not declared TEXT.
+** Names that only join (a rule's or a field set's field, an event's code)
+** are taken from the row they join, whose texts are checked here. */
 const struct {
   const char* table;
   const char* columns[6];
 } k_text_columns[] = {
     {"MFLD", {"FI_NAME", "FI_DESC"}},
     {"FLDSET", {"FS_DESC"}},
-    {"FIFSME", {"FI_NAME"}},
     {"CUSTM", {"CM_DESC", "CM_PREXP", "CM_EXP", "CM_POSTXP"}},
     {"CMFLD", {"CM_FLDNM", "CM_TYPE"}},
     {"RULE", {"RU_DESC", "RU_TYPE", "RU_EXPR", "RU_GROUP", "RU_META"}},
-    {"RUFIME", {"FI_NAME"}},
     {"CMFMAP", {"CM_FLDNM", "CM_TYPE", "FI_NAME"}},
     {"RULSET", {"RS_DESC"}},
     {"MJOB", {"JB_DESC"}},
-    {"RULEVT", {"EV_CODE", "EV_DATA"}},
+    {"RULEVT", {"EV_DATA"}},
     {"EVENT", {"EV_CODE"}},
     {"EXSRC", {"ES_DESC", "ES_NAME"}},
 };
@@ -181,9 +189,6 @@ const Check k_source_checks[] = {
      " OR RM_SEQ NOT BETWEEN -2147483648 AND 2147483647)"},
     {"two event types of one code",
      "SELECT EXISTS (SELECT 1 FROM " SRC "EVENT GROUP BY EV_CODE HAVING COUNT(*) > 1)"},
-    {"two events of one rule of a task in one place",
-     "SELECT EXISTS (SELECT 1 FROM " SRC "RULEVT V JOIN " SRC "EVENT D ON D.EV_CODE = V.EV_CODE"
-     " GROUP BY V.JB_ID, V.RU_ID, V.EV_SEQ HAVING COUNT(*) > 1)"},
     {"an event code the target does not know",
      "SELECT EXISTS (SELECT 1 FROM " SRC "JBRUME B JOIN " SRC "RULE A ON A.RU_ID = B.RU_ID"
      " JOIN " SRC "RULEVT V ON V.JB_ID = B.JB_ID AND V.RU_ID = B.RU_ID JOIN " SRC "EVENT D ON D.EV_CODE = V.EV_CODE"
@@ -219,18 +224,11 @@ bool isBuiltinDimension(const VqbString& name) {
   return false;
 }
 
-/* count UUIDs of vqbGetUUID, one after the other, 36 characters each;
-** false when the system gives none. */
-bool newUuids(int64_t count, std::string* out) {
-  out->clear();
-  out->reserve((size_t)count * 36);
-  VqbString uuid;
-  for (int64_t i = 0; i < count; i++) {
-    if (!vqbGetUUID(&uuid) || uuid.length() != 36) return false;
-    out->append(uuid.str());
-  }
-  return true;
-}
+/* The UUID of the new object of id dst of a kind whose UUIDs are bound as
+** one text at marker t and whose ids follow the value at marker b: a piece
+** of the text, taken as a blob so that the piece is found without counting
+** characters. */
+#define NEW_UUID(dst, t, b) "CAST(substr(CAST(?" t " AS BLOB), (" dst " - ?" b ") * 36 - 35, 36) AS TEXT)"
 
 /* The temporary tables of a run. Maps number their rows in the order of
 ** the object path's list: their dst, a rowid, is given in the order rows
@@ -239,20 +237,30 @@ const struct {
   const char* name;
   const char* columns;
 } k_temp_tables[] = {
-    {"vqi_fldset", "dst INTEGER PRIMARY KEY, src INTEGER UNIQUE, u TEXT"},
-    {"vqi_custm", "dst INTEGER PRIMARY KEY, src INTEGER UNIQUE, u TEXT"},
-    {"vqi_rule", "dst INTEGER PRIMARY KEY, src INTEGER UNIQUE, u TEXT"},
-    {"vqi_rulset", "dst INTEGER PRIMARY KEY, src INTEGER UNIQUE, u TEXT"},
+    {"vqi_fldset", "dst INTEGER PRIMARY KEY, src INTEGER UNIQUE"},
+    {"vqi_custm", "dst INTEGER PRIMARY KEY, src INTEGER UNIQUE"},
+    {"vqi_rule", "dst INTEGER PRIMARY KEY, src INTEGER UNIQUE"},
+    {"vqi_rulset", "dst INTEGER PRIMARY KEY, src INTEGER UNIQUE"},
     {"vqi_mjob", "dst INTEGER PRIMARY KEY, src INTEGER UNIQUE, u TEXT"},
-    {"vqi_exsrc", "dst INTEGER PRIMARY KEY, src INTEGER UNIQUE, u TEXT"},
+    {"vqi_exsrc", "dst INTEGER PRIMARY KEY, src INTEGER UNIQUE"},
     /* each use of a custom metric in a rule, in rule order and by the
     ** metric's name within a rule */
     {"vqi_use", "id INTEGER PRIMARY KEY, rule_src INTEGER, metric_src INTEGER, seq_src INTEGER,"
-                " rule_dst INTEGER, metric_dst INTEGER, seq_dst INTEGER, name TEXT"},
+                " rule_dst INTEGER, metric_dst INTEGER, name TEXT"},
     /* each rule entry of a task, in task order and by the rule's name
     ** within a task */
     {"vqi_entry", "id INTEGER PRIMARY KEY, task_src INTEGER, rule_src INTEGER, task_dst INTEGER,"
                   " rule_dst INTEGER, name TEXT"},
+    /* each field of a rule, in rule order and by name within a rule */
+    {"vqi_field", "id INTEGER PRIMARY KEY, rule_dst INTEGER, name TEXT"},
+    /* each event of a task, entry after entry, each entry's by place */
+    {"vqi_event", "id INTEGER PRIMARY KEY, task_dst INTEGER, rule_dst INTEGER, entry INTEGER, place,"
+                  " code TEXT, data TEXT"},
+    /* the first row of each group of a list, by list: a row's place in
+    ** its group is its id less its group's first */
+    {"vqi_use_first", "grp INTEGER PRIMARY KEY, first INTEGER"},
+    {"vqi_field_first", "grp INTEGER PRIMARY KEY, first INTEGER"},
+    {"vqi_event_first", "grp INTEGER PRIMARY KEY, first INTEGER"},
     {"vqi_thresh", "src INTEGER PRIMARY KEY, rank INTEGER, name TEXT, descr TEXT, dst INTEGER, u TEXT"},
     {"vqi_level", "src INTEGER, pos INTEGER, name TEXT, low INTEGER, lowinc INTEGER, high INTEGER,"
                   " highinc INTEGER, val INTEGER"},
@@ -295,16 +303,20 @@ class SetImport {
   bool prepare();
   bool checkTexts();
   bool mapCounterKind(int kind);
-  /* Gives the rows of a map their UUIDs: the row of dst first + i the
-  ** i-th, from 1 on. */
-  bool giveUuids(const char* map, const char* rankColumn, int64_t first, int64_t count);
-  bool mapUsesAndEntries();
-  /* Copies the rows of query through one prepared insert of columns + 1
-  ** markers, the last one a number that counts the rows of a group from
-  ** 0: a group is a run of rows of one value of the query's first column.
-  ** The counts of the object path's lists are numbered so, in C++: SQL's
-  ** window functions cost several times more here. */
-  bool numberedCopy(const std::string& query, const std::string& insert, int columns);
+  /* Gives the rows of a map of the resource manager's kinds their UUIDs
+  ** by rank. */
+  bool giveUuids(const char* map, int64_t count);
+  /* The lists within objects, each a temporary table in the object
+  ** path's order: uses of custom metrics, task entries, rule fields and
+  ** task events, with the checks of their orders. */
+  bool mapLists();
+  /* Finds the first row of each group (a run of one value of column group)
+  ** of a list table into <table>_first, so that a row's place in its group
+  ** is its id less its group's first. The list's rows are in order: a
+  ** group's first row is the one whose previous row is of another group,
+  ** one lookup per row; SQL's window functions would cost several times
+  ** more here. */
+  bool findGroups(const char* table, const char* group);
   bool readThresholds();
   bool readDimensions();
   bool readDashboards();
@@ -358,7 +370,12 @@ class SetImport {
     int64_t base = 0;
     int count = 0;
     bool exists = false;
+    VqbDatavar uuids; /* the new objects' UUIDs, 36 characters each */
   } counters_[COUNTER_KINDS];
+  /* The UUIDs of a kind and its first id, the last two values of its
+  ** insert (NEW_UUID). */
+  VqbDatavar uuidsOf(int kind) const { return counters_[kind].uuids; }
+  VqbDatavar baseOf(int kind) const { return intValue(counters_[kind].base); }
   std::vector<ResourceRow> thresholds_, dimensions_, dashboards_;
 };
 
@@ -382,13 +399,12 @@ bool SetImport::checkTexts() {
   return true;
 }
 
-bool SetImport::giveUuids(const char* map, const char* rankColumn, int64_t first, int64_t count) {
+bool SetImport::giveUuids(const char* map, int64_t count) {
   std::string uuids;
   if (count == 0) return true;
-  if (!newUuids(count, &uuids)) return byObjects("the system gives no UUID");
-  return prepared(sql_.run(std::string("UPDATE temp.") + map + " SET u = CAST(substr(CAST(?1 AS BLOB), (" +
-                               rankColumn + " - ?2) * 36 - 35, 36) AS TEXT)",
-                           {VqbDatavar::owning(uuids.c_str()), intValue(first)}));
+  if (!vqbGetUUIDs((size_t)count, &uuids)) return byObjects("the system gives no UUID");
+  return prepared(sql_.run(std::string("UPDATE temp.") + map + " SET u = " NEW_UUID("rank", "1", "2"),
+                           {VqbDatavar::owning(uuids.c_str()), intValue(0)}));
 }
 
 /* The new ids of a kind: the counter's value and the list's order. */
@@ -413,7 +429,13 @@ bool SetImport::mapCounterKind(int k) {
     return false;
   if (counter.count == 0) return true;
   if (counter.base + counter.count > INT_MAX) return byObjects(VqbString().format("the ids of %s run out", kind.table));
-  if (!giveUuids(kind.map, "dst", counter.base, counter.count)) return false;
+  std::string uuids;
+  if (kind.uuids && !vqbGetUUIDs((size_t)counter.count, &uuids)) return byObjects("the system gives no UUID");
+  counter.uuids = VqbDatavar::owning(uuids.c_str());
+  /* the tasks' UUIDs are their codes, which the checks and the news ask for */
+  if (k == TASKS && !prepared(sql_.run("UPDATE temp.vqi_mjob SET u = " NEW_UUID("dst", "1", "2"),
+                                       {counter.uuids, intValue(counter.base)})))
+    return false;
   /* the target's rows under the new ids: the object path would fail on
   ** them or take them over */
   std::vector<VqbDatavar> range = {intValue(counter.base), intValue(counter.base + counter.count)};
@@ -432,21 +454,21 @@ bool SetImport::mapCounterKind(int k) {
   return true;
 }
 
-/* The uses of custom metrics by the rules and the rule entries of the
-** tasks, as the object path lists them: uses of a rule by the metric's
-** name, entries of a task by the rule's name. Two of one name in one rule
-** or task would leave that order to the plan of the object path's query. */
-bool SetImport::mapUsesAndEntries() {
-  return prepared(numberedCopy("SELECT R.dst, B.RU_ID, B.CM_ID, B.RM_SEQ, C.dst, A.CM_DESC FROM temp.vqi_rule R"
-                               " CROSS JOIN " SRC "RUCMME B CROSS JOIN " SRC "CUSTM A CROSS JOIN temp.vqi_custm C"
-                               " WHERE B.RU_ID = R.src AND A.CM_ID = B.CM_ID AND C.src = B.CM_ID"
-                               " ORDER BY R.dst, A.CM_DESC, B.rowid",
-                               "INSERT INTO temp.vqi_use (rule_dst, rule_src, metric_src, seq_src, metric_dst, name,"
-                               " seq_dst) VALUES (?,?,?,?,?,?,?)",
-                               6)) &&
+/* The lists within objects as the object path lists them: uses of custom
+** metrics by the metric's name, task entries by the rule's name, rule
+** fields by name, events by place. Two uses or entries of one name, or two
+** events of one place, would leave that order to the plan of the object
+** path's query; two fields of one name are one field twice. */
+bool SetImport::mapLists() {
+  return prepared(sql_.run("INSERT INTO temp.vqi_use (rule_dst, rule_src, metric_src, seq_src, metric_dst, name)"
+                           " SELECT R.dst, B.RU_ID, B.CM_ID, B.RM_SEQ, C.dst, A.CM_DESC FROM " SRC "RUCMME B"
+                           " CROSS JOIN temp.vqi_rule R CROSS JOIN " SRC "CUSTM A CROSS JOIN temp.vqi_custm C"
+                           " WHERE B.RU_ID = R.src AND A.CM_ID = B.CM_ID AND C.src = B.CM_ID"
+                           " ORDER BY R.dst, A.CM_DESC, B.rowid")) &&
          passes("two uses in one rule of custom metrics of one name",
                 "SELECT EXISTS (SELECT 1 FROM temp.vqi_use A JOIN temp.vqi_use B ON B.id = A.id + 1"
                 " WHERE B.rule_dst = A.rule_dst AND B.name IS A.name)") &&
+         findGroups("vqi_use", "rule_dst") &&
          prepared(sql_.run("INSERT INTO temp.vqi_entry (task_src, rule_src, task_dst, rule_dst, name)"
                            " SELECT B.JB_ID, B.RU_ID, T.dst, R.dst, A.RU_DESC FROM temp.vqi_mjob T"
                            " CROSS JOIN " SRC "JBRUME B CROSS JOIN " SRC "RULE A CROSS JOIN temp.vqi_rule R"
@@ -455,31 +477,25 @@ bool SetImport::mapUsesAndEntries() {
          passes("two rule entries of one task of one rule name",
                 "SELECT EXISTS (SELECT 1 FROM temp.vqi_entry A JOIN temp.vqi_entry B ON B.id = A.id + 1"
                 " WHERE B.task_dst = A.task_dst AND B.name IS A.name)") &&
-         prepared(sql_.run("CREATE UNIQUE INDEX temp.vqi_entry_key ON vqi_entry (task_src, rule_src)"));
+         prepared(sql_.run("CREATE UNIQUE INDEX temp.vqi_entry_key ON vqi_entry (task_src, rule_src)")) &&
+         prepared(sql_.run("INSERT INTO temp.vqi_field (rule_dst, name) SELECT M.dst, A.FI_NAME FROM temp.vqi_rule M"
+                           " CROSS JOIN " SRC "RUFIME B CROSS JOIN " SRC "MFLD A WHERE B.RU_ID = M.src"
+                           " AND A.FI_NAME = B.FI_NAME ORDER BY M.dst, A.FI_NAME, B.rowid")) &&
+         findGroups("vqi_field", "rule_dst") &&
+         prepared(sql_.run("INSERT INTO temp.vqi_event (task_dst, rule_dst, entry, place, code, data)"
+                           " SELECT E.task_dst, E.rule_dst, E.id, V.EV_SEQ, V.EV_CODE, V.EV_DATA FROM " SRC "RULEVT V"
+                           " CROSS JOIN temp.vqi_entry E CROSS JOIN " SRC "EVENT D WHERE E.task_src = V.JB_ID"
+                           " AND E.rule_src = V.RU_ID AND D.EV_CODE = V.EV_CODE ORDER BY E.id, V.EV_SEQ, V.rowid")) &&
+         passes("two events of one rule of a task in one place",
+                "SELECT EXISTS (SELECT 1 FROM temp.vqi_event A JOIN temp.vqi_event B ON B.id = A.id + 1"
+                " WHERE B.entry = A.entry AND B.place IS A.place)") &&
+         findGroups("vqi_event", "task_dst");
 }
 
-bool SetImport::numberedCopy(const std::string& query, const std::string& insert, int columns) {
-  MonOwned<MonitorRepositoryStatement> put(to_->prepare(VqbString(insert)));
-  MonOwned<DmonCursor> rows(sql_.open(query));
-  if (!put || !rows) return false;
-  int64_t group = 0, number = 0;
-  bool first = true;
-  int rc;
-  while ((rc = rows->next()) == 1) {
-    VqbDatavar head = rows->getValue(0);
-    int64_t value = head.toInt64();
-    number = !first && value == group ? number + 1 : 0;
-    group = value;
-    first = false;
-    bool ok = put->bind(0, head);
-    for (int c = 1; ok && c < columns; c++) ok = put->bind(c, rows->getValue(c));
-    if (!ok || !put->bind(columns, intValue(number)) || !put->execute()) {
-      sql_.fail(put->getLastError());
-      return false;
-    }
-  }
-  if (rc != 0) sql_.fail(VqbString("The rows of the import's query could not be read."));
-  return rc == 0;
+bool SetImport::findGroups(const char* table, const char* group) {
+  std::string t = std::string("temp.") + table, g = group;
+  return prepared(sql_.run("INSERT INTO " + t + "_first (grp, first) SELECT F." + g + ", F.id FROM " + t + " F LEFT JOIN " +
+                           t + " P ON P.id = F.id - 1 WHERE P." + g + " IS NOT F." + g));
 }
 
 /* The rows of a list of the source's facade, cached as the object path
@@ -632,7 +648,7 @@ bool SetImport::mapResources() {
                     ") + (SELECT COUNT(*) FROM " + m + ") > 2147483647") ||
         !prepared(sql_.run("UPDATE " + m + " SET dst = rank + (SELECT COALESCE(MAX(" + kind.idColumn +
                            "), 0) FROM main." + kind.table + ")")) ||
-        !giveUuids(kind.map, "rank", 0, (int64_t)(this->*kind.rows).size()))
+        !giveUuids(kind.map, (int64_t)(this->*kind.rows).size()))
       return false;
   }
   /* members the manager would refuse as present already, and dashboards
@@ -655,7 +671,7 @@ bool SetImport::prepare() {
     if (!mapCounterKind(kind)) return false;
   return passes("a new task code the target has",
                 "SELECT EXISTS (SELECT 1 FROM temp.vqi_mjob M JOIN main.MJOB T ON T.JB_CODE = M.u)") &&
-         mapUsesAndEntries() && mapResources();
+         mapLists() && mapResources();
 }
 
 /* ---- the steps ---- */
@@ -700,8 +716,9 @@ bool SetImport::copyFieldSets() {
 bool SetImport::copyMetrics() {
   return tellRows("SELECT A.CM_DESC FROM " SRC "CUSTM A JOIN temp.vqi_custm M ON M.src = A.CM_ID ORDER BY M.dst") &&
          sql_.run("INSERT INTO main.CUSTM (CM_ID, CM_DESC, CM_PREXP, CM_EXP, CM_POSTXP, CM_UUID)"
-                  " SELECT M.dst, A.CM_DESC, A.CM_PREXP, A.CM_EXP, A.CM_POSTXP, M.u FROM " SRC "CUSTM A"
-                  " JOIN temp.vqi_custm M ON M.src = A.CM_ID ORDER BY M.dst") &&
+                  " SELECT M.dst, A.CM_DESC, A.CM_PREXP, A.CM_EXP, A.CM_POSTXP, " NEW_UUID("M.dst", "1", "2") " FROM "
+                  SRC "CUSTM A JOIN temp.vqi_custm M ON M.src = A.CM_ID ORDER BY M.dst",
+                  {uuidsOf(METRICS), baseOf(METRICS)}) &&
          sql_.run("INSERT INTO main.CMFLD (CM_ID, CM_FLDNM, CM_TYPE) SELECT M.dst, F.CM_FLDNM,"
                   " CASE WHEN F.CM_TYPE IN ('I','i') THEN 'I' ELSE 'O' END FROM " SRC "CMFLD F"
                   " JOIN temp.vqi_custm M ON M.src = F.CM_ID WHERE F.CM_TYPE IN ('I','i','O','o')"
@@ -709,27 +726,28 @@ bool SetImport::copyMetrics() {
          advanceCounter(METRICS);
 }
 
-/* A rule's fields numbered by name, its uses of custom metrics (vqi_use)
+/* A rule's fields numbered by name (vqi_field), its uses of custom metrics (vqi_use)
 ** under the metric's new id, each with the field map of its own place; a
 ** map row of type "i" in either case is an input. */
 bool SetImport::copyRules() {
   return tellRows("SELECT A.RU_DESC FROM " SRC "RULE A JOIN temp.vqi_rule M ON M.src = A.RU_ID ORDER BY M.dst") &&
          sql_.run("INSERT INTO main.RULE (RU_ID, RU_DESC, RU_TYPE, RU_EXPR, RU_GROUP, RU_META, RU_USER, RU_CRDAT,"
                   " RU_EDDAT, RU_CRUSR, RU_UUID, FLDR_ID, RU_COMM, RU_DISP) SELECT M.dst, A.RU_DESC, A.RU_TYPE,"
-                  " A.RU_EXPR, A.RU_GROUP, A.RU_META, ?1, ?2, ?2, ?1, M.u, 0, NULL, NULL FROM " SRC "RULE A"
-                  " JOIN temp.vqi_rule M ON M.src = A.RU_ID ORDER BY M.dst",
-                  {user_, now_}) &&
-         numberedCopy("SELECT M.dst, A.FI_NAME FROM temp.vqi_rule M CROSS JOIN " SRC "RUFIME B"
-                      " CROSS JOIN " SRC "MFLD A WHERE B.RU_ID = M.src AND A.FI_NAME = B.FI_NAME"
-                      " ORDER BY M.dst, A.FI_NAME, B.rowid",
-                      "INSERT INTO main.RUFIME (RU_ID, FI_NAME, RF_SEQ) VALUES (?,?,?)", 2) &&
-         sql_.run("INSERT INTO main.RUCMME (RU_ID, CM_ID, RM_SEQ) SELECT rule_dst, metric_dst, seq_dst"
-                  " FROM temp.vqi_use ORDER BY id") &&
+                  " A.RU_EXPR, A.RU_GROUP, A.RU_META, ?1, ?2, ?2, ?1, " NEW_UUID("M.dst", "3", "4") ", 0, NULL, NULL"
+                  " FROM " SRC "RULE A JOIN temp.vqi_rule M ON M.src = A.RU_ID ORDER BY M.dst",
+                  {user_, now_, uuidsOf(RULES), baseOf(RULES)}) &&
+         sql_.run("INSERT INTO main.RUFIME (RU_ID, FI_NAME, RF_SEQ) SELECT F.rule_dst, F.name, F.id - G.first"
+                  " FROM temp.vqi_field F JOIN temp.vqi_field_first G ON G.grp = F.rule_dst ORDER BY F.id") &&
+         sql_.run("INSERT INTO main.RUCMME (RU_ID, CM_ID, RM_SEQ) SELECT U.rule_dst, U.metric_dst, U.id - G.first"
+                  " FROM temp.vqi_use U JOIN temp.vqi_use_first G ON G.grp = U.rule_dst ORDER BY U.id") &&
+         /* a use's map rows in the source's order: read by the metric's
+         ** field name, equal names keep it */
          sql_.run("INSERT INTO main.CMFMAP (CM_ID, RU_ID, RM_SEQ, CM_FLDNM, CM_TYPE, FI_NAME)"
-                  " SELECT U.metric_dst, U.rule_dst, U.seq_dst, F.CM_FLDNM,"
+                  " SELECT U.metric_dst, U.rule_dst, U.id - G.first, F.CM_FLDNM,"
                   " CASE WHEN F.CM_TYPE IN ('I','i') THEN 'I' ELSE 'O' END, F.FI_NAME FROM temp.vqi_use U"
-                  " CROSS JOIN " SRC "CMFMAP F WHERE F.RU_ID = U.rule_src AND F.CM_ID = U.metric_src"
-                  " AND F.RM_SEQ = U.seq_src ORDER BY U.id, F.CM_FLDNM, F.rowid") &&
+                  " CROSS JOIN temp.vqi_use_first G CROSS JOIN " SRC "CMFMAP F WHERE G.grp = U.rule_dst"
+                  " AND F.RU_ID = U.rule_src AND F.CM_ID = U.metric_src AND F.RM_SEQ = U.seq_src"
+                  " ORDER BY U.id, F.rowid") &&
          advanceCounter(RULES);
 }
 
@@ -745,8 +763,8 @@ bool SetImport::copyRuleSets() {
 }
 
 /* A task's rules (vqi_entry) with a new task's defaults (dimension 1,
-** threshold 1, weight 1), and its events numbered over the whole task,
-** entry after entry, each entry's in its own order. */
+** threshold 1, weight 1), and its events (vqi_event) numbered over the
+** whole task, entry after entry, each entry's in its own order. */
 bool SetImport::copyTasks() {
   return tellRows("SELECT A.JB_DESC FROM " SRC "MJOB A JOIN temp.vqi_mjob M ON M.src = A.JB_ID ORDER BY M.dst") &&
          sql_.run("INSERT INTO main.MJOB (JB_ID, JB_DESC, JB_CODE, JB_CRDAT, JB_EDDAT, JB_CRUSR, JB_EDUSR, FLDR_ID,"
@@ -755,19 +773,18 @@ bool SetImport::copyTasks() {
                   {now_, user_}) &&
          sql_.run("INSERT INTO main.JBRUME (RU_ID, JB_ID, DIM_ID, THR_ID, WGHT) SELECT rule_dst, task_dst, 1, 1, 1.0"
                   " FROM temp.vqi_entry ORDER BY id") &&
-         numberedCopy("SELECT E.task_dst, E.rule_dst, V.EV_CODE, V.EV_DATA FROM " SRC "RULEVT V"
-                      " CROSS JOIN temp.vqi_entry E CROSS JOIN " SRC "EVENT D WHERE E.task_src = V.JB_ID"
-                      " AND E.rule_src = V.RU_ID AND D.EV_CODE = V.EV_CODE ORDER BY E.id, V.EV_SEQ, V.rowid",
-                      "INSERT INTO main.RULEVT (JB_ID, RU_ID, EV_CODE, EV_DATA, EV_SEQ) VALUES (?,?,?,?,?)", 4) &&
+         sql_.run("INSERT INTO main.RULEVT (JB_ID, RU_ID, EV_SEQ, EV_CODE, EV_DATA) SELECT E.task_dst, E.rule_dst,"
+                  " E.id - G.first, E.code, E.data FROM temp.vqi_event E JOIN temp.vqi_event_first G"
+                  " ON G.grp = E.task_dst ORDER BY E.id") &&
          advanceCounter(TASKS);
 }
 
 bool SetImport::copySources() {
   return tellRows("SELECT A.ES_NAME FROM " SRC "EXSRC A JOIN temp.vqi_exsrc M ON M.src = A.ES_ID ORDER BY M.dst") &&
          sql_.run("INSERT INTO main.EXSRC (ES_ID, ES_DESC, ES_NAME, ES_UUID, FLDR_ID, ES_CRDAT, ES_EDDAT, ES_CRUSR,"
-                  " ES_EDUSR) SELECT M.dst, A.ES_DESC, A.ES_NAME, M.u, 0, ?1, ?1, ?2, ?2 FROM " SRC "EXSRC A"
-                  " JOIN temp.vqi_exsrc M ON M.src = A.ES_ID ORDER BY M.dst",
-                  {now_, user_}) &&
+                  " ES_EDUSR) SELECT M.dst, A.ES_DESC, A.ES_NAME, " NEW_UUID("M.dst", "3", "4") ", 0, ?1, ?1, ?2, ?2"
+                  " FROM " SRC "EXSRC A JOIN temp.vqi_exsrc M ON M.src = A.ES_ID ORDER BY M.dst",
+                  {now_, user_, uuidsOf(SOURCES), baseOf(SOURCES)}) &&
          advanceCounter(SOURCES);
 }
 
@@ -881,11 +898,11 @@ void SetImport::notifyNewObjects(int stepsKept) {
     int step; /* the step after which the kind is kept */
     const char* kind;
     const char* sql;
-  } k_news[] = {{4, k_rule_kind, "SELECT dst, u FROM temp.vqi_rule ORDER BY dst"},
-                {6, k_task_kind, "SELECT dst, u FROM temp.vqi_mjob ORDER BY dst"}};
+  } k_news[] = {{4, k_rule_kind, "SELECT RU_ID, RU_UUID FROM main.RULE WHERE RU_ID > ? ORDER BY RU_ID"},
+                {6, k_task_kind, "SELECT dst, u FROM temp.vqi_mjob WHERE dst > ? ORDER BY dst"}};
   for (const auto& news : k_news) {
     if (stepsKept < news.step) return;
-    MonOwned<DmonCursor> rows(sql_.open(news.sql));
+    MonOwned<DmonCursor> rows(sql_.open(news.sql, {baseOf(news.step == 4 ? RULES : TASKS)}));
     while (rows && rows->next() == 1)
       events->objectChanged(repository, 0, news.kind, rows->getInt(0), rows->getString(1));
   }
@@ -910,11 +927,6 @@ MonImportSets SetImport::run(VqbString& error, VqbString* why) {
   /* the object path writes thresholds, dimensions and dashboards through
   ** the target's resource manager, and fails without one */
   if (!to_->checkResourceManager()) return objects(VqbString("the target without its resource manager"));
-  /* the maps live in memory for the run; the connection's own setting
-  ** comes back afterwards */
-  int64_t store = 0;
-  if (!sql_.number("PRAGMA temp_store", &store) || !sql_.run("PRAGMA temp_store = MEMORY"))
-    return objects(sql_.error());
   MonImportSets result = MON_SETS_BY_OBJECTS;
   VqbDatavar path = VqbDatavar::owning(resolved);
   if (!sql_.run("ATTACH DATABASE ? AS vqimport_src", {path})) {
@@ -930,7 +942,6 @@ MonImportSets SetImport::run(VqbString& error, VqbString* why) {
     dropTables();
     sql_.run("DETACH DATABASE vqimport_src");
   }
-  sql_.run("PRAGMA temp_store = " + std::to_string(store));
   if (result == MON_SETS_BY_OBJECTS && why != nullptr) *why = why_;
   return result;
 }
