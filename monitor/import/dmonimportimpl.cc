@@ -98,7 +98,7 @@ bool DmonImportImpl::run() {
     VqbString error;
     MonImportIdMaps maps = {&customMetricIds_, &ruleIds_, &thresholdIds_};
     switch (monImportInSets(source_, target_, callback_, callback_ != &dummy_, maps, error, &whyByObjects_)) {
-      case MON_SETS_IMPORTED:
+      case MON_SETS_COPIED:
         ranInSets_ = true;
         return true;
       case MON_SETS_FAILED:

@@ -1,14 +1,10 @@
 /*
 ** The repository import in sets: a whole repository file copied into
 ** another as the ten steps of the import (dmonimportimpl.h) would copy it
-** object by object, but with one statement per table. The source file is
-** attached to the target's own connection; each kind's new ids are drawn
-** at once into a map from source ids (the target's counter advanced by the
-** count, the resource manager's kinds numbered after their largest id);
-** each table is then one INSERT .. SELECT over its source rows joined with
-** the maps. The few rows of thresholds, dimensions and dashboards are read
-** through the source's facade, as the object path reads them, and go
-** through one prepared statement each into the maps.
+** object by object, one statement per table over the source attached to the
+** target's connection (the common part: dmonsetcopy.h). The few rows of
+** thresholds, dimensions and dashboards are read through the source's
+** facade, as the object path reads them.
 **
 ** Why the result is the object path's. Before anything is written the
 ** source and the target are asked, in set queries inside the write
@@ -23,11 +19,6 @@
 ** which makes the same refusals at the same objects. The callback is told
 ** the same steps and the same names in the same order.
 **
-** Failures. The steps run in one transaction of the target, each step in a
-** savepoint of its own: a step that fails is taken back alone and the
-** steps before it stay, as the object path keeps what it saved before a
-** failure; a kill keeps nothing.
-**
 ** Tested by dmonimportsets_test.cc.
 */
 #ifndef MONITOR_IMPORT_DMONIMPORTSETS_H
@@ -35,15 +26,7 @@
 
 #include <map>
 
-#include "mon_session.h"
-#include "vqmon.h"
-
-/* What an import in sets came to. */
-enum MonImportSets {
-  MON_SETS_IMPORTED,  /* every step ran, and the callback was told */
-  MON_SETS_FAILED,    /* a step failed: its text in error; the steps before it kept */
-  MON_SETS_BY_OBJECTS /* not a copy in sets: nothing written, nothing told */
-};
+#include "dmonsetcopy.h"
 
 /* The source ids and their copies' ids of the kinds that later kinds refer
 ** to, as the object path keeps them. */
@@ -56,10 +39,11 @@ struct MonImportIdMaps {
 /* Copies the source's repository into the target's in sets. Both
 ** sessions have open repositories (checked by the caller). The callback
 ** hears each step's text and, when tellNames is set, each copied object's
-** name, as the object path tells them; on MON_SETS_FAILED it has not yet
-** heard the error. The maps receive the ids of the steps kept. why, when
-** given, receives the reason of MON_SETS_BY_OBJECTS. */
-MonImportSets monImportInSets(DmonSessionImpl* source, DmonSessionImpl* target, DmonImportCallback* callback,
+** name, as the object path tells them (nothing on MON_SETS_BY_OBJECTS);
+** on MON_SETS_FAILED it has not yet heard the error. The maps receive the
+** ids of the steps kept. why, when given, receives the reason of
+** MON_SETS_BY_OBJECTS. */
+MonSetsResult monImportInSets(DmonSessionImpl* source, DmonSessionImpl* target, DmonImportCallback* callback,
                               bool tellNames, const MonImportIdMaps& maps, VqbString& error, VqbString* why);
 
 #endif /* MONITOR_IMPORT_DMONIMPORTSETS_H */
