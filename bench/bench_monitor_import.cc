@@ -6,11 +6,11 @@
 //    files), against ATTACH and one INSERT ... SELECT per table with the ids
 //    kept;
 //  - copyToTarget of an export set of every task (with its rules, custom
-//    metrics, fields, thresholds and dimensions) into a fresh target,
-//    against the same raw copy.
+//    metrics, fields, thresholds and dimensions) into a fresh target, in
+//    sets too, against the same raw copy.
 // The peer does no checks, saves no objects and remaps no ids: the ratios
-// show what those cost. Before any timing, each size's import in sets is
-// compared with the import object by object, the reference: every table of
+// show what those cost. Before any timing, each size's import and copy in
+// sets are compared with the object path's, the reference: every table of
 // the two targets, new UUIDs and the copy's dates masked
 // (dmonimport_testing.h), must read the same. Files lie in /dev/shm when
 // there is one. The summary rows take the median of five rounds of each
@@ -26,6 +26,7 @@
 
 #include "bench_monitor.h"
 #include "bench_util.h"
+#include "dmonexportimpl.h"
 #include "dmonimport_testing.h"
 #include "dmonimportimpl.h"
 #include "vqmon.h"
@@ -184,9 +185,11 @@ void importInto(Fixture& f, const std::string& target, bool inSets) {
   imp->release();
 }
 
-/* An export set of every task, its sessions open: what a copy starts from. */
-DmonExport* everyTask(Fixture& f, const std::string& target) {
-  DmonExport* e = createDmonExport(0);
+/* An export set of every task, its sessions open: what a copy starts from;
+** its copy goes in sets or item by item. */
+DmonExport* everyTask(Fixture& f, const std::string& target, bool inSets = true) {
+  DmonExportImpl* e = static_cast<DmonExportImpl*>(createDmonExport(0));
+  e->allowSets(inSets);
   check(e->openSqliteFile(0, VqbString(f.path.c_str())), "source", e->getLastError());
   check(e->openSqliteFile(1, VqbString(target.c_str())), "target", e->getLastError());
   for (int t : f.tasks) check(e->addTask(t), "addTask", e->getLastError());
@@ -208,20 +211,30 @@ void rawCopyInto(Fixture& f, const std::string& target) {
   peer.close();
 }
 
-/* The import in sets against the object path's into two copies of one
-** fresh target: the benchmark ends when any table reads otherwise. */
-void compareWithObjectPath(Fixture& f) {
+/* One copy of the set of every task into target, in sets or item by item;
+** the copy must go the way asked. */
+void copyInto(Fixture& f, const std::string& target, bool inSets) {
+  DmonExportImpl* e = static_cast<DmonExportImpl*>(everyTask(f, target, inSets));
+  check(e->copyToTarget(), "copy", e->getLastError());
+  check(e->ranInSets() == inSets, "the way of the copy", e->whyByObjects());
+  e->release();
+}
+
+/* A work in sets against the object path's into two copies of one fresh
+** target: the benchmark ends when any table reads otherwise. */
+template <class Work>
+void compareWithObjectPath(Fixture& f, const char* what, Work work) {
   std::string first = f.target(), second = f.dir + "/second.vqrepo";
   std::filesystem::copy_file(first, second);
   double from = VqbDate::now().asDouble();
-  importInto(f, first, false);
-  importInto(f, second, true);
+  work(f, first, false);
+  work(f, second, true);
   double to = VqbDate::now().asDouble();
   std::string error;
   std::vector<std::string> reference = vqmon_testing::repositoryLines(first, from, to, &error);
   std::vector<std::string> inSets = vqmon_testing::repositoryLines(second, from, to, &error);
   if (reference.empty() || reference != inSets) {
-    fprintf(stderr, "the import in sets differs from the import object by object: %s %s\n", error.c_str(),
+    fprintf(stderr, "the %s in sets differs from the object path's: %s %s\n", what, error.c_str(),
             vqmon_testing::firstDifference(reference, inSets).c_str());
     exit(1);
   }
@@ -295,6 +308,8 @@ void summary() {
       std::string target = f.target();
       DmonExport* e = everyTask(f, target);
       copies.push_back(vqbench::rate_of([&] { check(e->copyToTarget(), "copy", e->getLastError()); }, f.objects));
+      check(static_cast<DmonExportImpl*>(e)->ranInSets(), "the way of the copy",
+            static_cast<DmonExportImpl*>(e)->whyByObjects());
       e->release();
       std::filesystem::remove(target);
       raws.push_back(copiesPerSecond(f, [&](const std::string& t) { rawCopyInto(f, t); }));
@@ -302,7 +317,7 @@ void summary() {
     double raw = vqbench::median(raws);
     std::string size = std::to_string(f.objects) + " objects";
     std::string import = "monitoring import in sets, whole repo, " + size;
-    std::string copy = "monitoring copyToTarget, all tasks, " + size;
+    std::string copy = "monitoring copyToTarget in sets, all tasks, " + size;
     vqbench::report(import.c_str(), {vqbench::median(imports), raw}, "SQLite ATTACH + INSERT..SELECT", 0.2);
     vqbench::report(copy.c_str(), {vqbench::median(copies), raw}, "SQLite ATTACH + INSERT..SELECT", 0.2);
   }
@@ -311,6 +326,9 @@ void summary() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int fifths : {1, 5}) compareWithObjectPath(fixture(fifths));
+  for (int fifths : {1, 5}) {
+    compareWithObjectPath(fixture(fifths), "import", importInto);
+    compareWithObjectPath(fixture(fifths), "copy", copyInto);
+  }
   return vqbench::run_with_summary(argc, argv, summary, "bench_monitor_import");
 }

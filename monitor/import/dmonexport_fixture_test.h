@@ -17,6 +17,7 @@
 
 #include "cfgfile.h"
 #include "dmonexportimpl.h"
+#include "dmonimport_testing.h"
 #include "repoadmin.h"
 #include "tempdir_testing.h"
 
@@ -69,6 +70,17 @@ class ExportFiles : public ::testing::Test {
     EXPECT_EQ(sqlite3_exec(db, text.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
     sqlite3_free(msg);
     sqlite3_close(db);
+  }
+  /* The lines of two repository files copied between from and to
+  ** (dmonimport_testing.h), expected the same; the second's lines into
+  ** *lines. */
+  static void expectSameLines(const std::string& reference, const std::string& other, double from, double to,
+                              std::vector<std::string>* lines) {
+    std::string error;
+    std::vector<std::string> a = vqmon_testing::repositoryLines(reference, from, to, &error);
+    *lines = vqmon_testing::repositoryLines(other, from, to, &error);
+    EXPECT_FALSE(lines->empty()) << error;
+    EXPECT_TRUE(a == *lines) << vqmon_testing::firstDifference(a, *lines);
   }
   /* The rows of a query on a repository file, columns joined by "|". */
   static std::vector<std::string> rowsOf(const std::string& path, const std::string& query) {

@@ -129,7 +129,9 @@ bool SetImport::prepare() {
   }
   /* a new task's code is a new UUID; its entries take the defaults of a
   ** new task's entries (dimension 1, threshold 1, weight 1) */
-  return passes("a new task code the target has",
+  return prepared(sql_.run("UPDATE temp.vqi_mjob SET u = " MON_SETS_NEW_UUID("dst", "1", "2"),
+                           {uuidsOf(MON_SETS_TASKS), baseOf(MON_SETS_TASKS)})) &&
+         passes("a new task code the target has",
                 "SELECT EXISTS (SELECT 1 FROM temp.vqi_mjob M JOIN main.MJOB T ON T.JB_CODE = M.u)") &&
          mapRuleLists() &&
          prepared(sql_.run("INSERT INTO temp.vqi_entry (task_src, rule_src, task_dst, rule_dst, name, dimension,"

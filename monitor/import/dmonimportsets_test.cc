@@ -63,11 +63,7 @@ class ImportInSets : public ExportFiles {
     Outcome sets = importInto(dir_ + "/in_sets.vqrepo", true);
     double to = VqbDate::now().asDouble();
     EXPECT_FALSE(objects.inSets);
-    std::string error;
-    objects.lines = vqmon_testing::repositoryLines(dir_ + "/by_objects.vqrepo", from, to, &error);
-    sets.lines = vqmon_testing::repositoryLines(dir_ + "/in_sets.vqrepo", from, to, &error);
-    EXPECT_FALSE(sets.lines.empty()) << error;
-    EXPECT_TRUE(objects.lines == sets.lines) << vqmon_testing::firstDifference(objects.lines, sets.lines);
+    expectSameLines(dir_ + "/by_objects.vqrepo", dir_ + "/in_sets.vqrepo", from, to, &sets.lines);
     EXPECT_EQ(objects.ok, sets.ok);
     EXPECT_EQ(objects.error, sets.error);
     EXPECT_EQ(objects.told, sets.told);

@@ -323,11 +323,6 @@ bool MonSetCopy::finishCounterKind(int k) {
   std::string uuids;
   if (kind.uuids && !vqbGetUUIDs((size_t)counter.count, &uuids)) return byObjects("the system gives no UUID");
   counter.uuids = VqbDatavar::owning(uuids.c_str());
-  /* the tasks' UUIDs are their codes, which the checks and the news ask for */
-  if (k == MON_SETS_TASKS &&
-      !prepared(sql_.run("UPDATE temp.vqi_mjob SET u = " MON_SETS_NEW_UUID("dst", "1", "2"),
-                         {counter.uuids, monSetInt(counter.base)})))
-    return false;
   /* the target's rows under the new ids: the object path would fail on
   ** them or take them over */
   std::vector<VqbDatavar> range = {monSetInt(counter.base), monSetInt(counter.base + counter.count)};
