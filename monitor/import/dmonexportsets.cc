@@ -144,21 +144,18 @@ bool MonExportSetCopy::checkConflicts() {
 ** its own weight. An entry of a rule, threshold or dimension the set does
 ** not hold would take another id or fail with the items. */
 bool MonExportSetCopy::mapEntries() {
-  return passes("a rule entry of a rule the set does not hold",
-                "SELECT EXISTS (SELECT 1 FROM temp.vqi_mjob T JOIN " SRC "JBRUME B ON B.JB_ID = T.src"
-                " JOIN " SRC "RULE A ON A.RU_ID = B.RU_ID WHERE NOT EXISTS (SELECT 1 FROM temp.vqi_rule R"
-                " WHERE R.src = B.RU_ID))") &&
-         passes("a rule entry of a threshold or dimension the set does not hold, or of no weight",
-                "SELECT EXISTS (SELECT 1 FROM temp.vqi_mjob T JOIN " SRC "JBRUME B ON B.JB_ID = T.src"
-                " JOIN " SRC "RULE A ON A.RU_ID = B.RU_ID WHERE NOT EXISTS (SELECT 1 FROM temp.vqi_thresh H"
-                " WHERE H.src = B.THR_ID) OR NOT EXISTS (SELECT 1 FROM temp.vqi_dimens D WHERE D.src = B.DIM_ID)"
-                " OR typeof(B.WGHT) NOT IN ('real', 'integer'))") &&
-         prepared(sql_.run("INSERT INTO temp.vqi_entry (task_src, rule_src, task_dst, rule_dst, name, dimension,"
-                           " threshold, weight) SELECT B.JB_ID, B.RU_ID, T.dst, R.dst, A.RU_DESC, D.dst, H.dst, B.WGHT"
+  return prepared(sql_.run("INSERT INTO temp.vqi_entry (task_src, rule_src, task_dst, rule_dst, name, dimension,"
+                           " threshold, weight) SELECT B.JB_ID, B.RU_ID, T.dst, R.dst, A.RU_DESC, D.dst, H.dst,"
+                           " CASE WHEN typeof(B.WGHT) IN ('real', 'integer') THEN B.WGHT END"
                            " FROM temp.vqi_mjob T CROSS JOIN " SRC "JBRUME B CROSS JOIN " SRC "RULE A"
-                           " CROSS JOIN temp.vqi_rule R CROSS JOIN temp.vqi_dimens D CROSS JOIN temp.vqi_thresh H"
-                           " WHERE B.JB_ID = T.src AND A.RU_ID = B.RU_ID AND R.src = B.RU_ID AND D.src = B.DIM_ID"
-                           " AND H.src = B.THR_ID ORDER BY T.dst, A.RU_DESC, B.rowid"));
+                           " LEFT JOIN temp.vqi_rule R ON R.src = B.RU_ID LEFT JOIN temp.vqi_dimens D"
+                           " ON D.src = B.DIM_ID LEFT JOIN temp.vqi_thresh H ON H.src = B.THR_ID"
+                           " WHERE B.JB_ID = T.src AND A.RU_ID = B.RU_ID ORDER BY T.dst, A.RU_DESC, B.rowid")) &&
+         passes("a rule entry of a rule the set does not hold",
+                "SELECT EXISTS (SELECT 1 FROM temp.vqi_entry WHERE rule_dst IS NULL)") &&
+         passes("a rule entry of a threshold or dimension the set does not hold, or of no weight",
+                "SELECT EXISTS (SELECT 1 FROM temp.vqi_entry WHERE dimension IS NULL OR threshold IS NULL"
+                " OR weight IS NULL)");
 }
 
 bool MonExportSetCopy::prepare() {

@@ -223,6 +223,9 @@ TEST_F(ExportInSets, WhatTheItemsWouldDoOtherwiseSendsTheCopyItemByItem) {
       {"threshold or dimension the set does not hold", [&] {
          sqlOn(sourcePath_, "UPDATE JBRUME SET THR_ID = 999 WHERE JB_ID = " + std::to_string(t2_));
        }, false},
+      {"or of no weight", [&] {
+         sqlOn(sourcePath_, "UPDATE JBRUME SET WGHT = 'heavy' WHERE JB_ID = " + std::to_string(t2_));
+       }, false},
   };
   const std::string pristineSource = sourcePath_, pristineTarget = targetPath_;
   const std::string caseSource = dir_ + "/case_source.vqrepo", caseTarget = dir_ + "/case_target.vqrepo";

@@ -257,11 +257,11 @@ void MonSetCopy::dropTables() {
 
 bool MonSetCopy::checkTexts(bool exported) {
   for (const auto& table : k_text_columns) {
-    std::string names, odd;
+    std::string names, types, nuls;
     auto add = [&](const char* column) {
       names += std::string(names.empty() ? "'" : ",'") + column + "'";
-      odd += std::string(odd.empty() ? "" : " OR ") + "typeof(" + column + ") = 'blob' OR instr(" + column +
-             ", char(0))";
+      types += std::string(types.empty() ? "" : ", ") + "typeof(" + column + ")";
+      nuls += std::string(" OR instr(") + column + ", char(0))";
     };
     for (const char* column : table.columns)
       if (column != nullptr) add(column);
@@ -270,7 +270,8 @@ bool MonSetCopy::checkTexts(bool exported) {
     std::string why = std::string("a text of ") + table.table + " that is not a plain text";
     if (!passes(why.c_str(), std::string("SELECT EXISTS (SELECT 1 FROM pragma_table_info('") + table.table +
                                  "', 'vqimport_src') WHERE name IN (" + names + ") AND upper(type) <> 'TEXT')") ||
-        !passes(why.c_str(), std::string("SELECT EXISTS (SELECT 1 FROM " SRC) + table.table + " WHERE " + odd + ")"))
+        !passes(why.c_str(), std::string("SELECT EXISTS (SELECT 1 FROM " SRC) + table.table + " WHERE 'blob' IN (" +
+                                 types + ")" + nuls + ")"))
       return false;
   }
   return true;
@@ -304,12 +305,17 @@ bool MonSetCopy::mapCounterKind(int k, const std::string& fill) {
 
 bool MonSetCopy::mapCounterKind(int k, const std::vector<int>& ids) {
   if (!startCounterKind(k)) return false;
-  MonOwned<MonitorRepositoryStatement> put(
-      to_->prepare(VqbString(std::string("INSERT INTO temp.") + k_counter_kinds[k].map + " (src) VALUES (?)")));
-  if (!put) return byObjects(sql_.error());
-  for (int id : ids)
-    if (!put->bind(0, monSetInt(id)) || !put->execute()) return byObjects(put->getLastError());
-  counters_[k].count = (int)ids.size();
+  /* the ids as one array, taken in its order */
+  std::string list = "[";
+  for (int id : ids) list += (list.size() > 1 ? "," : "") + std::to_string(id);
+  list += "]";
+  int rows = 0;
+  if (!prepared(sql_.run(std::string("INSERT INTO temp.") + k_counter_kinds[k].map +
+                             " (src) SELECT value FROM json_each(?) ORDER BY key",
+                         {VqbDatavar::owning(list.c_str())}, &rows)))
+    return false;
+  if (rows != (int)ids.size()) return byObjects("the ids of a kind were not all taken");
+  counters_[k].count = rows;
   return finishCounterKind(k);
 }
 
@@ -373,15 +379,13 @@ bool MonSetCopy::mapRuleLists() {
   return passes("a use of a custom metric whose place is no int",
                 "SELECT EXISTS (SELECT 1 FROM " SRC "RUCMME B JOIN temp.vqi_rule R ON R.src = B.RU_ID"
                 " WHERE typeof(B.RM_SEQ) <> 'integer' OR B.RM_SEQ NOT BETWEEN -2147483648 AND 2147483647)") &&
-         passes("a use of a custom metric the copy does not make",
-                "SELECT EXISTS (SELECT 1 FROM " SRC "RUCMME B JOIN temp.vqi_rule R ON R.src = B.RU_ID"
-                " JOIN " SRC "CUSTM A ON A.CM_ID = B.CM_ID WHERE NOT EXISTS (SELECT 1 FROM temp.vqi_custm C"
-                " WHERE C.src = B.CM_ID))") &&
          prepared(sql_.run("INSERT INTO temp.vqi_use (rule_dst, rule_src, metric_src, seq_src, metric_dst, name)"
                            " SELECT R.dst, B.RU_ID, B.CM_ID, B.RM_SEQ, C.dst, A.CM_DESC FROM " SRC "RUCMME B"
-                           " CROSS JOIN temp.vqi_rule R CROSS JOIN " SRC "CUSTM A CROSS JOIN temp.vqi_custm C"
-                           " WHERE B.RU_ID = R.src AND A.CM_ID = B.CM_ID AND C.src = B.CM_ID"
+                           " CROSS JOIN temp.vqi_rule R CROSS JOIN " SRC "CUSTM A LEFT JOIN temp.vqi_custm C"
+                           " ON C.src = B.CM_ID WHERE B.RU_ID = R.src AND A.CM_ID = B.CM_ID"
                            " ORDER BY R.dst, A.CM_DESC, B.rowid")) &&
+         passes("a use of a custom metric the copy does not make",
+                "SELECT EXISTS (SELECT 1 FROM temp.vqi_use WHERE metric_dst IS NULL)") &&
          passes("two uses in one rule of custom metrics of one name",
                 "SELECT EXISTS (SELECT 1 FROM temp.vqi_use A JOIN temp.vqi_use B ON B.id = A.id + 1"
                 " WHERE B.rule_dst = A.rule_dst AND B.name IS A.name)") &&
