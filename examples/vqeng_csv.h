@@ -57,15 +57,18 @@ class EngCsvReader {
   unsigned long long bytesRead() const { return read_; }
 
  private:
-  // One byte, or EOF at the end of the input; -2 after a read error.
+  // One byte, or EOF at the end of the input; -2 after a read error, and
+  // for every byte asked for after it, so that no caller can take the end
+  // of what was read for the end of the input.
   int get() {
     if (at_ == size_) {
-      if (eof_) return EOF;
+      if (eof_) return failed_ ? -2 : EOF;
       size_ = fread(buffer_, 1, sizeof buffer_, in_);
       at_ = 0;
       if (size_ == 0) {
         eof_ = true;
-        return ferror(in_) ? -2 : EOF;
+        failed_ = ferror(in_) != 0;
+        return failed_ ? -2 : EOF;
       }
       read_ += size_;
     }
@@ -140,7 +143,8 @@ class EngCsvReader {
               if (!keep(&cells->back(), '"')) return fail(why, first_line_, too_long);
               continue;
             }
-            if (d != EOF && d != -2) unget();
+            if (d == -2) return fail(why, line_, "the input could not be read");
+            if (d != EOF) unget();
             if (d != ',' && d != '\n' && d != '\r' && d != EOF)
               return fail(why, line_, "text after the closing quote of a cell");
             break;
@@ -159,6 +163,7 @@ class EngCsvReader {
   char buffer_[64 * 1024];
   size_t at_ = 0, size_ = 0;
   bool eof_ = false;
+  bool failed_ = false;  // the input failed to read
   bool started_ = false;
   bool quoted_ = false;  // the record's first cell was quoted
   size_t bytes_ = 0;     // bytes of the record so far

@@ -4,15 +4,18 @@
 // value the engine cannot take stops the run naming its row, with what was
 // written said and no output file left; memory stays flat in the input,
 // and progress lines come on a terminal only.
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -323,6 +326,58 @@ TEST(VqengCsv, RefusesARecordPastItsLimit) {
   EXPECT_EQ(reader.next(&cells, 1, &why), -1);
   EXPECT_EQ(why, "line 3: a row longer than 16 bytes (the limit of a row)");
   fclose(f);
+}
+
+// An input that fails to read after some bytes: each read hands over the
+// next of its pieces, and the read after the last one fails.
+struct FailingInput {
+  std::vector<std::string> pieces;
+  size_t next = 0;
+  static ssize_t read(void* cookie, char* buffer, size_t size) {
+    FailingInput* in = static_cast<FailingInput*>(cookie);
+    if (in->next == in->pieces.size()) {
+      errno = EIO;
+      return -1;
+    }
+    const std::string& piece = in->pieces[in->next++];
+    size_t n = std::min(size, piece.size());
+    memcpy(buffer, piece.data(), n);
+    return (ssize_t)n;
+  }
+};
+
+// A read error ends the records with a refusal wherever it comes, a line
+// end, a closing quote or a cell; the records before it read as they are.
+TEST(VqengCsv, AReadErrorIsARefusalWhereverItComes) {
+  struct {
+    const char* what;
+    std::vector<std::string> pieces;
+    const char* error;
+  } cases[] = {
+      {"after a CR", {"name\nAnn\r"}, "line 2: the input could not be read"},
+      {"after a closing quote", {"name\n\"Ann\""}, "line 2: the input could not be read"},
+      {"inside a quoted cell", {"name\n\"An"}, "line 2: the input could not be read"},
+      {"inside a cell", {"name\nAn"}, "line 2: the input could not be read"},
+      {"after a whole record", {"name\nAnn\n"}, "line 3: the input could not be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FailingInput input{c.pieces};
+    cookie_io_functions_t io = {&FailingInput::read, nullptr, nullptr, nullptr};
+    FILE* f = fopencookie(&input, "r", io);
+    ASSERT_NE(f, nullptr);
+    EngCsvReader reader(f);
+    Row cells;
+    std::string why;
+    int rc = reader.next(&cells, 0, &why);
+    ASSERT_EQ(rc, 1) << why;
+    EXPECT_EQ(cells, Row{"name"});
+    while ((rc = reader.next(&cells, 1, &why)) == 1) {
+    }
+    fclose(f);
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(why, c.error);
+  }
 }
 
 // A value the engine cannot take stops the run: the last line on standard
