@@ -314,7 +314,7 @@ class Run {
     if (!start(header)) return finish(false, failure_);
     for (size_t i = 0; i < args_.values.size(); i++) {
       std::vector<std::string> cells = {args_.values[i]};
-      if (!row(cells, 0, "value " + std::to_string(i + 1))) return finish(false, failure_);
+      if (!row(cells, 0, i + 1, 0)) return finish(false, failure_);
     }
     return finish(true, "");
   }
@@ -355,12 +355,11 @@ class Run {
     for (unsigned long long n = 1;; n++) {
       rc = reader.next(&cells, header.size(), &why);
       if (rc == 0) return finish(true, "");
-      std::string where = "row " + std::to_string(n) + " of " + name_ + " (line " + std::to_string(reader.line()) + ")";
       if (rc < 0) return finish(false, name_ + ": " + why);
       if (cells.size() != header.size())
-        return finish(false, where + " has " + std::to_string(cells.size()) + " cells, the header " +
+        return finish(false, where(n, reader.line()) + " has " + std::to_string(cells.size()) + " cells, the header " +
                                  std::to_string(header.size()));
-      if (!row(cells, column, where)) return finish(false, failure_);
+      if (!row(cells, column, n, reader.line())) return finish(false, failure_);
     }
   }
 
@@ -377,18 +376,25 @@ class Run {
     return false;
   }
 
-  // One row: the job on its cell at column, the row written; false with
-  // failure_ naming the row.
-  bool row(std::vector<std::string>& cells, size_t column, const std::string& where) {
+  // Where row n is, for a message: "value N" of the command line, or
+  // "row N of FILE (line L)" of a CSV file (line, which is 0 for a value).
+  std::string where(unsigned long long n, size_t line) const {
+    if (line == 0) return "value " + std::to_string(n);
+    return "row " + std::to_string(n) + " of " + name_ + " (line " + std::to_string(line) + ")";
+  }
+
+  // Row n, which began on line: the job on its cell at column, the row
+  // written; false with failure_ naming the row.
+  bool row(std::vector<std::string>& cells, size_t column, unsigned long long n, size_t line) {
     const std::string& value = cells[column];
     if (value.find('\0') != std::string::npos) {
-      failure_ = where + ": the value holds a NUL byte, which the engine cannot take";
+      failure_ = where(n, line) + ": the value holds a NUL byte, which the engine cannot take";
       return false;
     }
     std::vector<std::string> results;
     std::string why;
     if (!job_->run(h_, value.c_str(), &results, &why)) {
-      failure_ = where + ": the engine could not take the value " + shown(value) + ": " + why;
+      failure_ = where(n, line) + ": the engine could not take the value " + shown(value) + ": " + why;
       return false;
     }
     for (std::string& r : results) cells.push_back(std::move(r));

@@ -88,6 +88,10 @@ class EngCsvReader {
     *why = "line " + std::to_string(line) + ": " + text;
     return -1;
   }
+  // The refusal of a record past the limit.
+  int too_long(std::string* why) {
+    return fail(why, first_line_, "a row longer than " + std::to_string(limit_) + " bytes (the limit of a row)");
+  }
 
   int record(std::vector<std::string>* cells, std::string* why) {
     cells->assign(1, std::string());
@@ -105,7 +109,6 @@ class EngCsvReader {
       }
     }
     if (c == EOF) return 0;
-    const std::string too_long = "a row longer than " + std::to_string(limit_) + " bytes (the limit of a row)";
     bool cell_quoted = false;  // the current cell began with a quote
     for (;; c = get()) {
       if (c == -2) return fail(why, line_, "the input could not be read");
@@ -120,11 +123,11 @@ class EngCsvReader {
           return 1;
         }
         if (d != EOF && d != -2) unget();
-        if (!keep(&cells->back(), '\r')) return fail(why, first_line_, too_long);
+        if (!keep(&cells->back(), '\r')) return too_long(why);
         continue;
       }
       if (c == ',') {
-        if (++bytes_ > limit_) return fail(why, first_line_, too_long);
+        if (++bytes_ > limit_) return too_long(why);
         cells->emplace_back();
         cell_quoted = false;
         continue;
@@ -140,7 +143,7 @@ class EngCsvReader {
           if (q == '"') {
             int d = get();
             if (d == '"') {
-              if (!keep(&cells->back(), '"')) return fail(why, first_line_, too_long);
+              if (!keep(&cells->back(), '"')) return too_long(why);
               continue;
             }
             if (d == -2) return fail(why, line_, "the input could not be read");
@@ -150,11 +153,11 @@ class EngCsvReader {
             break;
           }
           if (q == '\n') line_++;
-          if (!keep(&cells->back(), (char)q)) return fail(why, first_line_, too_long);
+          if (!keep(&cells->back(), (char)q)) return too_long(why);
         }
         continue;
       }
-      if (!keep(&cells->back(), (char)c)) return fail(why, first_line_, too_long);
+      if (!keep(&cells->back(), (char)c)) return too_long(why);
     }
   }
 
