@@ -170,18 +170,13 @@ bool candidates(vq_session* h, const Args& args, std::vector<int32_t>* out) {
   vq_locale_get(h, &current);
   std::vector<int32_t> codes;
   if (!args.candidates.empty()) {
-    size_t at = 0;
-    for (;;) {
-      size_t comma = args.candidates.find(',', at);
-      std::string iso = args.candidates.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    for (const std::string& iso : engSplitList(args.candidates)) {
       int32_t code = -1;
       if (vq_locale_code_get_by_iso_name(h, iso.c_str(), &code) < 0) {
         fprintf(stderr, "vqeng: -L: %s\n", engErrorText(h, -1).c_str());
         return false;
       }
       codes.push_back(code);
-      if (comma == std::string::npos) break;
-      at = comma + 1;
     }
   } else {
     vq_locale_iterator* it = nullptr;

@@ -228,8 +228,29 @@ bool extraction_tokens(vq_session* h, uint32_t index, std::vector<std::string>* 
   return true;
 }
 
-// The names of a comma-separated list.
-std::vector<std::string> split(const std::string& list) {
+// The engine records a cut text as a warning (123) and answers as if the
+// whole text had been taken.
+constexpr int32_t kTextCut = 123;
+
+// Whether the last call on h recorded a cut text; its "123 TEXT" in *why
+// when why is given.
+bool recorded_cut(vq_session* h, std::string* why) {
+  uint32_t count = 0;
+  vq_error_count_get(h, &count);
+  for (uint32_t i = 0; i < count; i++) {
+    int32_t code = 0;
+    char text[VQ_NAME_TEXT_SIZE] = "";
+    if (vq_error_info_get_by_index(h, i, &code, text) == 0 && code == kTextCut) {
+      if (why) *why = std::to_string(kTextCut) + " " + text;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> engSplitList(const std::string& list) {
   std::vector<std::string> out;
   size_t at = 0;
   for (;;) {
@@ -240,36 +261,15 @@ std::vector<std::string> split(const std::string& list) {
   }
 }
 
-}  // namespace
-
-// The engine records a cut text as a warning (123) and answers as if the
-// whole text had been taken.
-constexpr int32_t kTextCut = 123;
-
 int EngJob::cut(vq_session* h, int rc) {
   if (rc < 0) return rc;
-  uint32_t count = 0;
-  vq_error_count_get(h, &count);
-  for (uint32_t i = 0; i < count; i++) {
-    int32_t code = 0;
-    char text[VQ_NAME_TEXT_SIZE] = "";
-    if (vq_error_info_get_by_index(h, i, &code, text) == 0 && code == kTextCut) return kCut;
-  }
-  return rc;
+  return recorded_cut(h, nullptr) ? kCut : rc;
 }
 
 bool EngJob::run(vq_session* h, const char* value, std::vector<std::string>* results, std::string* why) {
   int rc = cut(h, calls(h, value, results));
   if (rc >= 0) return true;
-  if (rc != kCut) {
-    *why = engErrorText(h, rc);
-    return false;
-  }
-  int32_t code = 0;
-  char text[VQ_NAME_TEXT_SIZE] = "";
-  for (uint32_t i = 0; vq_error_info_get_by_index(h, i, &code, text) == 0; i++)
-    if (code == kTextCut) break;
-  *why = std::to_string(kTextCut) + " " + text;
+  if (rc != kCut || !recorded_cut(h, why)) *why = engErrorText(h, rc);
   return false;
 }
 
@@ -303,7 +303,7 @@ EngJob* engJobCreate(vq_session* h, const std::string& job, const std::string& d
     return nullptr;
   }
   if (job == "language") {
-    std::vector<std::string> defns = split(definition);
+    std::vector<std::string> defns = engSplitList(definition);
     for (const std::string& d : defns)
       if (find(h, *kind, d, why) < 0) return nullptr;
     return new LanguageJob(defns);
