@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -479,10 +480,18 @@ TEST_F(Vqeng, StreamsWithFlatMemoryAndProgressOnATerminal) {
   Ran t = run({"-c", "name", "-o", out.string(), kb, "pattern", "Character Pattern", large}, true);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_EQ(t.status, 0) << t.err;
+  // Each line is a progress line, its count above the one before.
   size_t lines = 0;
-  for (size_t at = t.err.find("vqeng: "); at != std::string::npos; at = t.err.find("vqeng: ", at + 1)) {
-    EXPECT_EQ(t.err.compare(at, 7, "vqeng: "), 0);
-    EXPECT_NE(t.err.find(" rows done", at), std::string::npos);
+  unsigned long long last = 0;
+  std::istringstream said(t.err);
+  for (std::string line; std::getline(said, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // the terminal's line end
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, std::regex("vqeng: ([0-9]+) rows done"))) << line;
+    unsigned long long done = std::stoull(m[1]);
+    EXPECT_GT(done, last) << t.err;
+    EXPECT_LE(done, 100000u);
+    last = done;
     lines++;
   }
   if (seconds >= 2) {
