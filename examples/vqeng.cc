@@ -25,6 +25,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -208,7 +209,9 @@ bool candidates(vq_session* h, const Args& args, std::vector<int32_t>* out) {
 }
 
 // Where the rows go: standard output, or a temporary file beside OUTPUT
-// renamed to it at the end.
+// renamed to it at the end. The file gets the permissions of the file it
+// replaces, or those a plain create gives under the umask, not the 0600
+// of its temporary name.
 class Sink {
  public:
   bool open(const std::string& output) {
@@ -218,10 +221,22 @@ class Sink {
     }
     target_ = output;
     temp_ = output + ".XXXXXX";
+    struct stat old {};
+    mode_t mode = 0;
+    if (stat(output.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+      mode = old.st_mode & 07777;
+    } else {
+      mode_t mask = umask(0);  // read, and put back at once
+      umask(mask);
+      mode = 0666 & ~mask;
+    }
     int fd = mkstemp(&temp_[0]);
-    if (fd < 0 || !(out_ = fdopen(fd, "w"))) {
+    if (fd < 0 || fchmod(fd, mode) != 0 || !(out_ = fdopen(fd, "w"))) {
       fprintf(stderr, "vqeng: %s could not be written: %s\n", output.c_str(), strerror(errno));
-      if (fd >= 0) close(fd);
+      if (fd >= 0) {
+        close(fd);
+        unlink(temp_.c_str());
+      }
       temp_.clear();
       return false;
     }

@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -427,6 +428,28 @@ TEST_F(Vqeng, AValueItCannotTakeStopsTheRunNamingItsRow) {
     said.replace(said.find("IN"), 2, p.string());
     EXPECT_NE(r.err.find("vqeng: " + said), std::string::npos) << r.err;
   }
+}
+
+// An output file gets the permissions a plain create gives under the
+// user's umask, or keeps those of the file it replaces; its temporary
+// copy's own 0600 does not stay.
+TEST_F(Vqeng, AnOutputFileKeepsTheModeAPlainWriteGives) {
+  std::string kb = VQ_SAMPLE_KB_DIR;
+  fs::path in = file("names.csv", "name\nAnn Lee\n");
+  mode_t mask = umask(022);
+  fs::path fresh = dir_ / "fresh.csv", kept = file("kept.csv", "old\n");
+  ASSERT_EQ(chmod(kept.c_str(), 0640), 0);
+  for (const fs::path& out : {fresh, kept}) {
+    Ran r = run({"-c", "name", "-o", out.string(), kb, "standardize", "Name", in.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  umask(mask);
+  struct stat st {};
+  ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  ASSERT_EQ(stat(kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(slurp(kept), "name,standardized\nAnn Lee,ANN LEE\n");
 }
 
 // A job, a definition or a locale that is not there is refused before any
