@@ -16,7 +16,8 @@
 // run stops at the first value the engine refuses; its last line on
 // standard error names the row, the engine's code and text, and how many
 // rows were written. An OUTPUT file is written under a temporary name and
-// renamed when every row is done, so a failed run leaves none. Exit status
+// renamed when every row is done, so a failed run leaves none; it has the
+// permissions of the file it replaces, or of a plain create. Exit status
 // 0 when every value was done, 1 when the engine, a file or a value failed,
 // 2 for wrong arguments. Tested by vqeng_test.cc.
 

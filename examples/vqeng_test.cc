@@ -1,9 +1,10 @@
 // Tests of vqeng on the sample knowledge base: every job's cells are what
 // its public call answers, for values given on the command line and for a
-// column of a CSV file; the CSV reader's records, refusals and limit; a
-// value the engine cannot take stops the run naming its row, with what was
-// written said and no output file left; memory stays flat in the input,
-// and progress lines come on a terminal only.
+// column of a CSV file; the CSV reader's records, refusals, read errors
+// and limit; a value the engine cannot take stops the run naming its row,
+// with what was written said and no output file left; an output file has
+// the permissions a plain write gives; memory stays flat in the input, and
+// progress lines come on a terminal only.
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
