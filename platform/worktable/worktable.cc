@@ -638,6 +638,10 @@ bool open_view(VqwtStore* store, const VqWorkTableURI& uri, std::vector<std::pai
 }  // namespace
 
 VqWorkTableManager* vqwtOpenManager(const char* key, const char* directories, VqbString* error) {
+  return vqwtOpenManagerWith(key, directories, 0, error);
+}
+
+VqWorkTableManager* vqwtOpenManagerWith(const char* key, const char* directories, int flags, VqbString* error) {
   VqbString local;
   if (error == nullptr) error = &local;
   if (!vqwtValidKey(key)) {
@@ -659,12 +663,29 @@ VqWorkTableManager* vqwtOpenManager(const char* key, const char* directories, Vq
   /* A store that holds tables already is opened now, so that a file that is
   ** no store fails here; a new one when its first table is made or read. */
   std::string path = first + "/" + key + ".vqwt";
-  bool empty = false;
-  if (!make_store_file(path, &empty, error)) return nullptr;
+  bool empty = false, later = false;
+  if ((flags & VQWT_MAKE_LATER) != 0) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+      empty = st.st_size == 0;
+    } else if (errno != ENOENT) {
+      error->format("cannot open database %s: %s", path.c_str(), strerror(errno));
+      return nullptr;
+    } else if (access(first.c_str(), W_OK | X_OK) != 0) {
+      /* the file that would be made cannot be */
+      error->format("cannot create database %s: %s", path.c_str(), strerror(errno));
+      return nullptr;
+    } else {
+      empty = later = true;
+    }
+  } else if (!make_store_file(path, &empty, error)) {
+    return nullptr;
+  }
   std::shared_ptr<VqwtStore> store = empty ? nullptr : open_store_file(path, error);
   if (!empty && store == nullptr) return nullptr;
   VqWorkTableManager* manager = new VqWorkTableManager();
   manager->store_ = store;
+  manager->makeLater_ = later;
   manager->path_ = path;
   manager->key_ = key;
   manager->dirs_ = dirs;
@@ -694,6 +715,8 @@ bool vqwtRemoveStore(const char* key, const char* directories, VqbString* error)
   std::string prefix = std::string(key) + ".";
   std::string marker = lock_marker(first, key);
   bool locked = access(marker.c_str(), F_OK) == 0;
+  /* a store that was never made (VQWT_MAKE_LATER) has no journal either */
+  if (!locked && access(files[0].c_str(), F_OK) != 0 && errno == ENOENT) return true;
   if (locked) files.push_back(marker);
   DIR* listing = locked && strchr(key, '.') == nullptr ? opendir(first.c_str()) : nullptr;
   if (listing != nullptr) {
@@ -734,6 +757,11 @@ bool VqWorkTableManager::fail(VqbString* error, const VqbString& text) {
 
 std::shared_ptr<VqwtStore> VqWorkTableManager::store(VqbString* error) {
   std::lock_guard<std::mutex> hold(storeMutex_);
+  if (store_ == nullptr && makeLater_) {
+    bool empty = false;
+    if (!make_store_file(path_, &empty, error)) return nullptr;
+    makeLater_ = false;
+  }
   if (store_ == nullptr) store_ = open_store_file(path_, error);
   return store_;
 }

@@ -31,6 +31,7 @@
 #include "impl_we_jobnode.h"
 #include "impl_we_resource.h"
 #include "impl_we_variable_definition.h"
+#include "wf_names.h"
 
 class LineageContext;
 class LineageObjectFactory;
@@ -156,6 +157,10 @@ class WEJobImpl final : public WEJob {
   ** whether it was taken (pass that to unlockJob). */
   bool lockJob();
   void unlockJob(bool taken);
+  /* The job lock when no one holds it now: true when this call took it
+  ** (give it back with unlockJob(true)); false, without waiting, when
+  ** another thread or the calling one holds it. */
+  bool tryLockJob();
   /* One more reference (under the engine's lock). */
   void addRef();
 
@@ -172,6 +177,12 @@ class WEJobImpl final : public WEJob {
   WEJobImpl* getParentJob() const { return parentJob_; }
   WEExecNodeImpl* getParentExecNode() const { return parentExecNode_; }
   VqWorkTableManager* getWorkTableManagerNoLock() const { return workTables_; }
+  /* The slots of the job's names (wf_names.h), for its exec nodes.
+  ** internNames enters the names the job's document gives: its nodes'
+  ** default values and mappings and its variable definitions (a load does
+  ** it, so that a run finds them without folding case). */
+  WENames& names() { return names_; }
+  void internNames();
   const VqbString& idNoLock() const { return id_; }
   unsigned getNodeCounter() const { return nodeCounter_; }
   void setNodeCounter(unsigned counter) { nodeCounter_ = counter; }
@@ -242,6 +253,7 @@ class WEJobImpl final : public WEJob {
   bool loadNodeInputs(WECallCtx* ctx, WEJobNodeImpl* node, const VqDomNode& element);
   bool loadNodeVariables(WECallCtx* ctx, WEExecNode* exec, const VqDomNode& element);
 
+  WENames names_; /* first: it outlives everything of the job that holds slots */
   VqbString id_;
   int errorBehavior_ = 0;
   int mapFailBehavior_ = 0;

@@ -496,5 +496,6 @@ bool jobFromXml(WECallCtx* ctx, WEJobImpl* job, const char* text, int mode) {
   }
   for (VqDomNode child = root.getFirstChild(); !child.null(); child = child.getNextSibling())
     if (named(child, "job") && !read_job(ctx, job, child, mode)) return false;
+  job->internNames();
   return true;
 }

@@ -183,5 +183,6 @@ bool makeWorkTableFromMapping(WECallCtx* ctx, VqWorkTableManager* manager, WEJob
 }
 
 VqWorkTableManager* makeWorkTableManager(const char* key, const char* directory, VqbString* error) {
-  return vqwtCreateManager(key, directory != nullptr && directory[0] != '\0' ? directory : nullptr, error);
+  return vqwtCreateManagerWith(key, directory != nullptr && directory[0] != '\0' ? directory : nullptr,
+                               VQWT_MAKE_LATER, error);
 }

@@ -24,7 +24,9 @@ class VqWorkTableManager;
 class WEJobNodeMapping;
 
 /* A work-table manager over directory (BASE/TEMP when none is given) keyed
-** by key; null with the manager library's text in error. */
+** by key, its store made at its first table (VQWT_MAKE_LATER: the jobs,
+** executions and runs that make no table make no file); null with the
+** manager library's text in error. */
 VqWorkTableManager* makeWorkTableManager(const char* key, const char* directory, VqbString* error = nullptr);
 
 /* A new work table with the cursor's columns and the rows its next gives

@@ -82,7 +82,7 @@ struct WorkflowRun {
   WEEngine* engine = nullptr;
   WEJob* job = nullptr;
   std::string path;
-  std::vector<std::string> stores; /* work-table stores of this job alone (remember_store) */
+  std::vector<std::pair<std::string, std::string>> stores; /* keys and directories of this job's own stores */
   std::vector<std::pair<std::string, std::string>> variables;     /* inputs that name a job variable */
   std::map<std::string, VqWorkTable*> tables; /* input tables given; null until their first row */
   bool store_ready = false;                    /* the run's work-table store is made */
@@ -205,8 +205,7 @@ std::string last_error() {
 ** brings in WTMGR_KEY may name a store that others share. */
 void remember_store(VqWorkTableManager* manager) {
   if (manager == nullptr) return;
-  std::string dirs = manager->directories().str();
-  g_wf.stores.push_back(dirs.substr(0, dirs.find(':')) + "/" + manager->key().str() + ".vqwt");
+  g_wf.stores.emplace_back(manager->key().str(), manager->directories().str());
 }
 
 /* A run without state file makes its work-table manager afresh from the
@@ -228,11 +227,11 @@ bool use_own_store(WEExec* exec, WECallCtx* ctx) {
 }
 
 /* Removes the stores of remember_store, once nothing of the job holds them:
-** every execution makes a store of its own, and a runner serves job after
-** job. */
+** every execution may make a store of its own, and a runner serves job
+** after job. A store that was never made (the managers make theirs at
+** their first table) is only looked at. */
 void remove_stores() {
-  for (const std::string& store : g_wf.stores)
-    for (const char* suffix : {"", "-wal", "-shm"}) vqos_unlink((store + suffix).c_str());
+  for (const auto& [key, dirs] : g_wf.stores) vqwtRemoveStore(key.c_str(), dirs.c_str(), nullptr);
   g_wf.stores.clear();
 }
 
