@@ -43,7 +43,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <map>
+#include <mutex>
 #include <new>
+#include <string>
 
 #include "sqlitewrap.h"
 
@@ -259,6 +263,29 @@ bool make_store_file(const std::string& path, bool* empty, VqbString* error) {
     return false;
   }
   *empty = st.st_size == 0;
+  return true;
+}
+
+/* Whether a new file can be made in dir (it exists and takes writes); a
+** directory found so within the last second is taken as it was, so that
+** managers made one after the other ask once. false with *err. */
+bool directory_takes_files(const std::string& dir, int* err) {
+  static std::mutex lock;
+  static std::map<std::string, std::chrono::steady_clock::time_point>* checked =
+      new std::map<std::string, std::chrono::steady_clock::time_point>;
+  auto now = std::chrono::steady_clock::now();
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    auto it = checked->find(dir);
+    if (it != checked->end() && now - it->second < std::chrono::seconds(1)) return true;
+  }
+  if (access(dir.c_str(), W_OK | X_OK) != 0) {
+    *err = errno;
+    return false;
+  }
+  std::lock_guard<std::mutex> hold(lock);
+  if (checked->size() > 64) checked->clear(); /* a bound on the directories remembered */
+  (*checked)[dir] = now;
   return true;
 }
 
@@ -666,12 +693,13 @@ VqWorkTableManager* vqwtOpenManagerWith(const char* key, const char* directories
   bool empty = false, later = false;
   if ((flags & VQWT_MAKE_LATER) != 0) {
     struct stat st;
-    if (stat(path.c_str(), &st) == 0) {
+    int found = (flags & VQWT_NEW_KEY) != 0 ? (errno = ENOENT, -1) : stat(path.c_str(), &st);
+    if (found == 0) {
       empty = st.st_size == 0;
     } else if (errno != ENOENT) {
       error->format("cannot open database %s: %s", path.c_str(), strerror(errno));
       return nullptr;
-    } else if (access(first.c_str(), W_OK | X_OK) != 0) {
+    } else if (!directory_takes_files(first, &errno)) {
       /* the file that would be made cannot be */
       error->format("cannot create database %s: %s", path.c_str(), strerror(errno));
       return nullptr;
@@ -1059,7 +1087,19 @@ bool VqWorkTableManager::lockName(const char* name, VqbString* error) {
   }
   std::lock_guard<std::mutex> hold(mutex_);
   locks_[name] = fd;
+  lockedEver_ = true;
   return true;
+}
+
+bool VqWorkTableManager::leavesFiles() {
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (lockedEver_) return true;
+  }
+  std::lock_guard<std::mutex> hold(storeMutex_);
+  if (store_ != nullptr || !makeLater_) return true;
+  /* not made here: another manager of the key may have made it */
+  return access(path_.c_str(), F_OK) == 0;
 }
 
 bool VqWorkTableManager::unlockName(const char* name) {

@@ -214,6 +214,10 @@ class VqWorkTableManager {
   bool lockName(const char* name, VqbString* error = nullptr);
   /* Gives the name lock back; false when this manager does not hold it. */
   bool unlockName(const char* name);
+  /* Whether vqwtRemoveStore has anything to remove of this manager's key:
+  ** its store was made (by it, or by another manager of the key: then the
+  ** file is there), or it took a name lock. */
+  bool leavesFiles();
   const VqbString& key() const { return key_; }
   /* The directories as given (':' between them), or BASE/TEMP. */
   const VqbString& directories() const { return dirs_; }
@@ -250,6 +254,7 @@ class VqWorkTableManager {
   std::shared_ptr<VqwtStore> store_;  /* null until store() opens it */
   std::string path_;                  /* the store file */
   bool makeLater_ = false;            /* the file is made by store() (VQWT_MAKE_LATER) */
+  bool lockedEver_ = false;           /* a name lock was taken (its marker is there) */
   std::mutex storeMutex_;             /* guards store_ */
   VqbString key_, dirs_, dir_;
   mutable std::mutex mutex_;  /* guards error_ and locks_ */
@@ -269,9 +274,13 @@ VqWorkTableManager* vqwtOpenManager(const char* key, const char* directories, Vq
 ** first makes, reads or drops a table, not with the manager, so that a
 ** manager that never holds a table leaves no file to remove. The first
 ** directory is checked now all the same (it must exist and take a new
-** file, else the error text of the file that cannot be made); a store that
-** is there already is opened now, as without the flag. */
+** file, else the error text of the file that cannot be made; a directory
+** found so within the last second is taken as it was); a store that is
+** there already is opened now, as without the flag. */
 #define VQWT_MAKE_LATER 0x1
+/* Flag with VQWT_MAKE_LATER: the key was just made by the caller (a new
+** UUID), so no store of it can be there and none is looked for. */
+#define VQWT_NEW_KEY 0x2
 /* vqwtCreateManager and vqwtOpenManager with flags (0 or VQWT_MAKE_LATER). */
 VqWorkTableManager* vqwtCreateManagerWith(const char* key, const char* directories, int flags, VqbString* error);
 VqWorkTableManager* vqwtOpenManagerWith(const char* key, const char* directories, int flags, VqbString* error);

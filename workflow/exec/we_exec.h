@@ -124,6 +124,9 @@ class WEExecImpl final : public WEExec {
   WEExecNodeImpl* execNodeOf(WECallCtx* ctx, WEJobNodeImpl* node, unsigned instance);
   /* What a new exec node of node takes from it before its first run. */
   void prepareExecNode(WEExecNodeImpl* exec, WEJobNodeImpl* node);
+  /* An exec node of this execution for node, not yet initialised: one of
+  ** the node's spares, else a new one; null when none can be allocated. */
+  WEExecNodeImpl* takeExecNode(WEJobNodeImpl* node);
   /* Whether node, a node after it (successors, then contained nodes) or a
   ** node before it (container, then predecessors) has an exec node that a
   ** context stands at; uses the first traversal mark. */

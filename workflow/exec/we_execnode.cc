@@ -172,6 +172,50 @@ WEExecNodeImpl::~WEExecNodeImpl() {
   delete draft_;
 }
 
+void WEExecNodeImpl::retire() {
+  if (exec_ != nullptr) exec_->forgetChanged(this);
+  VqWorkTableManager* manager = getWorkTableManager();
+  inputs.clear();
+  inputSources.clear();
+  if (manager != nullptr)
+    for (const VqbString& table : generatedTables) manager->removeTable(table.c_str());
+  generatedTables.clear();
+  if (!keepsWorkTables()) eraseTableVariables();
+  variables_.clear();
+  statusValues.clear();
+  if (plugin != nullptr) {
+    if (counted && exec_ != nullptr) exec_->giveBackLoadedPlugin();
+    plugin->release();
+  }
+  plugin = nullptr;
+  delete draft_;
+  draft_ = nullptr;
+  /* as the constructor leaves it */
+  childSlot = -1;
+  stateCallback = nullptr;
+  logCallback = nullptr;
+  statusCallback = nullptr;
+  variableCallback = nullptr;
+  checkPointCallback = nullptr;
+  errorContext = WECallCtx();
+  state = 0;
+  completionSet = success = 0;
+  completionSlot = -1;
+  cancelledFlag = 0;
+  workType = 0;
+  remote = counted = 0;
+  runsSinceLoad = 0;
+  context = nullptr;
+  startSeconds = 0;
+  startMilliseconds = startMicroseconds = 0;
+  startTime = WERunTime();
+  endToTell_ = false;
+  endText_ = VqbString();
+  jobNode_ = nullptr;
+  instance_ = 0;
+  exec_ = nullptr;
+}
+
 bool WEExecNodeImpl::keepsWorkTables() const {
   return exec_ == nullptr || exec_->stateFile != nullptr || exec_->keepWorkTables;
 }
@@ -203,6 +247,8 @@ VqbString WEExecNodeImpl::getLogPrefix() const {
 WEExecNode* wfExecNodeInterface(WEExecNodeImpl* node) { return node; }
 
 void wfExecNodeDestroy(WEExecNodeImpl* node) { delete node; }
+
+void wfExecNodeRetire(WEExecNodeImpl* node) { node->retire(); }
 
 WECursor* wfExecNodeVariables(WEExecNodeImpl* node) { return node->asPlugin()->getVariablesCursor(); }
 

@@ -108,6 +108,14 @@ class WEExecNodeImpl final : public WEExecNode {
   explicit WEExecNodeImpl(WEExecImpl* exec);
   ~WEExecNodeImpl() override;
 
+  /* Lets the execution go and becomes as made, for the job node's spares
+  ** (WEJobNodeImpl::spareExecNodes): what the destructor does (the run's
+  ** work tables dropped by the rule, the plug-in object released), every
+  ** field then as the constructor leaves it, bound to no execution; the
+  ** mutex and the names stay. adopt binds a spare to an execution of the
+  ** same job, and init then makes it the exec node of an instance. */
+  void retire();
+  void adopt(WEExecImpl* exec) { exec_ = exec; }
   /* Binds the exec node to its job node: the instance is the number of
   ** exec nodes the job node has now. false without an execution, or with
   ** message 1585 "mutex" when the node mutex cannot be made. */

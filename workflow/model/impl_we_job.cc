@@ -115,7 +115,7 @@ bool WEJobImpl::init(WECallCtx* ctx, WEEngineImpl* engine) {
   engine_ = engine;
   root_ = new WEJobNodeImpl(this, "FORK", "__TLF");
   VqbString key;
-  if (vqbGetUUID(&key)) workTables_ = makeWorkTableManager(key.c_str(), nullptr);
+  if (vqbGetUUID(&key)) workTables_ = makeWorkTableManager(key.c_str(), nullptr, nullptr, true);
   logName_ = "[ROOT]";
   return true;
 }
@@ -160,8 +160,9 @@ WEJobImpl::~WEJobImpl() {
     /* the store of the job's discovery tables, under the key the job made,
     ** is the job's alone */
     VqbString key = workTables_->key(), dirs = workTables_->directories(), failure;
+    bool files = workTables_->leavesFiles();
     workTables_->release();
-    vqwtRemoveStore(key.c_str(), dirs.c_str(), &failure);
+    if (files) vqwtRemoveStore(key.c_str(), dirs.c_str(), &failure);
   }
   destroyOwnedEntries();
   if (runPool_) wfGivePool(runPool_, k_run_pool);
@@ -719,6 +720,59 @@ WEExecImpl* WEJobImpl::getExecImpl(WECallCtx* ctx) {
 WEExec* WEJobImpl::getExec(WECallCtx* ctx) {
   WEExecImpl* exec = getExecImpl(ctx);
   return exec != nullptr ? wfExecInterface(exec) : nullptr;
+}
+
+bool WEJobImpl::keepLoaded() {
+  JobLockScope hold(this);
+  loadedKept_ = false;
+  if (exec_ != nullptr && !wfExecAsMade(exec_)) return false;
+  std::vector<WEJobNodeImpl*> all(nodes_);
+  all.push_back(root_);
+  for (WEJobNodeImpl* node : all)
+    if (!node->execNodes.empty() || node->requiredExecNodes != 0) return false;
+  loadedInputs_ = inputs_;
+  loadedRepository_ = repository_;
+  loadedObjects_ = objects_;
+  loadedKept_ = true;
+  return true;
+}
+
+bool WEJobImpl::resetToLoaded() {
+  /* no run and no change while the job is made again */
+  WECallCtx refused;
+  if (!loadedKept_ || !beginChange(&refused)) return false;
+  releaseSubJobs();
+  JobLockScope hold(this);
+  /* node tasks end before their exec nodes are kept */
+  if (exec_ != nullptr) wfExecShutdown(exec_);
+  std::vector<WEJobNodeImpl*> all(nodes_);
+  all.push_back(root_);
+  for (WEJobNodeImpl* node : all) {
+    for (WEExecNodeImpl* exec : node->execNodes)
+      if (exec != nullptr) {
+        wfExecNodeRetire(exec);
+        node->spareExecNodes.push_back(exec);
+      }
+    node->execNodes.clear();
+    node->requiredExecNodes = 0;
+  }
+  if (exec_ != nullptr) wfExecDestroy(exec_);
+  exec_ = nullptr;
+  inputs_ = loadedInputs_;
+  repository_ = loadedRepository_;
+  objects_ = loadedObjects_;
+  if (workTables_ != nullptr && workTables_->leavesFiles()) {
+    /* tables a new job would not have: a store of a new key */
+    VqbString key = workTables_->key(), dirs = workTables_->directories(), failure;
+    workTables_->release();
+    workTables_ = nullptr;
+    vqwtRemoveStore(key.c_str(), dirs.c_str(), &failure);
+  }
+  VqbString key;
+  if (workTables_ == nullptr && vqbGetUUID(&key))
+    workTables_ = makeWorkTableManager(key.c_str(), nullptr, nullptr, true);
+  endChange();
+  return true;
 }
 
 void WEJobImpl::dropExec() {

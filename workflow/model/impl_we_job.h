@@ -167,6 +167,23 @@ class WEJobImpl final : public WEJob {
   /* Destroys the execution (getExec makes a new one); a JOB node does this
   ** before it runs the job it loaded. */
   void dropExec();
+  /* Remembers the job as a load has just made it (its inputs, repository
+  ** variables and named objects), for resetToLoaded. false, nothing kept,
+  ** when the document also gave execution state (a snapshot), which only a
+  ** new load gives back. */
+  bool keepLoaded();
+  /* Makes the job again as keepLoaded saw it, for a host that runs the
+  ** same document again: the sub-jobs released, the execution made anew
+  ** (the old one shut down, its exec nodes reset and kept as the nodes'
+  ** spares, so that the next runs take them instead of making new ones),
+  ** the nodes' required exec-node counts as loaded, the kept inputs,
+  ** repository variables and named objects, a work-table manager of a new
+  ** key. false, the job untouched, while a run or a change holds it or
+  ** when nothing was kept. */
+  bool resetToLoaded();
+  /* The kept document the job was built from (the engine's number for it,
+  ** 0 for none), for the engine that keeps it for the next load. */
+  uint64_t loadedFrom = 0;
   /* The execution, made on the first call (getExec answers its interface);
   ** null with ctx's message. */
   WEExecImpl* getExecImpl(WECallCtx* ctx);
@@ -285,6 +302,10 @@ class WEJobImpl final : public WEJob {
   void rebuildComponents();
   multi_container<VqbString, VqbString> inputs_;
   VqWorkTableManager* workTables_ = nullptr;
+  /* What keepLoaded saw. */
+  bool loadedKept_ = false;
+  multi_container<VqbString, VqbString> loadedInputs_, loadedRepository_;
+  std::map<std::string, void*> loadedObjects_;
   std::map<std::string, WELineageHandler> lineageHandlers_;
 };
 

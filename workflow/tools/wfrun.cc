@@ -23,6 +23,10 @@
 **   outputs after run  the job variables; table rows through
 **                      WEExec::openWorkTableCursor
 **   _DESCRIPTION       the first value of the job property "description"
+**   release            the job goes back to the engine, which keeps it made
+**                      again as loaded (WEEngineImpl::keepForReuse): the next
+**                      load of the unchanged file takes it, its exec nodes
+**                      and the threads of its runs, instead of making them
 ** Tested by vqwfproc_test.cc.
 */
 #include "wfrun.h"
@@ -44,6 +48,7 @@
 #include "flowbase.h"
 #include "flowrun.h"
 #include "impl_we_job.h"
+#include "we_engine.h"
 #include "job_log.h"
 #include "jobproc.h"
 #include "jobproc_ops.h"
@@ -448,13 +453,8 @@ bool wfrun_load(const std::string& path, std::string* error) {
   g_wf.job = job;
   g_wf.path = path;
   g_wf.ran = false;
-  VqbString given;
-  WECallCtx ctx;
-  if (job->getInput(&ctx, "WTMGR_KEY", given) && given.isEmpty()) {
-    WEExec* exec = job->getExec(&ctx);
-    remember_store(static_cast<WEJobImpl*>(job)->getWorkTableManagerNoLock());
-    remember_store(exec != nullptr ? exec->getWorkTableManager() : nullptr);
-  }
+  /* the stores of keys that the job and its execution make are theirs,
+  ** removed with them; the runner removes the store of its own key */
   return true;
 }
 
@@ -468,7 +468,8 @@ bool wfrun_release() {
   if (g_wf.job == nullptr) return true;
   if (running()) return false;
   release_tables();
-  g_wf.job->release();
+  /* kept, made again as loaded, for the next load of the same file */
+  static_cast<WEEngineImpl*>(g_wf.engine)->keepForReuse(g_wf.job);
   g_wf.job = nullptr;
   remove_stores();
   g_wf.variables.clear();
