@@ -157,23 +157,12 @@ bool WEExecNodeImpl::init(WECallCtx* ctx, WEJobNodeImpl* node, unsigned instance
 }
 
 WEExecNodeImpl::~WEExecNodeImpl() {
-  if (exec_ != nullptr) exec_->forgetChanged(this); /* a change not yet taken names it no more */
-  VqWorkTableManager* manager = getWorkTableManager();
-  inputs.clear();
-  inputSources.clear();
-  if (manager != nullptr)
-    for (const VqbString& table : generatedTables) manager->removeTable(table.c_str());
-  generatedTables.clear();
-  if (!keepsWorkTables()) eraseTableVariables();
-  variables_.clear();
-  if (plugin != nullptr) plugin->release();
-  plugin = nullptr;
+  dropHeld();
   delete mutex;
-  delete draft_;
 }
 
-void WEExecNodeImpl::retire() {
-  if (exec_ != nullptr) exec_->forgetChanged(this);
+void WEExecNodeImpl::dropHeld() {
+  if (exec_ != nullptr) exec_->forgetChanged(this); /* a change not yet taken names it no more */
   VqWorkTableManager* manager = getWorkTableManager();
   inputs.clear();
   inputSources.clear();
@@ -190,6 +179,10 @@ void WEExecNodeImpl::retire() {
   plugin = nullptr;
   delete draft_;
   draft_ = nullptr;
+}
+
+void WEExecNodeImpl::retire() {
+  dropHeld();
   /* as the constructor leaves it */
   childSlot = -1;
   stateCallback = nullptr;

@@ -343,6 +343,9 @@ class WEExecNodeImpl final : public WEExecNode {
   void onCallbackAnswer(bool answer);
   /* Empties inputs, input sources and the generated work tables. */
   void clearRunData();
+  /* What the destructor and retire drop: the run's work tables by the
+  ** rule, the variables, inputs and status values, the plug-in object. */
+  void dropHeld();
 
   /* Erases the work tables of table variables unless the run keeps them. */
   void eraseTableVariables();
