@@ -203,6 +203,7 @@ void WEExecNodeImpl::retire() {
   startMilliseconds = startMicroseconds = 0;
   startTime = WERunTime();
   endToTell_ = false;
+  endState_ = 0;
   endText_ = VqbString();
   jobNode_ = nullptr;
   instance_ = 0;
