@@ -18,6 +18,8 @@
 #include <ctype.h>
 #include <stdlib.h>
 
+#include <mutex>
+
 #include "cfgfile.h"
 #include "mon_repos_dac.h"
 #include "mon_repos_sqlite.h"
@@ -260,10 +262,22 @@ VqbDatavar MrCacheCursor::getValue(int index) {
 ** The operating-system user
 */
 
+/* The name is looked up once per effective user of the process (a
+** lookup reads the password database), not once per saved object; a
+** lookup that finds no name is made again the next time. */
 VqbString getOsUserName() {
-  char name[256];
-  np_user_name(name, sizeof name);
-  return VqbString(name);
+  static std::mutex lock;
+  static unsigned knownUser = 0;
+  static VqbString knownName;
+  unsigned user = np_user_uid();
+  std::lock_guard<std::mutex> hold(lock);
+  if (knownName.isNull() || user != knownUser) {
+    char name[256];
+    if (np_user_name(name, sizeof name) != 0) return VqbString("");
+    knownUser = user;
+    knownName = name;
+  }
+  return knownName;
 }
 
 /* ======================================================================

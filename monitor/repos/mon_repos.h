@@ -557,7 +557,8 @@ class MrCacheCursor final : public DmonCursor {
 };
 
 /* The name of the operating-system user of the process (effective user),
-** the same on every call. */
+** the same on every call: looked up once per effective user, the empty
+** text while no name is found. */
 VqbString getOsUserName();
 
 /* Splits a rule's group-by text at commas, each piece trimmed of blanks;

@@ -241,7 +241,10 @@ bool WEExecImpl::runLoop() {
                contexts.front()->node->jobNode() == job->rootNode();
   beginRunValues(fresh);
   if (fresh) {
-    /* a fresh run: the job variables from their definitions (the run holds the change guard) */
+    /* a fresh run: the job variables from their definitions (the run holds
+    ** the change guard). An initialisation that goes on leaves a note in
+    ** its call context (a variable the host kept none of); only one that
+    ** fails becomes the run's error. */
     int count = 0;
     job->getVariableDefinitionCount(nullptr, &count);
     for (int i = 0; ok && i < count; i++) {
@@ -249,7 +252,9 @@ bool WEExecImpl::runLoop() {
       if (definition == nullptr) continue;
       VqbString name;
       definition->getName(name);
-      ok = initJobVariableNoGuard(&error, name.c_str());
+      WECallCtx init;
+      ok = initJobVariableNoGuard(&init, name.c_str());
+      if (!ok) error = init;
     }
   }
   if (ok && nothingLeft) {

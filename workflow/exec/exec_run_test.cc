@@ -1,7 +1,8 @@
 /* Runs of real jobs on an engine with the test node plug-in: forks and
 ** fork loops, the dispatch pass with its error behaviours, moves, single
-** steps, event sinks, terminate and the run loop's settings. Each run is
-** waited for (bounded) through its completion callback. */
+** steps, event sinks, terminate, the run loop's settings and the error
+** text a run carries. Each run is waited for (bounded) through its
+** completion callback. */
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,16 +67,18 @@ class Done final : public WEExecCompleteCB {
   std::condition_variable woken_;
 };
 
-/* The execution's states in order. */
+/* The execution's states in order, with the error text of each. */
 class States final : public WEExecStateCB {
  public:
-  bool onStateChange(unsigned state, const VqbString&) override {
+  bool onStateChange(unsigned state, const VqbString& error) override {
     std::lock_guard<std::mutex> hold(lock);
     seen.push_back(state);
+    texts.push_back(error.str());
     return true;
   }
   std::mutex lock;
   std::vector<unsigned> seen;
+  std::vector<std::string> texts;
 };
 
 /* Counts the events the host receives. */
@@ -760,6 +763,54 @@ TEST_F(Run, EveryRunStartsFromTheJobVariablesInitialValues) {
     ASSERT_EQ(runToEnd(), 3u) << lastMessage;
     ASSERT_TRUE(exec->getJobVariable(&ctx, "COUNT", &value, &type));
     EXPECT_EQ(value.str(), c.second);
+  }
+}
+
+TEST_F(Run, ARunCarriesTheErrorTextOfWhatFailedItAndNoOther) {
+  /* The host keeps the values it gives (option 4) and gives NAME; the job
+  ** sets GREETING itself. That GREETING was not given is no failure of the
+  ** run: a completed run carries no error text, and a run whose default
+  ** value of GREETING fails carries that failure's text. */
+  struct Case {
+    const char* greetingDefault; /* null: the definition has none */
+    unsigned state;
+    std::vector<std::string> texts; /* of RUNNING, ENDING and the end */
+  };
+  const std::string macro = message(1619, "NO_SUCH_MACRO");
+  const Case cases[] = {
+      {nullptr, 3u, {"", "", ""}},
+      {"%%NO_SUCH_MACRO%%", 4u, {"", macro, macro}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.greetingDefault != nullptr ? c.greetingDefault : "(no default)");
+    if (job != nullptr) job->release();
+    job = engine->newJob(&ctx);
+    exec = job->getExecImpl(&ctx);
+    for (const char* name : {"NAME", "GREETING"})
+      ASSERT_NE(job->createVariableDefinition(&ctx, name), nullptr) << ctx.message.c_str();
+    if (c.greetingDefault != nullptr)
+      job->createDefaultValue(&ctx, "GREETING")->setValue(&ctx, c.greetingDefault, 0, 0);
+    node("JOBVARIABLE", "greet", {{"NAME", "GREETING"}, {"OPERATION", "ASSIGN"}, {"PARAMETER", "hello"}});
+    ASSERT_TRUE(exec->setOptions(&ctx, 4)) << ctx.message.c_str();
+    ASSERT_TRUE(exec->setJobVariable(&ctx, "NAME", "world", 0)) << ctx.message.c_str();
+    States states;
+    exec->setStateCallback(&ctx, &states);
+    newLogLines();
+    Done done;
+    ASSERT_EQ(runToEnd(&done), c.state) << done.message;
+    EXPECT_EQ(done.message, c.state == 3u ? "" : c.texts.back());
+    EXPECT_EQ(states.texts, c.texts);
+    std::string log = newLogLines();
+    std::string last = std::string("[ROOT]Setting Execution State: ") + (c.state == 3u ? "COMPLETED" : "ERROR") +
+                       ", Error message:(" + c.texts.back() + ")";
+    EXPECT_NE(log.find(last), std::string::npos) << log;
+    EXPECT_EQ(log.find("Job variable GREETING not found"), std::string::npos) << log;
+    if (c.state == 3u) {
+      VqbString value;
+      ASSERT_TRUE(exec->getJobVariable(&ctx, "GREETING", &value, nullptr)) << ctx.message.c_str();
+      EXPECT_EQ(value.str(), "hello");
+    }
+    exec->setStateCallback(&ctx, nullptr);
   }
 }
 

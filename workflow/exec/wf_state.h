@@ -22,8 +22,14 @@
 ** off anywhere); only a crash of the system may lose the last ones, never
 ** half of one. The log is written back into the database (with the two
 ** syncs that costs) mostly by a thread of the state's own, beside the
-** writes, once a run has committed a few hundred transactions. Tested by
-** wf_state_test.cc.
+** writes, once a run has committed a few hundred transactions.
+**
+** The state is written in files by concept: the file as a whole
+** (wf_state.cc), its schema and statements (wf_state_schema.cc, with
+** wf_state_schema.h shared by these files alone), the records of its
+** tables (wf_state_records.cc), the locked forms and batches
+** (wf_state_batch.cc) and the log's write-back (wf_state_writeback.cc).
+** Tested by wf_state_test.cc.
 */
 #ifndef WORKFLOW_EXEC_WF_STATE_H
 #define WORKFLOW_EXEC_WF_STATE_H
@@ -47,6 +53,11 @@ class VqWorkTableManager;
 struct WorkFlowStateWrite;
 class WfsLogWriteBack;
 struct WfsBinder;
+
+/* Stops a state's write-back thread and deletes it (wf_state_writeback.cc). */
+struct WfsLogWriteBackEnd {
+  void operator()(WfsLogWriteBack* writeBack) const;
+};
 
 /* The number of prepared statements of a state. */
 #define WFS_STATEMENT_COUNT 20
@@ -311,7 +322,7 @@ class WorkFlowState {
   void committed();
   /* Stops the write-back (before the database closes). */
   void stopWriteBack();
-  std::unique_ptr<WfsLogWriteBack> writeBack;
+  std::unique_ptr<WfsLogWriteBack, WfsLogWriteBackEnd> writeBack;
   /* The statements of the reads, prepared once by their text: a statement
   ** in use when its text is asked for again is prepared anew for the time
   ** of the use (a read inside a read). */
