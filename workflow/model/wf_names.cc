@@ -32,9 +32,20 @@ size_t WENames::count() const {
 }
 
 uint64_t WENames::hashOf(const char* text, size_t length) {
-  uint64_t h = 1469598103934665603ull;
-  for (size_t i = 0; i < length; i++) h = (h ^ (unsigned char)text[i]) * 1099511628211ull;
-  return h ^ (h >> 31);
+  /* eight bytes a step: a run looks up every input name its plug-in asks
+  ** for, and a byte a step was the cost of the look-up */
+  uint64_t h = 0x9e3779b97f4a7c15ull ^ length;
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t word;
+    memcpy(&word, text + i, 8);
+    h = (h ^ word) * 0xff51afd7ed558ccdull;
+    h ^= h >> 32;
+  }
+  uint64_t tail = 0;
+  if (i < length) memcpy(&tail, text + i, length - i);
+  h = (h ^ tail) * 0xc4ceb9fe1a85ec53ull;
+  return h ^ (h >> 29);
 }
 
 const WENames::Spelling* WENames::probe(const Table* table, uint64_t hash, const char* text, size_t length) {
