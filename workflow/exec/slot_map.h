@@ -9,7 +9,7 @@
 ** The first Fixed slots (the reserved names, WE_SLOT_*) keep their values
 ** in a fixed array, found without a search; the others are searched among
 ** the entries, through an index once a map holds many. Callers hold the
-** exec node's mutex. Tested by we_execnode_test.cc and wf_names_test.cc.
+** exec node's mutex. Tested by we_execnode_test.cc and ../model/wf_names_test.cc.
 */
 #ifndef WORKFLOW_EXEC_SLOT_MAP_H
 #define WORKFLOW_EXEC_SLOT_MAP_H
