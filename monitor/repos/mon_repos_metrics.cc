@@ -6,9 +6,9 @@
 ** two historic writers fill while a task runs, through the bulk inserter of
 ** mon_repos_bulk.cc).
 **
-** A custom metric still used by a rule or a table write is kept unless the
-** delete is forced. The historic tables of a grouping go with its
-** execution: their maps, their indexes and the tables themselves.
+** A custom metric still used by a rule or by a table (JTBLME) is kept
+** unless the delete is forced. The historic tables of a grouping go with
+** its execution: their maps, their indexes and the tables themselves.
 **
 ** Statements. Every statement is built by MrSqlText (mon_repos_sql.h);
 ** the TYPE column of the maps is always a quoted identifier. The column
