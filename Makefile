@@ -24,6 +24,12 @@ TSAN_JNI_TESTS = javabridge_vqjni_env_test javabridge_vqjni_jni_test
 TSAN_FILTER = *Clone*:*Parallel*:*Concurrent*:*Threads*
 FUZZ_SECONDS ?= 20
 BENCH_SUMMARY ?= $(abspath $(BUILD))/bench-summary.tsv
+BENCH_FAILED ?= $(abspath $(BUILD))/bench-failed.txt
+# The benchmark programs whose self-checks make bench-check (and so CI)
+# runs: the stored digests of document reads, chops and phonetic keys, the
+# numbering's answers, the XML DOM's walks against libxml2's, and
+# vqsteprun's outputs against the command-line tools'.
+BENCH_CHECKS = bench_xml bench_chop bench_rezizuz bench_fsa_numbering bench_domxml bench_steps_csv
 # ON makes compiler warnings errors (VQ_WERROR); make test, which CI runs,
 # turns it on for the GCC trees it builds (tests, thread tests, benchmarks).
 WERROR     ?= OFF
@@ -50,11 +56,11 @@ TEST_PACKAGES = locales-all wamerican curl openssl python3-requests postgresql
 BENCH_PACKAGES = libpq-dev python3-jellyfish python3-nameparser wamerican zlib1g-dev libcld2-dev wrk \
                  manpages manpages-de manpages-fr manpages-es manpages-it manpages-nl \
                  marisa libcmph-dev libmarisa-dev libfst-dev codespell hunspell-en-us libhunspell-dev libre2-dev hunspell \
-                 libtbb-dev python3-pandas sqlite3 libmuparser-dev libxml2-dev
+                 libtbb-dev python3-pandas sqlite3 libmuparser-dev libxml2-dev lighttpd
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test deps build bench bench-build fuzz tsan clean
+.PHONY: run test deps build bench bench-build bench-check fuzz tsan clean
 
 deps:
 	@missing=""; for p in $(PACKAGES) $(TEST_PACKAGES) $(EXTRA_PACKAGES); do \
@@ -100,9 +106,10 @@ test: deps
 	$(MAKE) --no-print-directory tsan WERROR=ON
 	@# The clang fuzz build keeps warnings as warnings: its set is clang's own.
 	$(MAKE) --no-print-directory fuzz
-	@# The benchmark tree is built (not run), as make bench builds it, so that
-	@# a benchmark that no longer builds fails here.
+	@# The benchmark tree is built, as make bench builds it, so that a
+	@# benchmark that no longer builds fails here, and its self-checks run.
 	$(MAKE) --no-print-directory bench-build WERROR=ON
+	$(MAKE) --no-print-directory bench-check
 
 # The thread tests under ThreadSanitizer, in a build of their own; any
 # report fails.
@@ -143,21 +150,44 @@ bench-build:
 	  -DVQ_WERROR=$(WERROR)
 	ninja -C $(BUILD)
 
+# Every benchmark runs, whatever an earlier one did; the summary is printed,
+# and then the programs and scripts that failed are named and make bench
+# fails. (A failure in the middle of the loop once went unnoticed: only the
+# last program's status counted.)
 bench: bench-build
-	@rm -f $(BENCH_SUMMARY)
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) \
-	  VQ_MSGCAT_DIR=$(CURDIR)/platform/msgcat $$b; done
-	PATH="$(abspath $(BUILD))/engine:$$PATH" VQ_MSGCAT_DIR=$(CURDIR)/platform/msgcat \
+	@rm -f $(BENCH_SUMMARY) $(BENCH_FAILED)
+	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] || continue; \
+	  VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) VQ_MSGCAT_DIR=$(CURDIR)/platform/msgcat $$b || \
+	    echo "$$(basename $$b) (exit status $$?)" >> $(BENCH_FAILED); done
+	@PATH="$(abspath $(BUILD))/engine:$$PATH" VQ_MSGCAT_DIR=$(CURDIR)/platform/msgcat \
 	  VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) \
-	  /usr/bin/python3 bench/parse_nameparser.py $(BUILD)/engine/libtamsl98.so $(BUILD)/samples/kb
-	VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) bench/soap_load.sh $(BUILD)
-	VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) bench/rest_load.sh $(BUILD)
-	VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) bench/rtsvc_load.sh $(BUILD)
-	VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) bench/get_load.sh $(BUILD)
-	VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) bench/bench_wf_jobs.sh $(BUILD)
+	  /usr/bin/python3 bench/parse_nameparser.py $(BUILD)/engine/libtamsl98.so $(BUILD)/samples/kb || \
+	  echo "bench/parse_nameparser.py (exit status $$?)" >> $(BENCH_FAILED)
+	@for s in soap_load rest_load rtsvc_load get_load bench_wf_jobs; do \
+	  VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) bench/$$s.sh $(BUILD) || \
+	    echo "bench/$$s.sh (exit status $$?)" >> $(BENCH_FAILED); done
 	@echo; echo "Summary (rates per second; ratio = engine / peer)"
-	@( printf 'operation\tengine\tpeer\tpeer rate\tratio\tgoal\n'; cat $(BENCH_SUMMARY) ) | \
+	@( printf 'operation\tengine\tpeer\tpeer rate\tratio\tgoal\n'; cat $(BENCH_SUMMARY) 2>/dev/null ) | \
 	  awk -F '\t' '{ printf "%-44s %12s  %-28s %12s  %7s  %6s\n", $$1, $$2, $$3, $$4, $$5, $$6 }'
+	@if [ -s $(BENCH_FAILED) ]; then echo; echo "These benchmarks failed:"; cat $(BENCH_FAILED); exit 1; fi
+
+# The benchmarks' self-checks alone, in a minute or so: each program of
+# BENCH_CHECKS, with VQ_BENCH_CHECK set, compares what it measures with the
+# stored digests (testdata/) or its outputs with its peers' (on small
+# inputs) and ends before timing; so does the name-parse comparison. CI
+# (make test) runs it after building the benchmark tree, so that a digest
+# left stale or an output that no longer agrees fails CI, not a later make
+# bench. The log of a check that fails is printed.
+bench-check:
+	@mkdir -p $(BUILD)/bench-check
+	@for b in $(BENCH_CHECKS); do \
+	  log=$(BUILD)/bench-check/$$b.log; \
+	  if VQ_BENCH_CHECK=1 VQ_BENCH_CSV_ROWS=20000 VQ_MSGCAT_DIR=$(CURDIR)/platform/msgcat \
+	       $(BUILD)/bench/$$b > $$log 2>&1; then \
+	    echo "self-checks of $$b: agree"; \
+	  else echo "self-checks of $$b FAILED:"; tail -n 40 $$log; exit 1; fi; done
+	@PATH="$(abspath $(BUILD))/engine:$$PATH" VQ_MSGCAT_DIR=$(CURDIR)/platform/msgcat VQ_BENCH_CHECK=1 \
+	  /usr/bin/python3 bench/parse_nameparser.py $(BUILD)/engine/libtamsl98.so $(BUILD)/samples/kb
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD)

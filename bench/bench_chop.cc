@@ -83,7 +83,7 @@ uint64_t fnv1a(const std::string& text, uint64_t hash = 0xcbf29ce484222325ull) {
 // values that agree (blocks that differ count none), -1 without the file.
 long outputs_agree(vq_session* h, int32_t chopper, const std::vector<const std::string*>& values,
                    std::vector<char*>& out) {
-  auto path = std::filesystem::path(__FILE__).parent_path().parent_path() / "testdata" / "chop" /
+  auto path = vqbench::source_dir() / "testdata" / "chop" /
               "enusa_words_chops.txt";
   std::ifstream in(path);
   if (!in) return -1;
@@ -149,6 +149,7 @@ int main(int argc, char** argv) {
   }
   printf("chop outputs: %ld of %zu values as stored\n", agree, all.size());
   if ((size_t)agree != all.size()) return 1;
+  if (vqbench::check_only()) return 0;
   size_t sink = 0;
   for (const auto* values : {&short_values, &long_values}) {
     auto engine = [&] {

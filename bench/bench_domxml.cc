@@ -328,5 +328,7 @@ void summary() {
 int main(int argc, char** argv) {
   xmlInitParser();
   if (!prepare()) return 1;
+  /* The walks and written texts compared: a check alone stops here. */
+  if (vqbench::check_only()) return 0;
   return vqbench::run_with_summary(argc, argv, summary, "bench_domxml");
 }

@@ -192,7 +192,7 @@ vq_session* handle() {
   if (h) return h;
   vq_session* edit = vqbench::edit_handle("vq_bench_extract");
   fs::path kb = vqbench::temp_dir("vq_bench_extract") / "kb";
-  fs::path data = fs::path(__FILE__).parent_path().parent_path() / "testdata" / "extract";
+  fs::path data = vqbench::source_dir() / "testdata" / "extract";
   install_file(edit, data / "ex_chop.xml", kb / "chopinfo" / "ex_chop.mrl");
   install_file(edit, data / "ex_titles.sch.xml", kb / "scheme" / "ex_titles.sch.mrl");
   install_file(edit, data / "ex_cities.sch.xml", kb / "scheme" / "ex_cities.sch.mrl");

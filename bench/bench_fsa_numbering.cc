@@ -351,30 +351,36 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   vqpm_speller_subsystem_init();
   bool agree = answers_agree();
-  RateReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  print_ratio(reporter, "word to number, TR_L143", "k/s", 1e3, "BM_WordToNumberTrL143", "BM_MarisaLookup",
-              "marisa lookup");
-  print_ratio(reporter, "word to number, TR_D143", "k/s", 1e3, "BM_WordToNumberTrD143", "BM_MarisaLookup",
-              "marisa lookup");
-  print_ratio(reporter, "number to word, TR_L143", "k/s", 1e3, "BM_NumberToWordTrL143", "BM_MarisaReverseLookup",
-              "marisa reverse_lookup");
-  print_ratio(reporter, "build: dictionary, TR_L143, TR_D143", "k/s", 1e3, "BM_BuildNumbering", "BM_BuildMarisa",
-              "marisa build");
-  print_ratio(reporter, "mk_incmin_fso, sorted words", "k/s", 1e3, "BM_IncrementalSorted", "BM_ChunkedSorted",
-              "mk_dicnum_atl13");
-  print_ratio(reporter, "mk_incmin_fso, sorted words", "k/s", 1e3, "BM_IncrementalSorted", "BM_OpenFstTrieMinimize",
-              "OpenFst trie + Minimize");
-  print_ratio(reporter, "alp_dic_d143 getNum", "k/s", 1e3, "BM_DicGetNum", "BM_UnorderedMapFind",
-              "std::unordered_map find");
-  print_ratio(reporter, "alp_dic_d143 findNum", "k/s", 1e3, "BM_DicFindNum", "BM_UnorderedMapFind",
-              "std::unordered_map find");
-  print_ratio(reporter, "alp_dic_d143 findNum, pool set", "k/s", 1e3, "BM_DicFindNumPoolSet", "BM_UnorderedMapFind",
-              "std::unordered_map find");
+  /* A check alone (VQ_BENCH_CHECK) times nothing, but frees all as a run
+  ** does. */
+  if (!vqbench::check_only()) {
+    RateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    print_ratio(reporter, "word to number, TR_L143", "k/s", 1e3, "BM_WordToNumberTrL143", "BM_MarisaLookup",
+                "marisa lookup");
+    print_ratio(reporter, "word to number, TR_D143", "k/s", 1e3, "BM_WordToNumberTrD143", "BM_MarisaLookup",
+                "marisa lookup");
+    print_ratio(reporter, "number to word, TR_L143", "k/s", 1e3, "BM_NumberToWordTrL143", "BM_MarisaReverseLookup",
+                "marisa reverse_lookup");
+    print_ratio(reporter, "build: dictionary, TR_L143, TR_D143", "k/s", 1e3, "BM_BuildNumbering", "BM_BuildMarisa",
+                "marisa build");
+    print_ratio(reporter, "mk_incmin_fso, sorted words", "k/s", 1e3, "BM_IncrementalSorted", "BM_ChunkedSorted",
+                "mk_dicnum_atl13");
+    print_ratio(reporter, "mk_incmin_fso, sorted words", "k/s", 1e3, "BM_IncrementalSorted", "BM_OpenFstTrieMinimize",
+                "OpenFst trie + Minimize");
+    print_ratio(reporter, "alp_dic_d143 getNum", "k/s", 1e3, "BM_DicGetNum", "BM_UnorderedMapFind",
+                "std::unordered_map find");
+    print_ratio(reporter, "alp_dic_d143 findNum", "k/s", 1e3, "BM_DicFindNum", "BM_UnorderedMapFind",
+                "std::unordered_map find");
+    print_ratio(reporter, "alp_dic_d143 findNum, pool set", "k/s", 1e3, "BM_DicFindNumPoolSet", "BM_UnorderedMapFind",
+                "std::unordered_map find");
+  }
   printf("answers: %s over %zu words\n", agree ? "every number and word agree" : "-- THE ANSWERS DIFFER",
          words().size());
+  // The dictionary alphabet holds the only reference to the numbering
+  // transducer: its release frees it, and the direct form goes alone.
   dictionary_alphabet()->ops.release(dictionary_alphabet(), 0);
-  free_numbering(numbering());
+  free_tr_d143(numbering().d);
   vqpm_speller_subsystem_free();
-  return 0;
+  return agree ? 0 : 1;
 }

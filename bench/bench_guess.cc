@@ -139,7 +139,7 @@ vq_session* test_kb(uint32_t* index) {
     *index = guess;
     return e;
   }
-  fs::path source = fs::path(__FILE__).parent_path().parent_path() / "testdata" / "guess";
+  fs::path source = vqbench::source_dir() / "testdata" / "guess";
   vq_session* plain = vqbench::edit_handle("vq_bench_guess_kb");
   fs::path root = vqbench::temp_dir("vq_bench_guess_kb") / "kb";
   const char* const files[][2] = {

@@ -6,6 +6,9 @@
 //    computes the rule, dimension and dashboard scores per interval with
 //    GROUP BY, every value bound. Before timing, both are checked to give
 //    the same scores (within 1e-9);
+//  - the same scores of a dashboard fed by one execution of one task of
+//    2 000 and of 16 000 rules, against the same query: the summary shows
+//    how the time grows from the one to the other (linear: x8);
 //  - 100 000 row-log rows of three pieces each read through the row-log
 //    cursor (every field read), against the raw row-log query on
 //    sqlite3_step with the pieces of each row joined here.
@@ -15,6 +18,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 
@@ -61,13 +65,13 @@ const char k_peer_rowlog[] =
 
 using Key = std::tuple<int, int, int, int>; /* type, interval, first id, second id */
 
-struct Fixture {
+/* A new repository file with its session and view, seeded by the peer. */
+struct Repository {
   std::string dir, path;
   DmonSession* session = nullptr;
   DmonView* view = nullptr;
-  long long results = 0; /* rule results the scores read */
-  Fixture() {
-    dir = vqbench::monitor_bench_dir("monview");
+  explicit Repository(const char* tag) {
+    dir = vqbench::monitor_bench_dir(tag);
     path = dir + "/bench.vqrepo";
     session = createDmonSession();
     if (!session->createSqliteFile(VqbString(path.c_str()), VqbString(""))) {
@@ -75,6 +79,18 @@ struct Fixture {
       exit(1);
     }
     DmonViewImpl::clock = [] { return k_now; };
+    view = session->getView();
+  }
+  ~Repository() {
+    session->close();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+struct Fixture : Repository {
+  long long results = 0; /* rule results the scores read */
+  Fixture() : Repository("monview") {
     vqbench::SqlitePeer peer;
     peer.open(path);
     peer.run("BEGIN");
@@ -110,12 +126,6 @@ struct Fixture {
     results = sqlite3_column_int64(count, 0);
     sqlite3_finalize(count);
     peer.close();
-    view = session->getView();
-  }
-  ~Fixture() {
-    session->close();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 };
 
@@ -124,9 +134,38 @@ Fixture& fixture() {
   return f;
 }
 
+/* A repository of one task of rules rules, every one with a result in
+** one execution of the latest interval, in dimensions 1 to 5. */
+struct Wide : Repository {
+  explicit Wide(int rules) : Repository("monwide") {
+    vqbench::SqlitePeer peer;
+    peer.open(path);
+    peer.run("BEGIN");
+    std::string seed =
+        "DELETE FROM RGMEMB WHERE DIM_ID > 5; DELETE FROM DIMENS WHERE DIM_ID > 5;"
+        "INSERT INTO MJOB (JB_ID, JB_DESC, JB_CODE) VALUES (1, 'wide', 'wide');"
+        "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < " + std::to_string(rules) +
+        ") INSERT INTO RULE (RU_ID, RU_DESC, RU_TYPE) SELECT i, 'rule ' || i, 'ROW' FROM r;"
+        "INSERT INTO JBRUME (RU_ID, JB_ID, DIM_ID, THR_ID, WGHT) SELECT RU_ID, 1, RU_ID % 5 + 1, 1, 1 FROM RULE;"
+        "INSERT INTO EXEC (EX_ID, JB_ID, EX_DATE, GRP_ID, EX_NROWS) VALUES (1, 1, " + std::to_string(k_now - 0.5) +
+        ", 1, 1000);"
+        "INSERT INTO TRIG (EX_ID, RU_ID, TR_CNT) SELECT 1, RU_ID, RU_ID % 50 FROM RULE;";
+    peer.run(seed.c_str());
+    peer.run("COMMIT");
+    peer.close();
+  }
+};
+
+Wide& wide(int rules) {
+  static std::map<int, std::unique_ptr<Wide>> made;
+  std::unique_ptr<Wide>& one = made[rules];
+  if (one == nullptr) one = std::make_unique<Wide>(rules);
+  return *one;
+}
+
 /* The view's scores by level, interval and ids; false without a cursor. */
-bool view_scores(std::map<Key, double>* out) {
-  DmonCursor* cursor = fixture().view->listReportGroupData(1, -1, -1, -1, false);
+bool view_scores(std::map<Key, double>* out, DmonView* view = nullptr) {
+  DmonCursor* cursor = (view != nullptr ? view : fixture().view)->listReportGroupData(1, -1, -1, -1, false);
   if (cursor == nullptr) return false;
   while (cursor->next() == 1) {
     int type = cursor->getInt(0), interval = cursor->getInt(3);
@@ -155,13 +194,13 @@ bool peer_scores(sqlite3* db, std::map<Key, double>* out) {
   return sqlite3_finalize(select) == SQLITE_OK;
 }
 
-/* Both give the same scores, or the benchmark stops. */
-void check_scores() {
+/* Both give the same scores of a repository, or the benchmark stops. */
+void check_scores(const std::string& path, DmonSession* session, DmonView* view, size_t results) {
   std::map<Key, double> ours, theirs;
   sqlite3* db = nullptr;
-  sqlite3_open(fixture().path.c_str(), &db);
-  bool ok = view_scores(&ours) && peer_scores(db, &theirs);
-  if (!ok) fprintf(stderr, "scores: %s / %s\n", fixture().session->getLastError().c_str(), sqlite3_errmsg(db));
+  sqlite3_open(path.c_str(), &db);
+  bool ok = view_scores(&ours, view) && peer_scores(db, &theirs);
+  if (!ok) fprintf(stderr, "scores: %s / %s\n", session->getLastError().c_str(), sqlite3_errmsg(db));
   sqlite3_close(db);
   if (!ok) exit(1);
   size_t differ = ours.size() == theirs.size() ? 0 : 1;
@@ -169,9 +208,11 @@ void check_scores() {
     auto other = theirs.find(key);
     if (other == theirs.end() || fabs(other->second - score) > 1e-9) differ++;
   }
-  printf("scores compared: %zu rows (%zu rule results), %zu differ\n", ours.size(), (size_t)fixture().results, differ);
+  printf("scores compared: %zu rows (%zu rule results), %zu differ\n", ours.size(), results, differ);
   if (differ != 0 || ours.empty()) exit(1);
 }
+
+constexpr int k_few_rules = 2000, k_many_rules = 16000;
 
 void BM_ReportGroupData(benchmark::State& state) {
   for (auto _ : state) {
@@ -194,6 +235,31 @@ void BM_PeerScoresQuery(benchmark::State& state) {
   }
   sqlite3_close(db);
   state.SetItemsProcessed(state.iterations() * fixture().results);
+}
+
+void BM_ScoresOfOneTask(benchmark::State& state) {
+  Wide& w = wide((int)state.range(0));
+  for (auto _ : state) {
+    if (!view_scores(nullptr, w.view)) {
+      state.SkipWithError(w.session->getLastError().c_str());
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_PeerScoresOfOneTask(benchmark::State& state) {
+  Wide& w = wide((int)state.range(0));
+  sqlite3* db = nullptr;
+  sqlite3_open(w.path.c_str(), &db);
+  for (auto _ : state) {
+    if (!peer_scores(db, nullptr)) {
+      state.SkipWithError(sqlite3_errmsg(db));
+      break;
+    }
+  }
+  sqlite3_close(db);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void BM_RowLogCursor(benchmark::State& state) {
@@ -251,6 +317,8 @@ void BM_PeerRowLogJoined(benchmark::State& state) {
 
 BENCHMARK(BM_ReportGroupData)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeerScoresQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScoresOfOneTask)->Arg(k_few_rules)->Arg(k_many_rules)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerScoresOfOneTask)->Arg(k_few_rules)->Arg(k_many_rules)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowLogCursor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeerRowLogJoined)->Unit(benchmark::kMillisecond);
 
@@ -258,11 +326,24 @@ BENCHMARK(BM_PeerRowLogJoined)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  check_scores();
+  check_scores(fixture().path, fixture().session, fixture().view, (size_t)fixture().results);
+  for (int rules : {k_few_rules, k_many_rules}) check_scores(wide(rules).path, wide(rules).session, wide(rules).view, rules);
   RateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   print_ratio(reporter, "dashboard scores", "k res/s", 1e3, "BM_ReportGroupData", "BM_PeerScoresQuery",
               "one GROUP BY query");
+  const std::string few = "/" + std::to_string(k_few_rules), many = "/" + std::to_string(k_many_rules);
+  print_ratio(reporter, "scores, one task of 2 000 rules", "k res/s", 1e3, "BM_ScoresOfOneTask" + few,
+              "BM_PeerScoresOfOneTask" + few, "one GROUP BY query");
+  print_ratio(reporter, "scores, one task of 16 000 rules", "k res/s", 1e3, "BM_ScoresOfOneTask" + many,
+              "BM_PeerScoresOfOneTask" + many, "one GROUP BY query");
+  /* The time of a call grows by the ratio of the rates times that of the rules. */
+  auto growth = [&](const std::string& name) {
+    double a = reporter.rates[name + few], b = reporter.rates[name + many];
+    return b > 0 ? a / b * k_many_rules / k_few_rules : 0.0;
+  };
+  printf("%-34s %12.1fx %-8s %-32s %12.1fx          (linear: x%d)\n", "scores, 2 000 -> 16 000 rules", growth("BM_ScoresOfOneTask"),
+         "time", "one GROUP BY query", growth("BM_PeerScoresOfOneTask"), k_many_rules / k_few_rules);
   print_ratio(reporter, "row log, 3 pieces a row", "k rows/s", 1e3, "BM_RowLogCursor", "BM_PeerRowLogJoined",
               "raw query, pieces joined");
   return 0;

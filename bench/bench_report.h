@@ -9,13 +9,31 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 
+#include <string.h>
+
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 namespace vqbench {
+
+/* The root of the source tree (VQ_SOURCE_DIR, which the build gives every
+** benchmark), where the stored digests and fixtures the benchmarks check
+** against live. Not found from __FILE__: a compiler launcher may make that
+** relative to the build folder. */
+inline std::filesystem::path source_dir() { return VQ_SOURCE_DIR; }
+
+/* Whether this run only checks (VQ_BENCH_CHECK set and not "0", as make
+** bench-check and so CI run the benchmarks): a program makes its
+** self-checks (outputs against stored digests, against the peer's) and
+** ends, 0 when they hold, before anything is timed. */
+inline bool check_only() {
+  const char* v = getenv("VQ_BENCH_CHECK");
+  return v && *v && strcmp(v, "0") != 0;
+}
 
 // Items per second of one call of work over items items.
 template <class Work>

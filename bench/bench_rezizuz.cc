@@ -35,7 +35,7 @@ constexpr size_t kLongLetters = 1000;
 
 // The keys file beside the sources.
 std::string keys_file() {
-  return (std::filesystem::path(__FILE__).parent_path().parent_path() / "testdata" / "rezizuz" /
+  return (vqbench::source_dir() / "testdata" / "rezizuz" /
           "enusa_names_keys.tsv")
       .string();
 }
@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
            keys_file().c_str());
     if (in.empty() || differ || got.size() != in.size()) return 1;
   }
+  if (vqbench::check_only()) return 0;
   vqbench::Jellyfish jf;
   if (!jf.ready()) {
     fprintf(stderr, "bench_rezizuz: jellyfish's C functions (Debian python3-jellyfish) not found\n");

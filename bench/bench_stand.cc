@@ -31,9 +31,9 @@ namespace fs = std::filesystem;
     }                                                       \
   } while (0)
 
-// testdata/stand/ of the source tree, found from this file's place.
+// testdata/stand/ of the source tree.
 std::string data(const std::string& name) {
-  return (fs::path(__FILE__).parent_path().parent_path() / "testdata" / "stand" / name).string();
+  return (vqbench::source_dir() / "testdata" / "stand" / name).string();
 }
 
 void install(vq_session* h, const std::string& source, const std::string& target) {

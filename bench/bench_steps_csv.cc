@@ -12,12 +12,15 @@
 //     index); the same step against GNU `join` on input sorted ahead;
 //   - UNION of 2 x 1,000,000 rows against `cat`.
 // The sqlite3 databases are filled before the timed part (the import is
-// not timed). Every output is compared with its peer's: byte for byte
-// where the order is defined (sort, union), else as a multiset of lines
-// (join). Rates are input rows per second of the median of three paired
-// runs; the peak resident memory of each side is its process's maxrss.
+// not timed). Every output is compared with its peer's before anything is
+// timed: byte for byte where the order is defined (sort, union), else as a
+// multiset of lines (join). Rates are input rows per second of the median
+// of three paired runs; the peak resident memory of each side is its
+// process's maxrss; the join on sorted input runs at a quarter of its rows
+// and at all of them, so that the memory of both shows it flat.
 // VQ_BENCH_CSV_ROWS sets the sort's row count (the join and the union
-// take half of it a side); the files go to TMPDIR.
+// take half of it a side); the files go to TMPDIR. With VQ_BENCH_CHECK
+// (make bench-check) each comparison is made once and nothing is timed.
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -65,17 +68,28 @@ Timed run_shell(const std::string& line) {
   return t;
 }
 
-/* The median of three paired runs of ours and the peer's. */
-std::pair<Timed, Timed> paired(const std::string& ours, const std::string& peer) {
+void check(bool same, const char* what);
+
+/* Ours and the peer's run once each, their outputs compared (same, named
+** what), and then, unless the run only checks, the median of three
+** paired runs of each. */
+std::pair<Timed, Timed> paired(const std::string& ours, const std::string& peer, const std::function<bool()>& same,
+                               const char* what) {
   std::vector<Timed> a, b;
-  for (int i = 0; i < 3; i++) {
+  for (int i = 0; i < (vqbench::check_only() ? 1 : 4); i++) {
     a.push_back(run_shell(ours));
     b.push_back(run_shell(peer));
     if (!a.back().ok || !b.back().ok) {
       fprintf(stderr, "a run failed:\n  %s\n  %s\n", ours.c_str(), peer.c_str());
       exit(1);
     }
+    if (i == 0) {
+      check(same(), what);
+      /* The first runs only warm the files up and give the outputs. */
+      if (!vqbench::check_only()) a.clear(), b.clear();
+    }
   }
+  if (vqbench::check_only()) return {a[0], b[0]};
   auto median = [](std::vector<Timed> v) {
     std::sort(v.begin(), v.end(), [](const Timed& x, const Timed& y) { return x.seconds < y.seconds; });
     long peak = 0;
@@ -122,8 +136,10 @@ void check(bool same, const char* what) {
   if (!same) exit(1);
 }
 
-/* One summary row: input rows per second of both sides, their memory. */
+/* One summary row: input rows per second of both sides, their memory
+** (nothing when the run only checks). */
 void row(const char* operation, const char* peer, size_t rows, const std::pair<Timed, Timed>& t, double goal) {
+  if (vqbench::check_only()) return;
   vqbench::Comparison c;
   c.engine = (double)rows / t.first.seconds;
   c.peer = (double)rows / t.second.seconds;
@@ -158,13 +174,13 @@ int main() {
             dir + "/sort.txt t\"");
   printf("SORT %zu rows, two text keys (%.0f MB)\n", rows, file_size(dir + "/sort.txt") / 1e6);
   auto sortGnu = paired(run + dir + "/sort.json " + dir + "/sort.out",
-                        "sort -t, -k1,1 -k2,2 --parallel=1 -T " + dir + " -o " + dir + "/gnu.out " + dir + "/sort.txt");
-  check(same_body(dir + "/sort.out", dir + "/gnu.out"), "against GNU sort");
+                        "sort -t, -k1,1 -k2,2 --parallel=1 -T " + dir + " -o " + dir + "/gnu.out " + dir + "/sort.txt",
+                        [&] { return same_body(dir + "/sort.out", dir + "/gnu.out"); }, "against GNU sort");
   row("SORT 2M rows CSV to CSV (rows/s)", "GNU sort --parallel=1", rows, sortGnu, 1.0);
   auto sortSql = paired(run + dir + "/sort.json " + dir + "/sort.out",
                         "sqlite3 -csv " + dir + "/sort.db \"SELECT k1, k2, v FROM t ORDER BY k1, k2;\" > " + dir +
-                            "/sql.out");
-  check(same_body(dir + "/sort.out", dir + "/sql.out"), "against sqlite3");
+                            "/sql.out",
+                        [&] { return same_body(dir + "/sort.out", dir + "/sql.out"); }, "against sqlite3");
   row("SORT 2M rows CSV to CSV (rows/s)", "sqlite3 ORDER BY", rows, sortSql, 1.0);
   /* The in-memory sort against the same sort spilling seven or so runs
   ** (BASE/SORTBYTES 16 MiB): it must be at least as fast. */
@@ -172,8 +188,9 @@ int main() {
                                          " \"parameters\": {\"SORT_FIELDS\": [[\"k1\", true], [\"k2\", true]],"
                                          " \"BASE/SORTBYTES\": 16777216}, \"options\": {\"BASE/TEMP\": \"" +
                                              dir + "\"}}";
-  auto sortSpill = paired(run + dir + "/sort.json " + dir + "/sort.out", run + dir + "/sort16.json " + dir + "/spill.out");
-  check(run_shell("cmp -s " + dir + "/sort.out " + dir + "/spill.out").ok, "in memory and spilled");
+  auto sortSpill = paired(run + dir + "/sort.json " + dir + "/sort.out", run + dir + "/sort16.json " + dir + "/spill.out",
+                          [&] { return run_shell("cmp -s " + dir + "/sort.out " + dir + "/spill.out").ok; },
+                          "in memory and spilled");
   row("SORT 2M rows in memory (rows/s)", "the same spilling, 16 MiB", rows, sortSpill, 1.0);
   run_shell("rm -f " + dir + "/sort.* " + dir + "/sort16.json " + dir + "/spill.out " + dir + "/gnu.out " + dir +
             "/sql.out");
@@ -200,27 +217,42 @@ int main() {
   run_shell("cp " + db + " " + dir + "/joinx.db && sqlite3 " + dir + "/joinx.db \"CREATE INDEX bk ON b (k);\"");
   printf("JOIN %zu x %zu rows, unique keys, half of them matching\n", half, half);
   std::string step = run + dir + "/join.json " + dir + "/join.out";
-  auto joinPipe = paired(step, "sort -t, -k1,1 --parallel=1 -T " + dir + " " + dir + "/left.txt > " + dir +
-                                   "/l.s && sort -t, -k1,1 --parallel=1 -T " + dir + " " + dir + "/right.txt > " +
-                                   dir + "/r.s && join -t, " + dir + "/l.s " + dir + "/r.s > " + dir + "/pipe.out");
-  auto ours = lines_digest(dir + "/join.out", 1);
-  check(ours == lines_digest(dir + "/pipe.out"), "against sort | sort | join");
+  std::pair<size_t, uint64_t> ours;
+  auto joinPipe = paired(step,
+                         "sort -t, -k1,1 --parallel=1 -T " + dir + " " + dir + "/left.txt > " + dir +
+                             "/l.s && sort -t, -k1,1 --parallel=1 -T " + dir + " " + dir + "/right.txt > " + dir +
+                             "/r.s && join -t, " + dir + "/l.s " + dir + "/r.s > " + dir + "/pipe.out",
+                         [&] {
+                           ours = lines_digest(dir + "/join.out", 1);
+                           return ours == lines_digest(dir + "/pipe.out");
+                         },
+                         "against sort | sort | join");
   row("JOIN 1M x 1M CSV to CSV (rows/s)", "sort | sort | join", 2 * half, joinPipe, 1.0);
   const char* select = "\"SELECT a.k, a.a, b.b FROM a JOIN b ON a.k = b.k;\"";
-  auto joinSql = paired(step, "sqlite3 -csv " + db + " " + select + " > " + dir + "/sql.out");
-  check(ours == lines_digest(dir + "/sql.out"), "against sqlite3 (automatic index)");
+  auto joinSql = paired(step, "sqlite3 -csv " + db + " " + select + " > " + dir + "/sql.out",
+                        [&] { return ours == lines_digest(dir + "/sql.out"); }, "against sqlite3 (automatic index)");
   row("JOIN 1M x 1M CSV to CSV (rows/s)", "sqlite3 ON a.k = b.k", 2 * half, joinSql, 1.0);
-  auto joinIdx = paired(step, "sqlite3 -csv " + dir + "/joinx.db " + select + " > " + dir + "/sql.out");
-  check(ours == lines_digest(dir + "/sql.out"), "against sqlite3 (index on b.k)");
+  auto joinIdx = paired(step, "sqlite3 -csv " + dir + "/joinx.db " + select + " > " + dir + "/sql.out",
+                        [&] { return ours == lines_digest(dir + "/sql.out"); }, "against sqlite3 (index on b.k)");
   row("JOIN 1M x 1M CSV to CSV (rows/s)", "sqlite3 ON a.k = b.k, index", 2 * half, joinIdx, 1.0);
-  /* Input sorted ahead: GNU join's home ground. */
-  run_shell("(echo k,a:integer; cat " + dir + "/l.s) > " + dir + "/left.csv && (echo k,b:integer; cat " + dir +
-            "/r.s) > " + dir + "/right.csv");
-  auto joinSorted = paired(step, "join -t, " + dir + "/l.s " + dir + "/r.s > " + dir + "/pipe.out");
-  check(lines_digest(dir + "/join.out", 1) == lines_digest(dir + "/pipe.out"), "against GNU join on sorted input");
-  row("JOIN 1M x 1M sorted input (rows/s)", "GNU join, input sorted", 2 * half, joinSorted, 0.3);
+  /* Input sorted ahead, GNU join's home ground: the step finds both sides
+  ** in key order and merges them as they come. Two sizes, a quarter and
+  ** the whole, so that the peak memory of both sides shows that it does
+  ** not grow with the input. */
+  for (size_t part : {half / 4, half}) {
+    std::string n = std::to_string(part);
+    run_shell("(echo k,a:integer; head -n " + n + " " + dir + "/l.s) > " + dir + "/left.csv && (echo k,b:integer; head -n " +
+              n + " " + dir + "/r.s) > " + dir + "/right.csv && head -n " + n + " " + dir + "/l.s > " + dir +
+              "/l.p && head -n " + n + " " + dir + "/r.s > " + dir + "/r.p");
+    printf("JOIN %zu x %zu rows, input sorted ahead\n", part, part);
+    auto joinSorted = paired(step, "join -t, " + dir + "/l.p " + dir + "/r.p > " + dir + "/pipe.out",
+                             [&] { return lines_digest(dir + "/join.out", 1) == lines_digest(dir + "/pipe.out"); },
+                             "against GNU join on sorted input");
+    std::string what = part == half ? "JOIN 1M x 1M sorted input (rows/s)" : "JOIN 250K x 250K sorted input (rows/s)";
+    row(what.c_str(), "GNU join, input sorted", 2 * part, joinSorted, 0.5);
+  }
   run_shell("rm -f " + dir + "/left.* " + dir + "/right.* " + dir + "/join* " + dir + "/l.s " + dir + "/r.s " + dir +
-            "/pipe.out " + dir + "/sql.out");
+            "/l.p " + dir + "/r.p " + dir + "/pipe.out " + dir + "/sql.out");
 
   /* ---- UNION ---- */
   {
@@ -240,9 +272,9 @@ int main() {
                                         "[\"name\", \"name\", \"name\"], [\"amount\", \"amount\", \"amount\"]]}}";
   printf("UNION 2 x %zu rows\n", half);
   auto uni = paired(run + dir + "/union.json " + dir + "/union.out",
-                    "cat " + dir + "/ua.txt " + dir + "/ub.txt > " + dir + "/cat.out");
-  check(same_body(dir + "/union.out", dir + "/cat.out"), "against cat");
-  row("UNION 2 x 1M CSV to CSV (rows/s)", "cat", 2 * half, uni, 0.3);
+                    "cat " + dir + "/ua.txt " + dir + "/ub.txt > " + dir + "/cat.out",
+                    [&] { return same_body(dir + "/union.out", dir + "/cat.out"); }, "against cat");
+  row("UNION 2 x 1M CSV to CSV (rows/s)", "cat", 2 * half, uni, 0.5);
   run_shell("rm -rf " + dir);
   return 0;
 }

@@ -3,9 +3,10 @@
 // the same nodes and links kept as a vector of adjacency lists with the
 // same checks (a link is refused when it exists already; every node is
 // tested for a cycle through it). addSubnode checks that both ends lie in
-// one container's branch, a search over the branch, so its cost grows with
-// the chain: BM_AddSubnode times the links alone at 500, 1 000 and 2 000
-// nodes. Prints both rates, their ratio and the time per addSubnode.
+// one container's branch, which the components of the job's links answer
+// without a search, so its cost stays the same however long the chain:
+// BM_AddSubnode times the links alone at 500, 1 000 and 2 000 nodes.
+// Prints both rates, their ratio and the time per addSubnode.
 #include <benchmark/benchmark.h>
 
 #include <string>

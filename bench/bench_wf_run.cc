@@ -3,9 +3,9 @@
 // 1 000 branches of one node each. Baseline in the same run: the same
 // 1 000 plug-in objects made, given init and run and released by plain
 // calls; peer: a oneTBB flow graph of 1 000 continue_nodes in a chain, each
-// calling the run of one such object. Every dispatch pass walks every
-// context, so the fork loop's passes cost in proportion to the live
-// contexts (up to 1 000) where the chain's walk one.
+// calling the run of one such object. A dispatch pass visits only the
+// contexts that are due, so the fork loop's passes cost what changed, as
+// the chain's do.
 //
 // Events: 1 000 000 events posted with the default buffers (10 000 x 10)
 // and one sink lagging at id 0, so that all but the newest 110 000 go to

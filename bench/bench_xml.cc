@@ -27,7 +27,7 @@ namespace {
 // other documents (they are read through the knowledge base's search path).
 std::vector<std::string> locale_files() {
   std::vector<std::string> files;
-  auto dir = std::filesystem::path(__FILE__).parent_path().parent_path() / "samples" / "kb-src" /
+  auto dir = vqbench::source_dir() / "samples" / "kb-src" /
              "locale";
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(dir, ec))
@@ -83,7 +83,7 @@ void describe(const vq_xml* doc, std::string& out) {
 // The reader fixtures of testdata/xml (faults and well-formed documents).
 std::vector<std::string> fixture_files() {
   std::vector<std::string> files;
-  auto dir = std::filesystem::path(__FILE__).parent_path().parent_path() / "testdata" / "xml";
+  auto dir = vqbench::source_dir() / "testdata" / "xml";
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(dir, ec))
     if (e.path().extension() == ".xml") files.push_back(e.path().string());
@@ -118,7 +118,7 @@ bool reads_agree(vq_session* h, const std::vector<std::string>& locale) {
     fputs(got, stdout);
     return true;
   }
-  auto stored = std::filesystem::path(__FILE__).parent_path().parent_path() / "testdata" / "xml" /
+  auto stored = vqbench::source_dir() / "testdata" / "xml" /
                 "locale_reads.txt";
   std::ifstream in(stored);
   std::string line, want;
@@ -176,6 +176,7 @@ int main() {
     if (!agree) return 1;
   }
   printf("document read: every read agrees with the stored digests\n");
+  if (vqbench::check_only()) return 0;
   // The same documents, many times over, so that a round takes long enough.
   std::vector<std::string> reads;
   for (int i = 0; i < 200; i++) reads.insert(reads.end(), files.begin(), files.end());

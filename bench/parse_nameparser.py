@@ -221,6 +221,9 @@ def main():
     if not results_agree(engine, names):
         sys.exit(1)
     print(f"{len(names)} names: the engine's results agree with the stored digest")
+    # VQ_BENCH_CHECK (make bench-check, which CI runs): the check alone.
+    if os.environ.get("VQ_BENCH_CHECK", "0") not in ("", "0"):
+        return
     for name in names:
         rc, t = engine.parse(name)
         if rc == 101 or rc == 102:

@@ -21,7 +21,13 @@
 #
 #   bench/rest_load.sh <build directory>
 #
-# REST_LOAD_SECTIONS="3 4" runs only those of the five numbered sections.
+# Last, many connections: wrk with 256 kept-alive connections GETs
+# serverInfo from a server with the sample home's 16 threads and no limit
+# of connections an address, and the same JSON as a file from lighttpd, in
+# the same run (the two bodies compared first): requests per second, p99
+# latency and peak memory of both, the goal a p99 below 50 ms.
+#
+# REST_LOAD_SECTIONS="3 4" runs only those of the six numbered sections.
 set -u
 BUILD=$(cd "${1:-build}" && pwd)
 SECONDS_EACH=${REST_LOAD_SECONDS:-10}
@@ -243,5 +249,58 @@ curl -s --max-time 30 -o /dev/null -X POST -H "Content-Type: application/vnd.orv
   --data "{}" "http://127.0.0.1:$port$PREFIX/jobFlowDefns/$ID"
 pair "REST execution, 10-row upper service" "http://127.0.0.1:$port$PREFIX/jobFlowDefns/$ID" \
   "$WORK/exec_rest.lua" "http://127.0.0.1:$port/" "$WORK/exec_soap.lua" "ExecuteTolvernService over SOAP" 8
+stop_all
+fi
+
+# 6: 256 connections against a static-file server
+if section 6; then
+if ! command -v lighttpd > /dev/null; then
+  echo "rest_load: lighttpd is missing" >&2
+  exit 1
+fi
+port=$(free_port)
+make_home "$WORK/many" "$port" "ZMSERVER/THREADS/COUNT_MAX = 16" "ZMSERVER/SOAP/CONNS_PER_CLIENT = 0"
+start_server "$WORK/many"
+server_pid=${PIDS[-1]}
+mkdir -p "$WORK/static"
+curl -s --max-time 10 -o "$WORK/static/serverInfo.json" "http://127.0.0.1:$port$PREFIX/serverInfo"
+lport=$(free_port)
+cat > "$WORK/lighttpd.conf" << CONF
+server.document-root = "$WORK/static"
+server.bind = "127.0.0.1"
+server.port = $lport
+server.max-connections = 1024
+server.max-fds = 4096
+server.errorlog = "$WORK/lighttpd-error.log"
+mimetype.assign = (".json" => "application/json")
+CONF
+lighttpd -D -f "$WORK/lighttpd.conf" > "$WORK/lighttpd.txt" 2>&1 &
+PIDS+=($!)
+peer_pid=$!
+for _ in $(seq 100); do
+  curl -s --max-time 1 -o "$WORK/peer.json" "http://127.0.0.1:$lport/serverInfo.json" && break
+  sleep 0.1
+done
+if ! cmp -s "$WORK/static/serverInfo.json" "$WORK/peer.json" || [ ! -s "$WORK/peer.json" ]; then
+  echo "rest_load: lighttpd does not answer the same JSON as the server" >&2
+  exit 1
+fi
+echo 'wrk.method = "GET"' > "$WORK/get_info.lua"
+read -r rate p99 bad <<< "$(load_script "http://127.0.0.1:$port$PREFIX/serverInfo" "$WORK/get_info.lua" 256)"
+read -r prate pp99 pbad <<< "$(load_script "http://127.0.0.1:$lport/serverInfo.json" "$WORK/get_info.lua" 256)"
+peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
+mem=$(peak_kb "$server_pid")
+pmem=$(peak_kb "$peer_pid")
+ratio=$(awk -v a="$rate" -v b="$prate" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+met=$(awk -v p="$p99" 'BEGIN { print (p < 50 ? "met" : "NOT met") }')
+printf '%-44s %8s/s p99 %7.3f ms peak %6d KB | lighttpd %8s/s p99 %7.3f ms peak %6d KB | ratio %sx, p99 goal < 50 ms %s%s\n' \
+  "REST serverInfo, 256 connections" "$rate" "$p99" "$mem" "$prate" "$pp99" "$pmem" "$ratio" "$met" \
+  "$([ "$bad" -gt 0 ] || [ "$pbad" -gt 0 ] && echo " [answers not 2xx: $bad, peer $pbad]")"
+if [ -n "${VQ_BENCH_SUMMARY:-}" ]; then
+  printf '%s\t%s\t%s\t%s\t%sx\t%s\n' "REST serverInfo, 256 conns (req/s)" "$rate" "lighttpd, same JSON file" \
+    "$prate" "$ratio" "-" >> "$VQ_BENCH_SUMMARY"
+  printf '%s\t%s\t%s\t%s\t%s\t%s\n' "REST serverInfo, 256 conns (p99 ms)" "$p99" "lighttpd, same JSON file" \
+    "$pp99" "$met" "<50 ms" >> "$VQ_BENCH_SUMMARY"
+fi
 stop_all
 fi

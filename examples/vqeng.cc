@@ -16,7 +16,8 @@
 // run stops at the first value the engine refuses; its last line on
 // standard error names the row, the engine's code and text, and how many
 // rows were written. An OUTPUT file is written under a temporary name and
-// renamed when every row is done, so a failed run leaves none. Exit status
+// renamed when every row is done, so a failed run leaves none; it has the
+// permissions of the file it replaces, or of a plain create. Exit status
 // 0 when every value was done, 1 when the engine, a file or a value failed,
 // 2 for wrong arguments. Tested by vqeng_test.cc.
 
@@ -25,6 +26,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -170,18 +172,13 @@ bool candidates(vq_session* h, const Args& args, std::vector<int32_t>* out) {
   vq_locale_get(h, &current);
   std::vector<int32_t> codes;
   if (!args.candidates.empty()) {
-    size_t at = 0;
-    for (;;) {
-      size_t comma = args.candidates.find(',', at);
-      std::string iso = args.candidates.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    for (const std::string& iso : engSplitList(args.candidates)) {
       int32_t code = -1;
       if (vq_locale_code_get_by_iso_name(h, iso.c_str(), &code) < 0) {
         fprintf(stderr, "vqeng: -L: %s\n", engErrorText(h, -1).c_str());
         return false;
       }
       codes.push_back(code);
-      if (comma == std::string::npos) break;
-      at = comma + 1;
     }
   } else {
     vq_locale_iterator* it = nullptr;
@@ -213,7 +210,9 @@ bool candidates(vq_session* h, const Args& args, std::vector<int32_t>* out) {
 }
 
 // Where the rows go: standard output, or a temporary file beside OUTPUT
-// renamed to it at the end.
+// renamed to it at the end. The file gets the permissions of the file it
+// replaces, or those a plain create gives under the umask, not the 0600
+// of its temporary name.
 class Sink {
  public:
   bool open(const std::string& output) {
@@ -223,10 +222,22 @@ class Sink {
     }
     target_ = output;
     temp_ = output + ".XXXXXX";
+    struct stat old {};
+    mode_t mode = 0;
+    if (stat(output.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+      mode = old.st_mode & 07777;
+    } else {
+      mode_t mask = umask(0);  // read, and put back at once
+      umask(mask);
+      mode = 0666 & ~mask;
+    }
     int fd = mkstemp(&temp_[0]);
-    if (fd < 0 || !(out_ = fdopen(fd, "w"))) {
+    if (fd < 0 || fchmod(fd, mode) != 0 || !(out_ = fdopen(fd, "w"))) {
       fprintf(stderr, "vqeng: %s could not be written: %s\n", output.c_str(), strerror(errno));
-      if (fd >= 0) close(fd);
+      if (fd >= 0) {
+        close(fd);
+        unlink(temp_.c_str());
+      }
       temp_.clear();
       return false;
     }
@@ -314,7 +325,7 @@ class Run {
     if (!start(header)) return finish(false, failure_);
     for (size_t i = 0; i < args_.values.size(); i++) {
       std::vector<std::string> cells = {args_.values[i]};
-      if (!row(cells, 0, "value " + std::to_string(i + 1))) return finish(false, failure_);
+      if (!row(cells, 0, i + 1, 0)) return finish(false, failure_);
     }
     return finish(true, "");
   }
@@ -355,12 +366,11 @@ class Run {
     for (unsigned long long n = 1;; n++) {
       rc = reader.next(&cells, header.size(), &why);
       if (rc == 0) return finish(true, "");
-      std::string where = "row " + std::to_string(n) + " of " + name_ + " (line " + std::to_string(reader.line()) + ")";
       if (rc < 0) return finish(false, name_ + ": " + why);
       if (cells.size() != header.size())
-        return finish(false, where + " has " + std::to_string(cells.size()) + " cells, the header " +
+        return finish(false, where(n, reader.line()) + " has " + std::to_string(cells.size()) + " cells, the header " +
                                  std::to_string(header.size()));
-      if (!row(cells, column, where)) return finish(false, failure_);
+      if (!row(cells, column, n, reader.line())) return finish(false, failure_);
     }
   }
 
@@ -377,18 +387,25 @@ class Run {
     return false;
   }
 
-  // One row: the job on its cell at column, the row written; false with
-  // failure_ naming the row.
-  bool row(std::vector<std::string>& cells, size_t column, const std::string& where) {
+  // Where row n is, for a message: "value N" of the command line, or
+  // "row N of FILE (line L)" of a CSV file (line, which is 0 for a value).
+  std::string where(unsigned long long n, size_t line) const {
+    if (line == 0) return "value " + std::to_string(n);
+    return "row " + std::to_string(n) + " of " + name_ + " (line " + std::to_string(line) + ")";
+  }
+
+  // Row n, which began on line: the job on its cell at column, the row
+  // written; false with failure_ naming the row.
+  bool row(std::vector<std::string>& cells, size_t column, unsigned long long n, size_t line) {
     const std::string& value = cells[column];
     if (value.find('\0') != std::string::npos) {
-      failure_ = where + ": the value holds a NUL byte, which the engine cannot take";
+      failure_ = where(n, line) + ": the value holds a NUL byte, which the engine cannot take";
       return false;
     }
     std::vector<std::string> results;
     std::string why;
     if (!job_->run(h_, value.c_str(), &results, &why)) {
-      failure_ = where + ": the engine could not take the value " + shown(value) + ": " + why;
+      failure_ = where(n, line) + ": the engine could not take the value " + shown(value) + ": " + why;
       return false;
     }
     for (std::string& r : results) cells.push_back(std::move(r));

@@ -48,6 +48,9 @@ class EngJob {
 EngJob* engJobCreate(vq_session* h, const std::string& job, const std::string& definition,
                      const EngOptions& options, std::string* why);
 
+// The names of a comma-separated list ("English,French"), empty ones kept.
+std::vector<std::string> engSplitList(const std::string& list);
+
 // The names of the jobs, for the usage text: "parse, standardize, ...".
 std::string engJobNames();
 

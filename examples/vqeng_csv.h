@@ -57,15 +57,18 @@ class EngCsvReader {
   unsigned long long bytesRead() const { return read_; }
 
  private:
-  // One byte, or EOF at the end of the input; -2 after a read error.
+  // One byte, or EOF at the end of the input; -2 after a read error, and
+  // for every byte asked for after it, so that no caller can take the end
+  // of what was read for the end of the input.
   int get() {
     if (at_ == size_) {
-      if (eof_) return EOF;
+      if (eof_) return failed_ ? -2 : EOF;
       size_ = fread(buffer_, 1, sizeof buffer_, in_);
       at_ = 0;
       if (size_ == 0) {
         eof_ = true;
-        return ferror(in_) ? -2 : EOF;
+        failed_ = ferror(in_) != 0;
+        return failed_ ? -2 : EOF;
       }
       read_ += size_;
     }
@@ -85,6 +88,10 @@ class EngCsvReader {
     *why = "line " + std::to_string(line) + ": " + text;
     return -1;
   }
+  // The refusal of a record past the limit.
+  int too_long(std::string* why) {
+    return fail(why, first_line_, "a row longer than " + std::to_string(limit_) + " bytes (the limit of a row)");
+  }
 
   int record(std::vector<std::string>* cells, std::string* why) {
     cells->assign(1, std::string());
@@ -102,7 +109,6 @@ class EngCsvReader {
       }
     }
     if (c == EOF) return 0;
-    const std::string too_long = "a row longer than " + std::to_string(limit_) + " bytes (the limit of a row)";
     bool cell_quoted = false;  // the current cell began with a quote
     for (;; c = get()) {
       if (c == -2) return fail(why, line_, "the input could not be read");
@@ -117,11 +123,11 @@ class EngCsvReader {
           return 1;
         }
         if (d != EOF && d != -2) unget();
-        if (!keep(&cells->back(), '\r')) return fail(why, first_line_, too_long);
+        if (!keep(&cells->back(), '\r')) return too_long(why);
         continue;
       }
       if (c == ',') {
-        if (++bytes_ > limit_) return fail(why, first_line_, too_long);
+        if (++bytes_ > limit_) return too_long(why);
         cells->emplace_back();
         cell_quoted = false;
         continue;
@@ -137,20 +143,21 @@ class EngCsvReader {
           if (q == '"') {
             int d = get();
             if (d == '"') {
-              if (!keep(&cells->back(), '"')) return fail(why, first_line_, too_long);
+              if (!keep(&cells->back(), '"')) return too_long(why);
               continue;
             }
-            if (d != EOF && d != -2) unget();
+            if (d == -2) return fail(why, line_, "the input could not be read");
+            if (d != EOF) unget();
             if (d != ',' && d != '\n' && d != '\r' && d != EOF)
               return fail(why, line_, "text after the closing quote of a cell");
             break;
           }
           if (q == '\n') line_++;
-          if (!keep(&cells->back(), (char)q)) return fail(why, first_line_, too_long);
+          if (!keep(&cells->back(), (char)q)) return too_long(why);
         }
         continue;
       }
-      if (!keep(&cells->back(), (char)c)) return fail(why, first_line_, too_long);
+      if (!keep(&cells->back(), (char)c)) return too_long(why);
     }
   }
 
@@ -159,6 +166,7 @@ class EngCsvReader {
   char buffer_[64 * 1024];
   size_t at_ = 0, size_ = 0;
   bool eof_ = false;
+  bool failed_ = false;  // the input failed to read
   bool started_ = false;
   bool quoted_ = false;  // the record's first cell was quoted
   size_t bytes_ = 0;     // bytes of the record so far

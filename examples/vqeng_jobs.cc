@@ -79,58 +79,46 @@ int64_t find(vq_session* h, const Kind& kind, const std::string& name, std::stri
 
 // ---- the jobs ------------------------------------------------------------
 
-// A job whose answer is one text.
+// A job whose answer is one text. The call takes the job's options (the
+// match code's sensitivity; the others read none).
 class TextJob : public EngJob {
  public:
-  using Call = int (*)(vq_session*, const std::string&, const char*, char*);
-  TextJob(std::string defn, const char* column, Call call) : defn_(std::move(defn)), call_(call) {
+  using Call = int (*)(vq_session*, const std::string&, const EngOptions&, const char*, char*);
+  TextJob(std::string defn, const EngOptions& options, const char* column, Call call)
+      : defn_(std::move(defn)), options_(options), call_(call) {
     columns_ = {column};
   }
   int calls(vq_session* h, const char* value, std::vector<std::string>* results) override {
     char out[kText] = "";
-    int rc = call_(h, defn_, value, out);
+    int rc = call_(h, defn_, options_, value, out);
     results->assign(1, out);
     return rc;
   }
 
  private:
   std::string defn_;
+  EngOptions options_;
   Call call_;
 };
 
-int standardize(vq_session* h, const std::string& d, const char* v, char* out) {
+int standardize(vq_session* h, const std::string& d, const EngOptions&, const char* v, char* out) {
   return vq_standardize(h, d.c_str(), v, out);
 }
-int cased(vq_session* h, const std::string& d, const char* v, char* out) {
-  return vq_case(h, d.c_str(), v, out, VQ_SHORT_TEXT_SIZE - 4);
+int match(vq_session* h, const std::string& d, const EngOptions& o, const char* v, char* out) {
+  return vq_match(h, d.c_str(), o.sensitivity, v, out);
 }
-int identify(vq_session* h, const std::string& d, const char* v, char* out) {
+int cased(vq_session* h, const std::string& d, const EngOptions&, const char* v, char* out) {
+  return vq_case(h, d.c_str(), v, out, VQ_SHORT_TEXT_SIZE - 4);  // 1024, the most vq_case writes
+}
+int identify(vq_session* h, const std::string& d, const EngOptions&, const char* v, char* out) {
   return vq_identify(h, d.c_str(), v, out);
 }
-int gender(vq_session* h, const std::string& d, const char* v, char* out) {
+int gender(vq_session* h, const std::string& d, const EngOptions&, const char* v, char* out) {
   return vq_gender_determine(h, d.c_str(), v, out);
 }
-int pattern(vq_session* h, const std::string& d, const char* v, char* out) {
+int pattern(vq_session* h, const std::string& d, const EngOptions&, const char* v, char* out) {
   return vq_pattern_analyze(h, d.c_str(), v, out);
 }
-
-// The match code at one sensitivity.
-class MatchJob : public EngJob {
- public:
-  MatchJob(std::string defn, uint32_t sensitivity) : defn_(std::move(defn)), sensitivity_(sensitivity) {
-    columns_ = {"match code"};
-  }
-  int calls(vq_session* h, const char* value, std::vector<std::string>* results) override {
-    char code[kText] = "";
-    int rc = vq_match(h, defn_.c_str(), sensitivity_, value, code);
-    results->assign(1, rc < 0 ? "" : code);
-    return rc;
-  }
-
- private:
-  std::string defn_;
-  uint32_t sensitivity_;
-};
 
 // The tokens of a parse or an extraction: one cell per token.
 class TokenJob : public EngJob {
@@ -228,8 +216,29 @@ bool extraction_tokens(vq_session* h, uint32_t index, std::vector<std::string>* 
   return true;
 }
 
-// The names of a comma-separated list.
-std::vector<std::string> split(const std::string& list) {
+// The engine records a cut text as a warning (123) and answers as if the
+// whole text had been taken.
+constexpr int32_t kTextCut = 123;
+
+// Whether the last call on h recorded a cut text; its "123 TEXT" in *why
+// when why is given.
+bool recorded_cut(vq_session* h, std::string* why) {
+  uint32_t count = 0;
+  vq_error_count_get(h, &count);
+  for (uint32_t i = 0; i < count; i++) {
+    int32_t code = 0;
+    char text[VQ_NAME_TEXT_SIZE] = "";
+    if (vq_error_info_get_by_index(h, i, &code, text) == 0 && code == kTextCut) {
+      if (why) *why = std::to_string(kTextCut) + " " + text;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> engSplitList(const std::string& list) {
   std::vector<std::string> out;
   size_t at = 0;
   for (;;) {
@@ -240,36 +249,15 @@ std::vector<std::string> split(const std::string& list) {
   }
 }
 
-}  // namespace
-
-// The engine records a cut text as a warning (123) and answers as if the
-// whole text had been taken.
-constexpr int32_t kTextCut = 123;
-
 int EngJob::cut(vq_session* h, int rc) {
   if (rc < 0) return rc;
-  uint32_t count = 0;
-  vq_error_count_get(h, &count);
-  for (uint32_t i = 0; i < count; i++) {
-    int32_t code = 0;
-    char text[VQ_NAME_TEXT_SIZE] = "";
-    if (vq_error_info_get_by_index(h, i, &code, text) == 0 && code == kTextCut) return kCut;
-  }
-  return rc;
+  return recorded_cut(h, nullptr) ? kCut : rc;
 }
 
 bool EngJob::run(vq_session* h, const char* value, std::vector<std::string>* results, std::string* why) {
   int rc = cut(h, calls(h, value, results));
   if (rc >= 0) return true;
-  if (rc != kCut) {
-    *why = engErrorText(h, rc);
-    return false;
-  }
-  int32_t code = 0;
-  char text[VQ_NAME_TEXT_SIZE] = "";
-  for (uint32_t i = 0; vq_error_info_get_by_index(h, i, &code, text) == 0; i++)
-    if (code == kTextCut) break;
-  *why = std::to_string(kTextCut) + " " + text;
+  if (rc != kCut || !recorded_cut(h, why)) *why = engErrorText(h, rc);
   return false;
 }
 
@@ -303,7 +291,7 @@ EngJob* engJobCreate(vq_session* h, const std::string& job, const std::string& d
     return nullptr;
   }
   if (job == "language") {
-    std::vector<std::string> defns = split(definition);
+    std::vector<std::string> defns = engSplitList(definition);
     for (const std::string& d : defns)
       if (find(h, *kind, d, why) < 0) return nullptr;
     return new LanguageJob(defns);
@@ -320,11 +308,11 @@ EngJob* engJobCreate(vq_session* h, const std::string& job, const std::string& d
     }
     return new TokenJob(definition, names, job == "parse" ? vq_parse : vq_extract);
   }
-  if (job == "standardize") return new TextJob(definition, "standardized", standardize);
-  if (job == "case") return new TextJob(definition, "cased", cased);
-  if (job == "identify") return new TextJob(definition, "identity", identify);
-  if (job == "gender") return new TextJob(definition, "gender", gender);
-  if (job == "pattern") return new TextJob(definition, "pattern", pattern);
-  if (job == "match") return new MatchJob(definition, options.sensitivity);
+  if (job == "standardize") return new TextJob(definition, options, "standardized", standardize);
+  if (job == "match") return new TextJob(definition, options, "match code", match);
+  if (job == "case") return new TextJob(definition, options, "cased", cased);
+  if (job == "identify") return new TextJob(definition, options, "identity", identify);
+  if (job == "gender") return new TextJob(definition, options, "gender", gender);
+  if (job == "pattern") return new TextJob(definition, options, "pattern", pattern);
   return new LocaleJob(definition, options.locales);
 }

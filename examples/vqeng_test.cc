@@ -1,22 +1,28 @@
 // Tests of vqeng on the sample knowledge base: every job's cells are what
 // its public call answers, for values given on the command line and for a
-// column of a CSV file; the CSV reader's records, refusals and limit; a
-// value the engine cannot take stops the run naming its row, with what was
-// written said and no output file left; memory stays flat in the input,
-// and progress lines come on a terminal only.
+// column of a CSV file; the CSV reader's records, refusals, read errors
+// and limit; a value the engine cannot take stops the run naming its row,
+// with what was written said and no output file left; an output file has
+// the permissions a plain write gives; memory stays flat in the input, and
+// progress lines come on a terminal only.
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -325,6 +331,58 @@ TEST(VqengCsv, RefusesARecordPastItsLimit) {
   fclose(f);
 }
 
+// An input that fails to read after some bytes: each read hands over the
+// next of its pieces, and the read after the last one fails.
+struct FailingInput {
+  std::vector<std::string> pieces;
+  size_t next = 0;
+  static ssize_t read(void* cookie, char* buffer, size_t size) {
+    FailingInput* in = static_cast<FailingInput*>(cookie);
+    if (in->next == in->pieces.size()) {
+      errno = EIO;
+      return -1;
+    }
+    const std::string& piece = in->pieces[in->next++];
+    size_t n = std::min(size, piece.size());
+    memcpy(buffer, piece.data(), n);
+    return (ssize_t)n;
+  }
+};
+
+// A read error ends the records with a refusal wherever it comes, a line
+// end, a closing quote or a cell; the records before it read as they are.
+TEST(VqengCsv, AReadErrorIsARefusalWhereverItComes) {
+  struct {
+    const char* what;
+    std::vector<std::string> pieces;
+    const char* error;
+  } cases[] = {
+      {"after a CR", {"name\nAnn\r"}, "line 2: the input could not be read"},
+      {"after a closing quote", {"name\n\"Ann\""}, "line 2: the input could not be read"},
+      {"inside a quoted cell", {"name\n\"An"}, "line 2: the input could not be read"},
+      {"inside a cell", {"name\nAn"}, "line 2: the input could not be read"},
+      {"after a whole record", {"name\nAnn\n"}, "line 3: the input could not be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FailingInput input{c.pieces};
+    cookie_io_functions_t io = {&FailingInput::read, nullptr, nullptr, nullptr};
+    FILE* f = fopencookie(&input, "r", io);
+    ASSERT_NE(f, nullptr);
+    EngCsvReader reader(f);
+    Row cells;
+    std::string why;
+    int rc = reader.next(&cells, 0, &why);
+    ASSERT_EQ(rc, 1) << why;
+    EXPECT_EQ(cells, Row{"name"});
+    while ((rc = reader.next(&cells, 1, &why)) == 1) {
+    }
+    fclose(f);
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(why, c.error);
+  }
+}
+
 // A value the engine cannot take stops the run: the last line on standard
 // error names the row and its line, the engine's code and text, and how
 // many rows were written; the rows before it are on standard output, and
@@ -371,6 +429,28 @@ TEST_F(Vqeng, AValueItCannotTakeStopsTheRunNamingItsRow) {
     said.replace(said.find("IN"), 2, p.string());
     EXPECT_NE(r.err.find("vqeng: " + said), std::string::npos) << r.err;
   }
+}
+
+// An output file gets the permissions a plain create gives under the
+// user's umask, or keeps those of the file it replaces; its temporary
+// copy's own 0600 does not stay.
+TEST_F(Vqeng, AnOutputFileKeepsTheModeAPlainWriteGives) {
+  std::string kb = VQ_SAMPLE_KB_DIR;
+  fs::path in = file("names.csv", "name\nAnn Lee\n");
+  mode_t mask = umask(022);
+  fs::path fresh = dir_ / "fresh.csv", kept = file("kept.csv", "old\n");
+  ASSERT_EQ(chmod(kept.c_str(), 0640), 0);
+  for (const fs::path& out : {fresh, kept}) {
+    Ran r = run({"-c", "name", "-o", out.string(), kb, "standardize", "Name", in.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  umask(mask);
+  struct stat st {};
+  ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  ASSERT_EQ(stat(kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(slurp(kept), "name,standardized\nAnn Lee,ANN LEE\n");
 }
 
 // A job, a definition or a locale that is not there is refused before any
@@ -424,10 +504,18 @@ TEST_F(Vqeng, StreamsWithFlatMemoryAndProgressOnATerminal) {
   Ran t = run({"-c", "name", "-o", out.string(), kb, "pattern", "Character Pattern", large}, true);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_EQ(t.status, 0) << t.err;
+  // Each line is a progress line, its count above the one before.
   size_t lines = 0;
-  for (size_t at = t.err.find("vqeng: "); at != std::string::npos; at = t.err.find("vqeng: ", at + 1)) {
-    EXPECT_EQ(t.err.compare(at, 7, "vqeng: "), 0);
-    EXPECT_NE(t.err.find(" rows done", at), std::string::npos);
+  unsigned long long last = 0;
+  std::istringstream said(t.err);
+  for (std::string line; std::getline(said, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // the terminal's line end
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, std::regex("vqeng: ([0-9]+) rows done"))) << line;
+    unsigned long long done = std::stoull(m[1]);
+    EXPECT_GT(done, last) << t.err;
+    EXPECT_LE(done, 100000u);
+    last = done;
     lines++;
   }
   if (seconds >= 2) {

@@ -32,9 +32,17 @@
 // The table's first line names its columns; an empty cell is a null value
 // (vqmonrun_table.h reads it).
 // While the task runs, a line "N rows done" goes to stderr about once a
-// second when stderr is a terminal. Exit status: 0 when the run completed,
-// 1 when it failed, 2 for wrong arguments. Tested by docs/test_docs.py and
-// the tests of examples/CMakeLists.txt.
+// second when stderr is a terminal. A row the run refuses (the rule engine,
+// or an event action that failed) is named on stderr as it comes; the
+// report is printed whatever happened. Exit status: 0 when the run
+// completed, 1 when it failed (the last line of stderr then gives the
+// run's recorded result: what failed, how many times, the first text), 2
+// for wrong arguments or a task file whose keys hold values of another
+// kind than the above (the message names the key and the kind it takes).
+// The report is the run's own execution, told apart from other runs of the
+// task (at the same time, in the same repository) by its execution name
+// "vqmonrun <pid>@<host>". Tested by docs/test_docs.py, vqmonrun_test.py
+// and the tests of examples/CMakeLists.txt.
 
 // OS headers kept: a host of the public headers only takes the system's calls as any host does.
 #include <stdio.h>
@@ -56,6 +64,7 @@
 
 #include "vqmon.h"
 #include "vqmonrun_table.h"
+#include "vqmonrun_taskfile.h"
 
 namespace {
 
@@ -139,6 +148,7 @@ std::vector<std::string> fieldsOf(DmonAdmin* admin, const std::string& expressio
 
 struct Failure {
   std::string text;
+  int status = 1;
 };
 
 void check(bool ok, DmonSession* session, const std::string& what) {
@@ -293,8 +303,9 @@ class Host final : public DmonExecHost {
 const time_t g_started = time(nullptr);
 
 /* Feeds the rows; writes a progress line to stderr about once a second
-** when it is a terminal. */
-void runRows(DmonSession* session, DmonExec* exec, const MonTable& table, const std::vector<int>& types) {
+** when it is a terminal. Answers the number of rows the run refused. */
+size_t runRows(DmonSession* session, DmonExec* exec, const MonTable& table, const std::vector<int>& types) {
+  size_t refused = 0;
   bool progress = isatty(2) != 0;
   time_t last = g_started;
   std::vector<VqbDatavar> values(table.columns.size());
@@ -305,12 +316,39 @@ void runRows(DmonSession* session, DmonExec* exec, const MonTable& table, const 
                       "type of " + table.columns[c]};
       exec->setFieldValue((int)c, values[c], false);
     }
-    if (!exec->processRow()) fprintf(stderr, "vqmonrun: row %zu: %s\n", r + 1, session->getLastError().c_str());
+    if (!exec->processRow()) {
+      refused++;
+      fprintf(stderr, "vqmonrun: row %zu: %s\n", r + 1, session->getLastError().c_str());
+    }
     if (progress && time(nullptr) != last) {
       last = time(nullptr);
       fprintf(stderr, "vqmonrun: %zu rows done\n", r + 1);
     }
   }
+  return refused;
+}
+
+/* The execution name that tells this run apart from every other run of
+** the same task at the same time: the process and its host. */
+std::string executionName() {
+  char host[256] = "";
+  if (gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+  return "vqmonrun " + std::to_string((long)getpid()) + "@" + host;
+}
+
+/* The run's own execution of the task: the newest of its name (column 3,
+** EX_DESC, of DmonView::listExecutions), with its result (column 4);
+** -1 when there is none. */
+int ownExecution(DmonView* view, int task, const std::string& name, std::string* result) {
+  DmonCursor* rows = view->listAllExecutions(task, true);
+  int id = -1;
+  while (rows != nullptr && id < 0 && rows->next() == 1)
+    if (rows->getString(3).str() == name) {
+      id = rows->getInt(0);
+      *result = rows->getString(4).str();
+    }
+  if (rows != nullptr) rows->release();
+  return id;
 }
 
 std::string number(double value) {
@@ -492,8 +530,8 @@ int run(const Options& o) {
     std::string errors;
     if (!in || !Json::parseFromStream(builder, in, &spec, &errors) || !spec.isObject())
       throw Failure{std::string(o.task) + " is not a JSON object" + (errors.empty() ? "" : ": " + errors)};
-    if (!spec["task"].isString() || !spec["rules"].isArray() || spec["rules"].empty())
-      throw Failure{std::string(o.task) + " names no \"task\" or no \"rules\""};
+    std::string wrong = monCheckTaskFile(spec);
+    if (!wrong.empty()) throw Failure{std::string(o.task) + ": " + wrong, 2};
   }
   MonTable table;
   std::string why;
@@ -509,6 +547,9 @@ int run(const Options& o) {
   if (o.config != nullptr && access(o.config, R_OK) != 0)
     throw Failure{std::string("the configuration file ") + o.config + " cannot be read"};
   if (o.config != nullptr) setenv("VQ_CONFIG_FILE", o.config, 1);
+  /* The host outlives every session of the run, which may call it until
+  ** it closes. */
+  Host host(o.verbose);
   DmonSession* session = open(o);
   struct Close {
     DmonSession* s;
@@ -523,29 +564,45 @@ int run(const Options& o) {
   check(exec != nullptr, session, "the executor");
   for (size_t c = 0; c < table.columns.size(); c++)
     exec->addField(VqbString(table.columns[c].c_str()), types[c], types[c] == VQB_TYPE_TEXT ? 255 : 0, false);
-  Host host(o.verbose);
   /* The run context handed to the rule engine and every event action: the
   ** actions that reach outside (mail, files, programs, jobs, services) run
   ** only with one, whatever it points to. */
-  check(exec->start(task, &host, &host, VqbString("vqmonrun"), VqbString(""), -1, dashboard), session,
+  std::string name = executionName();
+  check(exec->start(task, &host, &host, VqbString(name.c_str()), VqbString(""), -1, dashboard), session,
         "the task does not start");
-  runRows(session, exec, table, types);
-  check(exec->finish(), session, "the run does not finish");
+  size_t refused = runRows(session, exec, table, types);
+  bool finished = exec->finish();
+  std::string unfinished = finished ? "" : session->getLastError().str();
   std::vector<std::pair<std::string, std::string>> values = valuesSet(exec, spec);
   /* The event actions end with the session, writing what they kept (the
   ** row log); the report reads the repository in a session of its own. */
   session->close();
-  closing.s = session = open(o);
+  closing.s = nullptr;
+  try {
+    closing.s = session = open(o);
+  } catch (const Failure& failure) {
+    /* A repository gone away: what the run could not record comes first. */
+    if (finished) throw;
+    throw Failure{"the run failed: " + unfinished + "; and its report cannot be read: " + failure.text};
+  }
   DmonView* view = session->getView();
   check(view != nullptr, session, "the view");
-  int execution = firstId(view->listAllExecutions(task, true));
+  std::string result;
+  int execution = ownExecution(view, task, name, &result);
+  if (execution < 0) throw Failure{"the execution of the run cannot be read: " + session->getLastError().str()};
   printf("task %s: %zu rows\n", spec["task"].asString().c_str(), table.rows.size());
   printTriggers(view, execution);
   printRowLog(view, execution, rules);
   if (!values.empty()) printf("values set by events:\n");
   for (const auto& [key, value] : values) printf("  %s = %s\n", key.c_str(), value.c_str());
   printScores(view, session, dashboard);
-  return 0;
+  /* What the run recorded decides: a run with refused rows or failed
+  ** actions is failed, whatever the report showed. */
+  if (finished && refused == 0 && result == "Completed successfully") return 0;
+  if (result.empty()) result = unfinished;
+  fprintf(stderr, "vqmonrun: the run failed (%zu of %zu rows refused): %s\n", refused, table.rows.size(),
+          result.c_str());
+  return 1;
 }
 
 }  // namespace
@@ -560,6 +617,6 @@ int main(int argc, char** argv) {
     return run(o);
   } catch (const Failure& failure) {
     fprintf(stderr, "vqmonrun: %s\n", failure.text.c_str());
-    return 1;
+    return failure.status;
   }
 }

@@ -18,6 +18,10 @@
 // with their inputs and outputs as Markdown tables, from the library's own
 // discovery.
 //
+// After the run it prints, beside the variables, the status values that
+// the nodes' runs left (ROWS of the sample STANDARDIZE node, say); a
+// restart first tells how the saved run had ended when it had failed.
+//
 // While the job runs, a line "N nodes done" goes to stderr about once a
 // second when stderr is a terminal. Exit status: 0 when the run completed,
 // 1 when it failed, was cancelled or could not start, 2 for wrong
@@ -161,6 +165,40 @@ void printRows(WEExec* exec, const std::string& name, const std::string& uri) {
     printf("%s\n", line.c_str());
   }
   rows->release();
+}
+
+/* The status values that the nodes' runs left (those the engine keeps for
+** itself, "__..." and empty ones, left out), a line per exec node that
+** has any: "  node(instance): KEY = value, ...". */
+void printStatusValues(WEJob* job) {
+  WECallCtx ctx;
+  int nodes = 0;
+  job->getNodeCount(&ctx, &nodes);
+  bool first = true;
+  for (int n = 0; n < nodes; n++) {
+    WEJobNode* node = job->getNodeAt(&ctx, n);
+    int count = 0;
+    if (node == nullptr || !node->getExecNodeCount(&ctx, &count)) continue;
+    for (int i = 0; i < count; i++) {
+      WECallCtx quiet;
+      WEExecNode* exec = node->getExecNode(&quiet, i);
+      WECursor* rows = exec != nullptr ? exec->getStatusCursor(&quiet, false) : nullptr;
+      if (rows == nullptr) continue;
+      std::string line;
+      while (rows->next() == 1) {
+        VqbString key, value;
+        rows->getValue(key, 0);
+        rows->getValue(value, 1);
+        if (text(key).rfind("__", 0) == 0 || text(value).empty()) continue;
+        line += (line.empty() ? "" : ", ") + text(key) + " = " + text(value);
+      }
+      rows->release();
+      if (line.empty()) continue;
+      if (first) printf("status values:\n");
+      first = false;
+      printf("  %s(%d): %s\n", text(node->getId(&ctx)).c_str(), i, line.c_str());
+    }
+  }
 }
 
 /* The final state, the job variables in their order and the rows of each
@@ -409,6 +447,14 @@ int main(int argc, char** argv) {
     if (node != nullptr) node->setStateCallback(&ctx, &watch);
   }
   WEExec* exec = job->getExec(&ctx);
+  if (o.restart != nullptr && exec != nullptr) {
+    /* the restore tells how the saved run had ended when it failed, also
+    ** when it stopped because its state file did not take a write */
+    unsigned saved = 0;
+    VqbString why;
+    if (exec->getState(&ctx, &saved, &why) && saved == 4)
+      fprintf(stderr, "vqwfrun: the saved run had failed: %s\n", text(why).c_str());
+  }
   /* An input that names a single-value variable of the job sets it too; the
   ** execution option 4 keeps such values when the run sets up its
   ** variables, as the server's job runner does with job parameters. */
@@ -427,6 +473,7 @@ int main(int argc, char** argv) {
   } else {
     watch.wait(isatty(2) != 0);
     printRun(exec);
+    printStatusValues(job);
     VqbString path;
     if (exec->getStateFilePath(&ctx, &path) && !text(path).empty()) printf("state file: %s\n", text(path).c_str());
     unsigned state = 0;

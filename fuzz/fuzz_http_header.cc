@@ -2,8 +2,9 @@
 // (or a line without ':' as a name alone) goes through
 // http_parse_header_hook on one connection context; the whole input through
 // the packet logger's credential masking, and, split where its first byte
-// says, through the scanner of a request's head, the chunk decoder and the
-// scanner of XML characters, whose answers must not depend on the split;
+// says, through the scanner of a request's head, the chunk decoder, the
+// scanner of XML characters and the count of XML markup, whose answers
+// must not depend on the split;
 // and the whole input as the first bytes of a refused connection.
 #include <stddef.h>
 #include <stdint.h>
@@ -77,6 +78,24 @@ void scan_in_pieces(const std::string& input, size_t step) {
     }
   }
   if (found != bad) abort();
+
+  /* small bounds, so that the input can go past each */
+  const xml_markup_limits limits = {4, 2, 12, 5};
+  xml_markup_scan m{};
+  size_t past = xml_markup_scan_bytes(&m, &limits, input.data(), input.size());
+  if (past > input.size() || (past < input.size()) != (m.refused != XML_MARKUP_OK)) abort();
+  if (m.attributes_all > limits.attributes_all + 1 || m.namespaces_all > limits.namespaces_all + 1) abort();
+  xml_markup_scan n{};
+  found = input.size();
+  for (at = 0; at < input.size(); at += step) {
+    size_t len = std::min(step, input.size() - at);
+    size_t off = xml_markup_scan_bytes(&n, &limits, input.data() + at, len);
+    if (off < len) {
+      found = at + off;
+      break;
+    }
+  }
+  if (found != past || n.refused != m.refused) abort();
 }
 
 }  // namespace

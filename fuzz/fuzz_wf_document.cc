@@ -1,7 +1,8 @@
 // Fuzzes the job document reader through the engine's convertJob (workflow
 // job documents and designer documents): a job that any text gives is
-// written, read into a new job and written again, and the second document
-// must equal the first. Refusals are answers; nothing may crash or leak.
+// written (a job the reader took can always be written), read into a new
+// job and written again, and the second document must equal the first.
+// Refusals are answers; nothing may crash or leak.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -25,15 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (job == nullptr) return 0;
   WECallCtx ctx;
   VqbString first, second;
-  /* a resource whose location is no XML document cannot be written */
-  if (jobToXml(&ctx, static_cast<WEJobImpl*>(job), first, false)) {
-    WEJobImpl* again = engine()->newJob(&ctx);
-    if (again == nullptr) abort();
-    if (!jobFromXml(&ctx, again, first.c_str(), 0)) abort();
-    if (!jobToXml(&ctx, again, second, false)) abort();
-    if (first.str() != second.str()) abort();
-    again->release();
-  }
+  if (!jobToXml(&ctx, static_cast<WEJobImpl*>(job), first, false)) abort();
+  WEJobImpl* again = engine()->newJob(&ctx);
+  if (again == nullptr) abort();
+  if (!jobFromXml(&ctx, again, first.c_str(), 0)) abort();
+  if (!jobToXml(&ctx, again, second, false)) abort();
+  if (first.str() != second.str()) abort();
+  again->release();
   job->release();
   return 0;
 }

@@ -6,6 +6,23 @@
 ** VqbDate) are defined inline in platform/baseclass.h, so that a host needs
 ** no symbol beyond the exports. The interfaces and exports are added here
 ** as the library gains them.
+**
+** Threads. The library starts no thread, and of its own takes one lock:
+** the mutex of the connection pool that the table-write event actions of
+** a process share. A session and everything made from it (its facade,
+** executor and view, and the monitoring objects, validators and cursors
+** they hand out) share the session's one repository and are used by one
+** thread at a time; a host that hands them to another thread orders the
+** hand-over itself. Separate sessions keep no state of the library in
+** common but that pool and the trace log, and may be used on separate
+** threads at once; the trace log's lines from several threads may
+** interleave, and its switch and file name are set, at the first open of
+** a SQLite repository that finds them, without a lock. An import or an
+** export owns the two sessions it opens and is used as they are. The
+** library calls its host only on the thread of the call that caused it,
+** before that call returns: DmonExecHost from the executor's start,
+** processRow and finish, through the rule engine and the event actions,
+** which run on that thread too; DmonImportCallback from DmonImport::run.
 */
 #ifndef MONITOR_VQMON_H
 #define MONITOR_VQMON_H
@@ -238,8 +255,10 @@ class DmonRule {
   /* Writes the eight texts (a new rule is inserted with its UUID, folder and, for a null user,
   ** the operating-system user), then the field list and the custom metrics when they changed,
   ** and tells the repository's event manager. 0 saved, 1 failed ("Monitor Admin" 1385 for a name
-  ** another rule bears, or the repository's text, also in the session), 2 when without overwrite
-  ** the stored rule changed or was removed. */
+  ** another rule bears, 1822 for a type other than "ROW", "GROUP" and "SET" in any letter case,
+  ** 1823 for a "GROUP" rule of more group-by fields than MONITOR/MAX_GROUP_FIELDS (default 100),
+  ** each naming the rule and the value, nothing written then; or the repository's text, also in
+  ** the session), 2 when without overwrite the stored rule changed or was removed. */
   virtual int save(bool overwrite) = 0;                                                  /* slot 3 */
   /* The rule's repository id; -1 before its first save. */
   virtual int getId() = 0;                                                               /* slot 4 */
@@ -247,13 +266,13 @@ class DmonRule {
   virtual bool setName(const VqbString& name) = 0;                                       /* slot 5 */
   /* A copy of the rule's name. */
   virtual VqbString getName() = 0;                                                       /* slot 6 */
-  /* Sets the rule type in memory, unchecked; always true. The executor knows "ROW" (the
-  ** expression is evaluated for each row) and "GROUP" (over the groups of rows that the group-by
-  ** fields form), in any letter case; any other type, such as "SET", is evaluated over all the
-  ** rows of a run without groups. */
+  /* Sets the rule type in memory; always true (save checks it). The executor knows "ROW" (the
+  ** expression is evaluated for each row), "GROUP" (over the groups of rows that the group-by
+  ** fields form) and "SET" (over all the rows of a run without groups), in any letter case; a
+  ** rule without a type is a "SET" rule. */
   virtual bool setType(const VqbString& type) = 0;                                       /* slot 7 */
   /* A copy of the rule type: "ROW" a row rule, "GROUP" a group rule over the group-by fields,
-  ** any other text a rule over all the rows of a run (see setType). */
+  ** "SET" or none a rule over all the rows of a run (see setType). */
   virtual VqbString getType() = 0;                                                       /* slot 8 */
   /* Sets, in memory, the expression the rule engine evaluates; always true. */
   virtual bool setExpression(const VqbString& expression) = 0;                           /* slot 9 */
@@ -343,7 +362,8 @@ class DmonRuleSet {
 
 /* A threshold: named levels on the scale 0 to 100. addLevel refuses a
 ** bound outside the scale, a name used twice and overlapping bounds
-** ("Monitor Admin" 1527); the indexed getters and removeLevel answer 1420
+** ("Monitor Admin" 1527) and a level that holds no value (1824); the
+** indexed getters and removeLevel answer 1420
 ** outside 0 to count - 1. */
 class DmonThreshold {
  public:
@@ -370,7 +390,8 @@ class DmonThreshold {
   /* Adds level name from low to high with its value, each bound inclusive or not; the bounds of
   ** an existing level replace that level's name and value instead. False with "Monitor Admin"
   ** 1527 for a bound outside 0 to 100, a name used already or a bound strictly inside another
-  ** level. */
+  ** level, and 1824 (naming the level, its bounds and the threshold) for a level that holds no
+  ** value: a low bound above the high one, or equal bounds that are not both inclusive. */
   virtual bool addLevel(const VqbString& name, int low, bool lowInclusive, int high,
                         bool highInclusive, int value) = 0;                              /* slot 9 */
   /* The number of levels. */
@@ -1061,11 +1082,19 @@ class DmonExec {
   virtual void setFieldValue(int index, const VqbDatavar& value, bool variable) = 0;     /* slot 4 */
   /* Evaluates the current row through the rule engine, running the events that fire; false with
   ** the engine's text in the session and in the execution record, the row not counted (later
-  ** rows are still accepted). */
+  ** rows are still accepted). An event action that fails does not stop the row: every rule
+  ** checks it and it counts, and the answer is false with "Monitor Exec" 495 (the action's code,
+  ** its rule and its text) in the session and the execution record. */
   virtual bool processRow() = 0;                                                         /* slot 5 */
-  /* Lets the rule engine finish, writes each rule's trigger count and the result ("Completed
-  ** successfully" or the engine's text) with the row count into the execution; false with the
-  ** engine's or the repository's text in the session. */
+  /* Lets the rule engine finish, writes each rule's trigger count and the result with the row
+  ** count into the execution. The result is "Completed successfully" only when nothing of the
+  ** run failed; otherwise it joins with "; " the engine's text, "Monitor Exec" 767 (how many rows
+  ** the engine refused and the first text), 766 (how many firings of event actions failed and
+  ** the first, as 495 names it) and 768 (a trigger count that cannot be written), and the answer
+  ** is false with that text in the session. When the execution record itself cannot be
+  ** written, false with the repository's text and the run stays started; DmonSession::close then
+  ** records the result, as it records for a run closed before its finish "Monitor Exec" 769 with
+  ** the rows done and -1 rows. */
   virtual bool finish() = 0;                                                             /* slot 6 */
   /* A new cursor of the custom metric (-1: every one), as DmonAdmin::listCustomMetrics; none
   ** with the repository's text in the session. */

@@ -39,9 +39,16 @@ inline constexpr char kLocaleL1[] =
     "<record><value>FAMILY NAME</value></record></data></file></include>"
     "<data length=\"0\"></data></file></tmxml>";
 
+// testdata/matchrun of the source tree: VQ_SOURCE_DIR's where the build
+// names it (the benchmarks, whose __FILE__ a compiler launcher may make
+// relative), else found from this file's place.
 inline std::filesystem::path testdata() {
+#ifdef VQ_SOURCE_DIR
+  return std::filesystem::path(VQ_SOURCE_DIR) / "testdata" / "matchrun";
+#else
   return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "testdata" /
          "matchrun";
+#endif
 }
 
 inline vq_xml* read_doc(vq_session* h, const std::string& path) {

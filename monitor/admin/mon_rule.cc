@@ -120,8 +120,25 @@ int DmonRuleImpl::updateStored(bool overwrite, Written* written) {
   return MON_SAVE_OK;
 }
 
+int DmonRuleImpl::checkDefinition() {
+  const VqbString& type = current_[MON_RULE_TYPE];
+  VqbString name = current_[MON_RULE_NAME].isNull() ? VqbString("") : current_[MON_RULE_NAME];
+  if (!type.isEmpty() && !type.equals(VqbString("ROW"), false) && !type.equals(VqbString("GROUP"), false) &&
+      !type.equals(VqbString("SET"), false))
+    return failWithMessage(1822, name, type);
+  if (type.equals(VqbString("GROUP"), false)) {
+    int count = (int)monSplitGroupBy(current_[MON_RULE_GROUP_BY]).size();
+    if (count > monMaxGroupFields())
+      return failWithMessage(1823, name, VqbString().assignInt(count), VqbString().assignInt(monMaxGroupFields()));
+  }
+  return MON_SAVE_OK;
+}
+
 int DmonRuleImpl::save(bool overwrite) {
   Written written;
+  /* A type or a group-by list that would mean nothing, or fail the runs,
+  ** is refused before anything is written. */
+  if ((id_ == -1 || attributesChanged()) && checkDefinition() != MON_SAVE_OK) return MON_SAVE_FAILED;
   if (id_ != -1 && attributesChanged()) {
     int rc = updateStored(overwrite, &written);
     if (rc != MON_SAVE_OK) return rc;

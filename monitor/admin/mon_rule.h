@@ -91,6 +91,10 @@ class DmonRuleImpl final : public DmonRule, private MonObjectCore {
   int updateStored(bool overwrite, Written* written);
   /* The two lists, when changed: 0 or 1. */
   int saveLists();
+  /* MON_SAVE_OK, or MON_SAVE_FAILED with "Monitor Admin" 1822 for a type
+  ** other than ROW, GROUP and SET (an empty type is SET's), 1823 for a
+  ** group rule of more group-by fields than monMaxGroupFields. */
+  int checkDefinition();
   /* Replaces the RUCMME and CMFMAP rows in a transaction of its own. */
   int replaceCustomMetrics();
   /* Tells the event manager what the save wrote. */

@@ -83,6 +83,53 @@ TEST_F(Rule, AnEmptyUserIsKeptAndTypesAreStoredAsGiven) {
   }
 }
 
+/* A type that names no kind of rule, and a group rule of more group-by
+** fields than its runs could store, are refused before anything is
+** written, naming the rule and the value; a stored rule changed so is
+** refused too, and its row stays. */
+TEST_F(Rule, TypesThatMeanNothingAndTooManyGroupByFieldsAreRefused) {
+  std::string many;
+  for (int i = 0; i < 101; i++) many += (i ? "," : "") + std::string("f") + std::to_string(i);
+  const struct {
+    const char* type;
+    std::string groupBy;
+    int message;
+    const char* says;
+  } cases[] = {
+      {"RWO", "", 1822, "\"RWO\""},
+      {"GROUPS", "a", 1822, "\"GROUPS\""},
+      {"GROUP", many, 1823, "groups by 101 fields; a rule groups by at most 100"},
+  };
+  for (const auto& c : cases) {
+    DmonRule* rule = admin_->createRule2();
+    rule->setName(VqbString("bad"));
+    rule->setType(VqbString(c.type));
+    rule->setGroupBy(VqbString(c.groupBy.c_str()));
+    session_->setLastError(VqbString(""));
+    EXPECT_EQ(rule->save(false), 1) << c.type;
+    std::string error = rule->getLastError().str();
+    EXPECT_TRUE(errorIs("Monitor Admin", c.message)) << error;
+    EXPECT_NE(error.find("\"bad\""), std::string::npos) << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_EQ(rule->getId(), -1);
+    rule->release();
+  }
+  EXPECT_TRUE(rows("SELECT * FROM RULE").empty());
+  /* The bound is a setting; a stored rule changed past it keeps its row. */
+  vqb_cfg_set(vqbGetConfigOptions(), "MONITOR/MAX_GROUP_FIELDS", "2", nullptr, 0);
+  DmonRule* rule = admin_->createRule2();
+  rule->setName(VqbString("g"));
+  rule->setType(VqbString("group"));
+  rule->setGroupBy(VqbString("a, b"));
+  EXPECT_EQ(rule->save(false), 0) << rule->getLastError().c_str();
+  rule->setGroupBy(VqbString("a, b, c"));
+  EXPECT_EQ(rule->save(false), 1);
+  EXPECT_TRUE(errorIs("Monitor Admin", 1823)) << session_->getLastError().c_str();
+  vqb_cfg_unset(vqbGetConfigOptions(), "MONITOR/MAX_GROUP_FIELDS");
+  EXPECT_EQ(rows("SELECT RU_TYPE, RU_GROUP FROM RULE"), V{"group|a, b"});
+  rule->release();
+}
+
 TEST_F(Rule, UnchangedTextsWithChangedFieldsWriteOnlyTheFieldRows) {
   int id = storeRule();
   DmonRule* rule = admin_->getRule(id);

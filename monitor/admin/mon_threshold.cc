@@ -107,6 +107,13 @@ bool DmonThresholdImpl::addLevel(const VqbString& name, int low, bool lowInclusi
       return true;
     }
   }
+  /* A level from above its end, or a point that leaves itself out, holds
+  ** no value: refused with its name, its bounds and the threshold's. */
+  if (low > high || (low == high && !(lowInclusive && highInclusive))) {
+    failWithMessage(1824, name.isNull() ? VqbString("") : name, VqbString().assignInt(low),
+                    VqbString().assignInt(high), head_.name.isNull() ? VqbString("") : head_.name);
+    return false;
+  }
   ThresholdLevel level;
   level.name = name;
   level.low = low;

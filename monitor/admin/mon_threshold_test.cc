@@ -44,7 +44,23 @@ TEST_F(Threshold, LevelsAreCheckedAgainstTheScaleTheirNamesAndEachOther) {
   }
   EXPECT_EQ(t->getLevelCount(), 2);
   t->clearLevels();
-  EXPECT_TRUE(t->addLevel(VqbString("Inverted"), 60, false, 40, false, 1));  // low above high is accepted
+  t->setName(VqbString("Quality"));
+  /* A level that holds no value: from above its end, or a point without
+  ** both its bounds; the text names the level, its bounds and the
+  ** threshold. */
+  const Case empty[] = {{"Inverted", 60, 40}, {"Point", 30, 30}};
+  for (const Case& c : empty) {
+    EXPECT_FALSE(t->addLevel(VqbString(c.name), c.low, true, c.high, false, 1)) << c.name;
+    std::string error = t->getLastError().str();
+    EXPECT_TRUE(errorIs("Monitor Admin", 1824)) << error;
+    EXPECT_NE(error.find("\"" + std::string(c.name) + "\" from " + std::to_string(c.low) + " to " +
+                         std::to_string(c.high) + " of the threshold \"Quality\""),
+              std::string::npos)
+        << error;
+  }
+  EXPECT_TRUE(t->addLevel(VqbString("Point"), 30, true, 30, true, 2));
+  t->clearLevels();
+  EXPECT_TRUE(t->addLevel(VqbString("High"), 60, false, 80, false, 1));
   EXPECT_TRUE(t->addLevel(VqbString("Mid"), 10, true, 20, false, 3));
   EXPECT_TRUE(t->addLevel(VqbString("Around"), 5, false, 30, true, 4));  // enclosing is accepted
   /* The bounds of an existing level: its name and value change, its flags stay. */

@@ -262,6 +262,26 @@ TEST_F(TableWrite, EventsWithOneConnectTextShareOneConnection) {
   EXPECT_EQ(uses("DSN=quoted"), 0);
 }
 
+/* On PostgreSQL the server process of the shared connection ends between
+** two firings, as at a restart: the next insert runs on the connection
+** made again, with its statement prepared again, and no row is lost. */
+TEST_F(TableWrite, AFiringAfterTheServerProcessEndedWritesItsRowOnTheConnectionMadeAgain) {
+  if (!pg()) GTEST_SKIP() << "a server process to end";
+  DmonEventPlugin* a = made();
+  ASSERT_TRUE(initAction(a, &engine_, &row_, doc("RESULTS", "", "DSN=quoted", kTwoFields)));
+  ASSERT_TRUE(a->run(&row_)) << a->getLastError().str();
+  TableWriteConnPool* pool = TableWriteConnPool::take();
+  DacConnection* shared = pool->acquire(VqbString("DSN=quoted"), nullptr);
+  std::string why;
+  EXPECT_TRUE(DacTestDatabases::terminateBackend(shared, &why)) << why;
+  pool->release(VqbString("DSN=quoted"));
+  TableWriteConnPool::drop(pool);
+  EXPECT_TRUE(a->run(&row_)) << a->getLastError().str();
+  EXPECT_EQ(rows("quoted", "SELECT count(*) FROM \"RESULTS\""), (Texts{"2"}));
+  EXPECT_EQ(shared->getReconnectCount(), 1);
+  releaseAction(a);
+}
+
 TEST_F(TableWrite, CatalogIsSetBeforeEveryInsertOnlyWhereTheConnectionSwitches) {
   DmonEventPlugin* ignoring = made();
   ASSERT_TRUE(initAction(ignoring, &engine_, &row_,

@@ -11,6 +11,17 @@
 ** codes. The actions a start made are released, and the libraries
 ** unloaded, by close, or at once by a start that fails.
 **
+** A failed event action does not stop the row: the engine is told that
+** the firing went (so every rule still sees the row, and the row counts),
+** and the run counts the failures and keeps the first. processRow then
+** answers false with the action's text, and finish records a failed
+** result that names the first failure and how many there were, as it
+** does for rows the engine refused: a result once failed never becomes
+** "Completed successfully". A finish that cannot write a trigger count
+** still records its result and row count; a run closed before its result
+** was recorded gets the reason and the rows done, with -1 rows unless
+** trigger counts were written.
+**
 ** The historic metrics, loaded by start and stored through the engine's
 ** last three callbacks, are in mon_exec_history.cc.
 */
@@ -33,6 +44,12 @@ void DmonExecImpl::attachSession(DmonSessionImpl* session) {
 }
 
 void DmonExecImpl::close() {
+  /* A run that started and never recorded its result records why now;
+  ** the host is no longer told (it is the caller's only until finish). */
+  if (state_ == 1 && repository_ != nullptr) {
+    VqbString result = pendingResult_.isNull() ? message(769, VqbString().assignInt(rows_)) : pendingResult_;
+    repository_->updateExecution(executionId_, result, pendingResult_.isNull() ? -1 : pendingRows_);
+  }
   if (session_ != nullptr) session_->forgetExec();
   if (engine_ != nullptr) engine_->release();
   engine_ = nullptr;
@@ -227,6 +244,9 @@ bool DmonExecImpl::start(int taskId, DmonExecHost* host, void* engineContext, co
   if (!loadHistory()) return failStart(message(763));
   /* 18. */
   rows_ = 0;
+  refusedRows_ = failedFirings_ = 0;
+  firstRefusal_ = firstFiringFailure_ = pendingResult_ = VqbString();
+  pendingRows_ = -1;
   state_ = 1;
   return true;
 }
@@ -239,9 +259,18 @@ void DmonExecImpl::setFieldValue(int index, const VqbDatavar& value, bool variab
 
 bool DmonExecImpl::processRow() {
   if (state_ != 1 || engine_ == nullptr) return assertion("state", __LINE__), false;
-  if (engine_->processRow()) return rows_++, true;
+  rowFiringFailure_ = VqbString();
+  bool processed = engine_->processRow();
+  if (processed && rowFiringFailure_.isNull()) return rows_++, true;
   VqbString error;
-  engine_->getLastError(error);
+  if (processed) {
+    /* Every rule checked the row; one of its actions failed. */
+    rows_++;
+    error = rowFiringFailure_;
+  } else {
+    engine_->getLastError(error);
+    if (refusedRows_++ == 0) firstRefusal_ = error;
+  }
   setError(error);
   if (!repository_->updateExecution(executionId_, error, rows_)) {
     logMessage(VqbString("Row error"));
@@ -250,29 +279,25 @@ bool DmonExecImpl::processRow() {
   return false;
 }
 
-bool DmonExecImpl::finishWriteFailed(const char* what, bool finished) {
-  /* The engine's own failure stays the session's error; the write's is
-  ** only logged then. */
-  if (finished) return setRepositoryError(), false;
-  logMessage(VqbString(what));
-  logMessage(repository_->getLastError());
-  return false;
-}
-
 bool DmonExecImpl::finish() {
   /* 1. */
   if (state_ != 1 || engine_ == nullptr) return assertion("state", __LINE__), false;
   /* 2. */
   bool finished = engine_->finish();
-  VqbString result;
+  std::vector<VqbString> failures;
   if (!finished) {
-    engine_->getLastError(result);
-    setError(result);
+    VqbString error;
+    engine_->getLastError(error);
+    failures.push_back(error);
   }
+  if (refusedRows_ > 0) failures.push_back(message(767, VqbString().assignInt(refusedRows_), firstRefusal_));
+  if (failedFirings_ > 0)
+    failures.push_back(message(766, VqbString().assignInt(failedFirings_), firstFiringFailure_));
   /* 3: one TRIG row per rule of the task, in the order of binding: the
   ** count of the rule's first event action, or the engine's count of a
   ** rule without one (the engine's own reading of "triggered", which
-  ** equals the first action's count of a rule that has actions). */
+  ** equals the first action's count of a rule that has actions). A write
+  ** that fails ends the counts; the result still goes into EXEC. */
   std::set<int> counted;
   for (size_t i = 0; i < boundRules_.size(); i++) {
     int ruleId = boundRules_[i];
@@ -285,17 +310,33 @@ bool DmonExecImpl::finish() {
       }
     if (count < 0) count = engine_->getRuleTriggerCount((int)i);
     if (count < 0) continue; /* an engine that does not know the rule */
-    if (!repository_->insertTriggerCount(executionId_, ruleId, count))
-      return finishWriteFailed("Updating counts:", finished);
+    if (!repository_->insertTriggerCount(executionId_, ruleId, count)) {
+      logMessage(VqbString("Updating counts:"));
+      logMessage(repository_->getLastError());
+      failures.push_back(message(768, repository_->getLastError()));
+      break;
+    }
+    pendingRows_ = rows_;
   }
   /* 4. */
-  if (result.isNull()) result = "Completed successfully";
+  VqbString result = "Completed successfully";
+  for (size_t i = 0; i < failures.size(); i++)
+    result = i == 0 ? failures[0] : VqbString(result.str() + "; " + failures[i].str());
   /* 5. */
-  if (!repository_->updateExecution(executionId_, result, rows_))
-    return finishWriteFailed("Updating execution:", finished);
+  if (!repository_->updateExecution(executionId_, result, rows_)) {
+    logMessage(VqbString("Updating execution:"));
+    logMessage(repository_->getLastError());
+    /* Recorded by close, when the repository takes it then. */
+    pendingResult_ = result;
+    pendingRows_ = rows_;
+    setError(failures.empty() ? repository_->getLastError() : result);
+    return false;
+  }
   /* 6. */
   state_ = 2;
-  return finished;
+  if (failures.empty()) return true;
+  setError(result);
+  return false;
 }
 
 DmonCursor* DmonExecImpl::listCustomMetrics(int id) {
@@ -388,8 +429,12 @@ bool DmonExecImpl::fireEvent(MEEvent* event, VqbString& error) {
   if (action->plugin->run(&data)) return true;
   VqbString reason = action->plugin->getLastError();
   if (reason.isEmpty()) reason = message(493);
-  error = message(495, action->eventCode, ruleText(action->ruleId), reason);
-  return false;
+  VqbString failure = message(495, action->eventCode, ruleText(action->ruleId), reason);
+  if (failedFirings_++ == 0) firstFiringFailure_ = failure;
+  if (rowFiringFailure_.isNull()) rowFiringFailure_ = failure;
+  /* The engine goes on with the row; the run reports the failure. */
+  (void)error;
+  return true;
 }
 
 bool DmonExecImpl::endEvent(MEEvent* event, VqbString& error) {

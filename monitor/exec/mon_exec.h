@@ -154,8 +154,6 @@ class DmonExecImpl final : public DmonExec, public MEEventCallback, public DmonE
   }
   /* The failure of start after the EXEC insert: result text and -1 rows. */
   bool failStart(const VqbString& result);
-  /* A failed TRIG or EXEC write of finish (what: its log line). */
-  bool finishWriteFailed(const char* what, bool finished);
   bool bindFields(MERule* rule, int ruleId);
   bool bindCustomMetrics(MERule* rule, int ruleId);
   bool bindEvents(MERule* rule, int ruleId);
@@ -180,6 +178,15 @@ class DmonExecImpl final : public DmonExec, public MEEventCallback, public DmonE
   VqbString taskName_ = "";
   int executionId_ = -1;
   int rows_ = 0;
+  /* The failures of the run: rows the engine refused and failed firings
+  ** of event actions, each with its first text; the first failed firing
+  ** of the current row. */
+  int refusedRows_ = 0, failedFirings_ = 0;
+  VqbString firstRefusal_, firstFiringFailure_, rowFiringFailure_;
+  /* A result that finish could not write, and its row count, for close
+  ** (null: the run never reached it; -1 rows: no trigger count written). */
+  VqbString pendingResult_;
+  int pendingRows_ = -1;
   std::vector<FieldDef> fields_, variables_;
   int state_ = 0; /* 0 idle, 1 started, 2 finished */
   std::vector<PluginOption> options_;

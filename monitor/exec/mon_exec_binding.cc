@@ -21,29 +21,9 @@ struct CursorHold {
   }
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 }  // namespace
 
-std::vector<VqbString> DmonExecImpl::splitGroupBy(const VqbString& text) {
-  std::vector<VqbString> pieces;
-  const std::string& t = text.str();
-  size_t at = 0;
-  while (at <= t.size()) {
-    size_t comma = t.find(',', at);
-    size_t end = comma == std::string::npos ? t.size() : comma;
-    size_t first = at, last = end;
-    while (first < last && isBlank(t[first])) first++;
-    while (last > first && isBlank(t[last - 1])) last--;
-    bool lastPiece = comma == std::string::npos;
-    /* An empty remainder after a comma, or an empty text, ends the list. */
-    if (lastPiece && first == last) break;
-    pieces.push_back(VqbString(t.substr(first, last - first)));
-    if (lastPiece) break;
-    at = comma + 1;
-  }
-  return pieces;
-}
+std::vector<VqbString> DmonExecImpl::splitGroupBy(const VqbString& text) { return monSplitGroupBy(text); }
 
 bool DmonExecImpl::bindRule(DmonCursor* rules) {
   int read;
@@ -57,8 +37,14 @@ bool DmonExecImpl::bindRule(DmonCursor* rules) {
     MERule* rule = engine_->addRule(rules->getString(3), kind);
     boundRules_.push_back(ruleId);
     /* 4. */
+    std::vector<VqbString> groupBy = group ? splitGroupBy(rules->getString(4)) : std::vector<VqbString>();
+    /* A rule stored past the bound fails the start, not the run's end. */
+    if ((int)groupBy.size() > monMaxGroupFields())
+      return setError(message(770, rules->getString(1), VqbString().assignInt((int)groupBy.size()),
+                              VqbString().assignInt(monMaxGroupFields()))),
+             false;
     if (group)
-      for (const VqbString& piece : splitGroupBy(rules->getString(4))) {
+      for (const VqbString& piece : groupBy) {
         int at = findField(piece);
         if (at < 0) return setError(message(489, piece)), false;
         rule->addField(piece, fields_[at].type, fields_[at].length, false);

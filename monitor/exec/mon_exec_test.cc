@@ -178,7 +178,9 @@ TEST_F(Exec, ExecutionMacrosAndTheCallersReachTheEngine) {
   EXPECT_EQ(meRuleTriggerCount(impl_->engine(), 1), 1);
 }
 
-TEST_F(Exec, ARefusedRowIsRecordedAtOnceAndFinishOverwritesIt) {
+/* A refused row is recorded at once, and the finish keeps the run failed:
+** its result counts the refused rows and gives the first text. */
+TEST_F(Exec, ARefusedRowIsRecordedAtOnceAndTheRunEndsFailed) {
   declare();
   ASSERT_TRUE(start());
   row("1");
@@ -188,8 +190,47 @@ TEST_F(Exec, ARefusedRowIsRecordedAtOnceAndFinishOverwritesIt) {
   EXPECT_EQ(session_->getLastError().str(), "the row is refused");
   EXPECT_EQ(execRow(), "1|run|tester|1|~|the row is refused|1");
   EXPECT_TRUE(exec_->processRow());
-  ASSERT_TRUE(exec_->finish());
-  EXPECT_EQ(execRow(), "1|run|tester|1|~|Completed successfully|2");
+  EXPECT_FALSE(exec_->finish());
+  std::string result = "Monitor Exec 767: Rows that the rule engine refused: 1; the first: the row is refused";
+  EXPECT_EQ(session_->getLastError().str(), result);
+  EXPECT_EQ(execRow(), "1|run|tester|1|~|" + result + "|2");
+  /* The run is over: its result is written. */
+  EXPECT_FALSE(exec_->finish());
+  EXPECT_EQ(session_->getLastError().str(), "Assertion failed: state");
+}
+
+/* A run that lost what fed it and is closed without a finish records why,
+** with the rows it did; one whose trigger counts cannot be written still
+** records its result and row count. */
+TEST_F(Exec, ARunClosedBeforeItsFinishOrWhoseCountsCannotBeWrittenRecordsWhy) {
+  declare();
+  rule(10, "ROW", "AMOUNT > 1", nullptr, {"AMOUNT"});
+  ASSERT_TRUE(start());
+  for (const char* amount : {"1", "2", "3"}) {
+    row(amount);
+    ASSERT_TRUE(exec_->processRow());
+  }
+  session_->close();
+  session_ = nullptr;
+  EXPECT_EQ(execRow(), "1|run|tester|1|~|Monitor Exec 769: The run was closed before it finished; rows done: 3.|-1");
+  EXPECT_TRUE(rows("SELECT * FROM TRIG").empty());
+
+  sql("DELETE FROM EXEC");
+  sql("CREATE TRIGGER NO_COUNTS BEFORE INSERT ON TRIG BEGIN SELECT RAISE(ABORT, 'counts refused'); END");
+  session_ = static_cast<DmonSessionImpl*>(createDmonSession());
+  ASSERT_TRUE(session_->openSqliteFile(VqbString(path_.c_str()))) << session_->getLastError().c_str();
+  exec_ = session_->getExec();
+  declare();
+  ASSERT_TRUE(start()) << session_->getLastError().c_str();
+  row("5");
+  ASSERT_TRUE(exec_->processRow());
+  row("6");
+  ASSERT_TRUE(exec_->processRow());
+  EXPECT_FALSE(exec_->finish());
+  std::string error = session_->getLastError().str();
+  EXPECT_EQ(error.rfind("Monitor Exec 768: The trigger counts cannot be written: ", 0), 0u) << error;
+  EXPECT_NE(error.find("counts refused"), std::string::npos) << error;
+  EXPECT_EQ(execRow(), "1|run|tester|1|~|" + error + "|2");
 }
 
 TEST_F(Exec, StartFailuresBeforeAndAfterTheExecutionRow) {
@@ -235,6 +276,16 @@ TEST_F(Exec, BindingFailures) {
     EXPECT_NE(session_->getLastError().str().find(expected), std::string::npos) << session_->getLastError().c_str();
     EXPECT_EQ(rows("SELECT EX_NROWS, EX_RESLT FROM EXEC"), V{"-1|" + session_->getLastError().str()});
   }
+  /* A rule stored past the bound of group-by fields fails the start, not
+  ** the end of its run. */
+  vqb_cfg_set(vqbGetConfigOptions(), "MONITOR/MAX_GROUP_FIELDS", "1", nullptr, 0);
+  sql("DELETE FROM RULE; DELETE FROM JBRUME; DELETE FROM RUFIME; DELETE FROM EXEC");
+  rule(10, "GROUP", "true", "CITY, AMOUNT", {});
+  EXPECT_FALSE(start());
+  vqb_cfg_unset(vqbGetConfigOptions(), "MONITOR/MAX_GROUP_FIELDS");
+  EXPECT_TRUE(errorIs("Monitor Exec", 770)) << session_->getLastError().c_str();
+  EXPECT_NE(session_->getLastError().str().find("\"r10\" groups by 2 fields"), std::string::npos)
+      << session_->getLastError().c_str();
   /* Events of the rule: a code nobody registered (a create function that
   ** makes no action is tested with the test actions library). */
   struct EventCase {
@@ -485,6 +536,60 @@ TEST_F(ExecActions, ATableWriteEventWritesEachFiringIntoItsTable) {
   target->release();
   vqb_cfg_unset(vqbGetConfigOptions(""), "DAC/DSN");
   EXPECT_EQ(got, (V{"500|500", "700|700"}));
+}
+
+/* Table writes that the target refuses: each firing's row fails with the
+** action, its rule and the database's text, yet every rule checks every
+** row; the finish records a failed result that counts the failed firings
+** and gives the first, the rows and trigger counts agree, and nothing is
+** written. */
+TEST_F(ExecActions, RefusedTableWritesEndTheRunFailedWithTheirCountAndFirstError) {
+  std::ofstream(dir_ + "/target.dsn") << "[ODBC]\nDriver = SQLite3\nDatabase = " << dir_ << "/target.db\n";
+  ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(""), "DAC/DSN", dir_.c_str(), nullptr, 0), 0);
+  std::string error;
+  DacConnection* target = dacConnect("target", &error);
+  ASSERT_NE(target, nullptr) << error;
+  for (const char* ddl : {"CREATE TABLE HITS (CITY TEXT, AMOUNT INTEGER)",
+                          "CREATE TRIGGER READ_ONLY BEFORE INSERT ON HITS BEGIN SELECT RAISE(ABORT, 'HITS is read-only'); END"}) {
+    DacStatement* s = target->prepare(VqbString(ddl));
+    ASSERT_TRUE(s != nullptr && s->execute(nullptr)) << ddl;
+    s->release();
+  }
+  declare();
+  rule(10, "ROW", "AMOUNT > 100", nullptr, {"AMOUNT", "CITY"});
+  rule(11, "ROW", "AMOUNT > 0", nullptr, {"AMOUNT"});
+  event(10, 1, "TABLEWRITE",
+        "<tablewrite><table>HITS</table><connect>DSN=target</connect><fields><field name=\"CITY\">city</field>"
+        "<field name=\"AMOUNT\">AMOUNT</field></fields></tablewrite>");
+  ASSERT_TRUE(start()) << session_->getLastError().c_str();
+  int refused = 0;
+  for (const char* amount : {"50", "500", "60", "700"}) {
+    row(amount, amount);
+    if (!exec_->processRow()) {
+      refused++;
+      error = session_->getLastError().str();
+      EXPECT_TRUE(errorIs("Monitor Exec", 495)) << error;
+      EXPECT_NE(error.find("TABLEWRITE"), std::string::npos) << error;
+      EXPECT_NE(error.find("the rule r10"), std::string::npos) << error;
+      EXPECT_NE(error.find("HITS is read-only"), std::string::npos) << error;
+    }
+  }
+  EXPECT_EQ(refused, 2);
+  EXPECT_FALSE(exec_->finish());
+  std::string result = session_->getLastError().str();
+  EXPECT_EQ(result.rfind("Monitor Exec 766: Firings of event actions that failed: 2; the first: ", 0), 0u) << result;
+  EXPECT_NE(result.find(error), std::string::npos) << result;
+  EXPECT_EQ(execRow(), "1|run|tester|1|~|" + result + "|4");
+  EXPECT_EQ(rows("SELECT RU_ID, TR_CNT FROM TRIG ORDER BY RU_ID"), (V{"10|2", "11|4"}));
+  session_->close();
+  session_ = nullptr;
+  DacResultSet* hits = target->openResultSet(VqbString("SELECT COUNT(*) FROM HITS"));
+  ASSERT_NE(hits, nullptr);
+  ASSERT_EQ(hits->next(), DAC_ROW);
+  EXPECT_EQ(hits->getValue(0).toInt(), 0);
+  hits->release();
+  target->release();
+  vqb_cfg_unset(vqbGetConfigOptions(""), "DAC/DSN");
 }
 
 /* A built-in action picks its fields from the event data of init, which

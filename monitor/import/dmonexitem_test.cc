@@ -277,22 +277,11 @@ class ExportToDataSource : public ExportFiles {
  protected:
   void SetUp() override {
     ExportFiles::SetUp();
-    set("DAC/DSN", dir_);
-    set("BASE/REPOS_SYS_PATH", dir_);
-    std::ofstream(dir_ + "/ds.dsn") << "[ODBC]\nDriver = SQLite3\nDatabase = " << dir_ << "/main.db\nAttach = S:" << dir_
-                                    << "/s.db\n";
-    ra_admin* admin = nullptr;
-    char err[1024] = "";
-    ASSERT_EQ(ra_admin_create(dir_.c_str(), &admin, err, sizeof err), 0) << err;
-    ASSERT_EQ(ra_admin_create_monitor_data_source(admin, "mon", "ds", "S.P_", 4000, err, sizeof err), 0) << err;
-    ra_admin_release(admin);
+    makeDataSource();
   }
   void TearDown() override {
     ExportFiles::TearDown();
-    for (const char* key : {"DAC/DSN", "BASE/REPOS_SYS_PATH"}) vqb_cfg_unset(vqbGetConfigOptions(), key);
-  }
-  static void set(const char* key, const std::string& value) {
-    ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(), key, value.c_str(), nullptr, 0), 0);
+    forgetDataSource();
   }
 };
 

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -14,7 +15,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "cfgfile.h"
 #include "dmonexportimpl.h"
+#include "dmonimport_testing.h"
+#include "repoadmin.h"
 #include "tempdir_testing.h"
 
 /* A rule field, a metric field and "I" or "O". */
@@ -67,6 +71,17 @@ class ExportFiles : public ::testing::Test {
     sqlite3_free(msg);
     sqlite3_close(db);
   }
+  /* The lines of two repository files copied between from and to
+  ** (dmonimport_testing.h), expected the same; the second's lines into
+  ** *lines. */
+  static void expectSameLines(const std::string& reference, const std::string& other, double from, double to,
+                              std::vector<std::string>* lines) {
+    std::string error;
+    std::vector<std::string> a = vqmon_testing::repositoryLines(reference, from, to, &error);
+    *lines = vqmon_testing::repositoryLines(other, from, to, &error);
+    EXPECT_FALSE(lines->empty()) << error;
+    EXPECT_TRUE(a == *lines) << vqmon_testing::firstDifference(a, *lines);
+  }
   /* The rows of a query on a repository file, columns joined by "|". */
   static std::vector<std::string> rowsOf(const std::string& path, const std::string& query) {
     sqlite3* db = nullptr;
@@ -89,6 +104,27 @@ class ExportFiles : public ::testing::Test {
   }
 
  protected:
+  /* A monitoring repository as the data source "ds" of the data-access
+  ** layer (SQLite files, schema "S", table prefix "P_"), found through
+  ** DAC/DSN and BASE/REPOS_SYS_PATH in the test's folder; forgetDataSource
+  ** takes the two keys back. */
+  void makeDataSource() {
+    setOption("DAC/DSN", dir_);
+    setOption("BASE/REPOS_SYS_PATH", dir_);
+    std::ofstream(dir_ + "/ds.dsn") << "[ODBC]\nDriver = SQLite3\nDatabase = " << dir_ << "/main.db\nAttach = S:"
+                                    << dir_ << "/s.db\n";
+    ra_admin* admin = nullptr;
+    char err[1024] = "";
+    ASSERT_EQ(ra_admin_create(dir_.c_str(), &admin, err, sizeof err), 0) << err;
+    ASSERT_EQ(ra_admin_create_monitor_data_source(admin, "mon", "ds", "S.P_", 4000, err, sizeof err), 0) << err;
+    ra_admin_release(admin);
+  }
+  static void forgetDataSource() {
+    for (const char* key : {"DAC/DSN", "BASE/REPOS_SYS_PATH"}) vqb_cfg_unset(vqbGetConfigOptions(), key);
+  }
+  static void setOption(const char* key, const std::string& value) {
+    ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(), key, value.c_str(), nullptr, 0), 0);
+  }
   static void field(DmonAdmin* a, const char* name, const char* description = "") {
     DmonField* f = a->createField();
     f->setName(VqbString(name));

@@ -10,7 +10,9 @@
 */
 #include "dmonexportimpl.h"
 
+#include "dmonexportsets.h"
 #include "dmonsides.h"
+#include "mon_object.h"
 #include "mon_upper.h"
 
 
@@ -63,6 +65,25 @@ void DmonExportImpl::setMessage(int number, int line, int argument) {
   lastError_ = vqb_get_message(MON_IMPORT_COMPONENT, number, "dmonexportimpl.cc", line, text);
 }
 
+int64_t DmonExportImpl::sourceVersion() {
+  MonitorRepository* repository = source_ == nullptr ? nullptr : source_->getRepository();
+  if (repository == nullptr || repository->getConnection() != nullptr) return -1;
+  MonOwned<DmonCursor> version(repository->openQuery(false, VqbString("PRAGMA data_version"), 0));
+  return version && version->next() == 1 ? version->getValue(0).toInt64() : -1;
+}
+
+void DmonExportImpl::noteSourceLoad() {
+  int64_t version = sourceVersion();
+  if (loadedVersion_ != -1 && version != loadedVersion_) loadedTwice_ = true;
+  loadedVersion_ = version;
+}
+
+bool DmonExportImpl::sourceUnchanged() {
+  bool loaded = !fields_.empty() || !metrics_.items.empty() || !rules_.items.empty() || !tasks_.items.empty() ||
+                !sources_.items.empty() || !thresholds_.items.empty() || !dimensions_.items.empty();
+  return !loaded || (!loadedTwice_ && loadedVersion_ != -1 && sourceVersion() == loadedVersion_);
+}
+
 bool DmonExportImpl::checkSessions(bool both) {
   return monCheckSides(source_, target_, both, "dmonexportimpl.cc", __LINE__, lastError_);
 }
@@ -91,6 +112,7 @@ bool DmonExportImpl::addById(MonExKindSet<Item>& set, int id, bool byCaller, int
     lastError_ = getSourceSession()->getLastError();
     return false;
   }
+  noteSourceLoad();
   item->addReference(byCaller);
   addFollowers(item);
   set.byId[id] = item;
@@ -172,6 +194,7 @@ bool DmonExportImpl::addField(const VqbString& name, bool byCaller) {
     lastError_ = getSourceSession()->getLastError();
     return false;
   }
+  noteSourceLoad();
   item->addReference(byCaller);
   fieldsByName_[name.str()] = item;
   fields_.push_back(item);
@@ -331,6 +354,22 @@ bool DmonExportImpl::copyKind(std::vector<Item*>& items, std::map<int, int>* ids
 
 bool DmonExportImpl::copyToTarget() {
   if (!checkSessions(true)) return false;
+  ranInSets_ = false;
+  whyByObjects_ = "sets are not allowed";
+  if (setsAllowed_) {
+    VqbString error;
+    switch (monCopyExportInSets(*this, error, &whyByObjects_)) {
+      case MON_SETS_COPIED:
+        ranInSets_ = true;
+        return true;
+      case MON_SETS_FAILED:
+        ranInSets_ = true;
+        lastError_ = error;
+        return false;
+      case MON_SETS_BY_OBJECTS:
+        break;
+    }
+  }
   /* a conflict leaves its report in the conflict lists */
   if (!checkTarget() && !replaceExisting_) return false;
   /* every object comes after the objects it refers to; nothing written

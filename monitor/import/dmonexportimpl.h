@@ -10,7 +10,12 @@
 ** another adds one to it; a remove takes back the caller's reference, and
 ** an item whose count falls to 0 leaves the set and takes back what it
 ** added itself. An object's dependencies are gathered only when it first
-** enters the set. Tested by dmonexportimpl_test.cc.
+** enters the set.
+**
+** A first copy between two repository files goes in sets
+** (dmonexportsets.h), with the same result and the same conflicts and
+** refusals; it hands over to the items wherever they could differ. Tested
+** by dmonexportimpl_test.cc and dmonexportsets_test.cc.
 */
 #ifndef MONITOR_IMPORT_DMONEXPORTIMPL_H
 #define MONITOR_IMPORT_DMONEXPORTIMPL_H
@@ -129,6 +134,17 @@ class DmonExportImpl final : public DmonExport {
   bool holdsThreshold(int id) const { return holds(thresholds_, id); }
   bool holdsDimension(int id) const { return holds(dimensions_, id); }
 
+  /* Whether a copy may go in sets (on at creation): off, every copy goes
+  ** item by item, the reference of the tests and the benchmark. */
+  void allowSets(bool allowed) { setsAllowed_ = allowed; }
+  /* Whether the last copy went in sets, and why, when it did not. */
+  bool ranInSets() const { return ranInSets_; }
+  VqbString whyByObjects() const { return whyByObjects_; }
+  /* Whether the source is as it was when every item of the set loaded its
+  ** object: no other connection has written it since the first load (or
+  ** nothing was loaded). */
+  bool sourceUnchanged();
+
   /* The adds and removes with the caller's flag (false: a dependency). */
   bool addExecSource(int id, bool byCaller);
   bool addCustomMetric(int id, bool byCaller);
@@ -148,6 +164,13 @@ class DmonExportImpl final : public DmonExport {
   bool removeField(const VqbString& name, bool byCaller);
 
  private:
+  friend class MonExportSetCopy;
+  /* The source's count of other connections' commits (SQLite's data
+  ** version), -1 for a source without one. */
+  int64_t sourceVersion();
+  /* Notes the source's version at an item's load: a version other than at
+  ** the load before marks the set's objects loaded from two states. */
+  void noteSourceLoad();
   /* Runs one session operation on that side, its failure text kept. */
   template <class Operation>
   bool onSide(int side, Operation operation);
@@ -190,6 +213,11 @@ class DmonExportImpl final : public DmonExport {
   MonExKindSet<DmonDimensionExImpl> dimensions_;
   MonExKindSet<DmonReportGroupExImpl> groups_;
   bool replaceExisting_;
+  bool setsAllowed_ = true;
+  bool ranInSets_ = false;
+  VqbString whyByObjects_;
+  int64_t loadedVersion_ = -1; /* at the last load, -1 before any */
+  bool loadedTwice_ = false;   /* loads under two versions */
 };
 
 #endif /* MONITOR_IMPORT_DMONEXPORTIMPL_H */

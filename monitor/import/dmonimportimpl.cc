@@ -10,6 +10,7 @@
 #include "dmonimportimpl.h"
 
 #include "dmonexitem.h"
+#include "dmonimportsets.h"
 #include "dmonsides.h"
 #include "mon_object.h"
 #include "mon_upper.h"
@@ -89,6 +90,26 @@ int DmonImportImpl::lookup(std::map<int, int>& ids, int id) {
 ** batch would hold up, so the batch ends before them. */
 bool DmonImportImpl::run() {
   if (!checkConnections()) return false;
+  ranInSets_ = false;
+  whyByObjects_ = "sets are not allowed";
+  /* in sets only while the maps hold what a first run finds, since a later
+  ** object-path run reads what an earlier one left in them */
+  if (setsAllowed_ && customMetricIds_.empty() && ruleIds_.empty() && thresholdIds_.size() == 1) {
+    VqbString error;
+    MonImportIdMaps maps = {&customMetricIds_, &ruleIds_, &thresholdIds_};
+    switch (monImportInSets(source_, target_, callback_, callback_ != &dummy_, maps, error, &whyByObjects_)) {
+      case MON_SETS_COPIED:
+        ranInSets_ = true;
+        return true;
+      case MON_SETS_FAILED:
+        ranInSets_ = true;
+        return fail(error);
+      case MON_SETS_BY_OBJECTS:
+        break;
+    }
+  } else if (setsAllowed_) {
+    whyByObjects_ = "an earlier run left its ids";
+  }
   struct Step {
     const char* text;
     bool (DmonImportImpl::*copy)();

@@ -6,7 +6,11 @@
 ** later kinds refer to are carried in three maps (custom metrics, rules,
 ** thresholds); fields are carried by name. There is no transaction: each
 ** save commits by itself, so a failed run keeps what was saved before it.
-** Tested by dmonimportimpl_test.cc.
+**
+** A first run between two repository files goes in sets instead
+** (dmonimportsets.h), with the same result, the same refusals and the same
+** report; it hands over to this object path wherever that could differ.
+** Tested by dmonimportimpl_test.cc and dmonimportsets_test.cc.
 */
 #ifndef MONITOR_IMPORT_DMONIMPORTIMPL_H
 #define MONITOR_IMPORT_DMONIMPORTIMPL_H
@@ -36,6 +40,13 @@ class DmonImportImpl final : public DmonImport {
   void release() override;
   VqbString getLastError() override { return lastError_; }
   void setCallback(DmonImportCallback* callback) override { callback_ = callback; }
+
+  /* Whether a run may go in sets (on at creation): off, every run goes
+  ** object by object, the reference of the tests and the benchmark. */
+  void allowSets(bool allowed) { setsAllowed_ = allowed; }
+  /* Whether the last run went in sets, and why, when it did not. */
+  bool ranInSets() const { return ranInSets_; }
+  VqbString whyByObjects() const { return whyByObjects_; }
 
  private:
   template <class Operation>
@@ -77,6 +88,9 @@ class DmonImportImpl final : public DmonImport {
   std::map<int, int> customMetricIds_;
   std::map<int, int> ruleIds_;
   std::map<int, int> thresholdIds_;
+  bool setsAllowed_ = true;
+  bool ranInSets_ = false;
+  VqbString whyByObjects_;
 };
 
 #endif /* MONITOR_IMPORT_DMONIMPORTIMPL_H */

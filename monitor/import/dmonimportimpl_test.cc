@@ -155,10 +155,11 @@ TEST_F(Import, EveryKindGoesOverWithItsReferencesTranslated) {
       << "the source's default threshold is the target's";
 }
 
-/* The steps up to the exec sources write the target in one transaction:
-** another reader of the target sees none of their objects while they run,
-** and all of them once the thresholds' step (written by the resource
-** manager over its own connection) begins. */
+/* Object by object, the steps up to the exec sources write the target in
+** one transaction: another reader of the target sees none of their objects
+** while they run, and all of them once the thresholds' step (written by
+** the resource manager over its own connection) begins. In sets, the
+** reader sees nothing until the run's end. */
 TEST_F(Import, TheStepsBeforeTheThresholdsWriteInOneTransaction) {
   field(sa_, "f");
   int m = metric(sa_, "m");
@@ -179,11 +180,24 @@ TEST_F(Import, TheStepsBeforeTheThresholdsWriteInOneTransaction) {
            target("SELECT COUNT(*) FROM MFLD WHERE FI_NAME='f'")[0];
   };
   imp_->setCallback(&watcher);
+  static_cast<DmonImportImpl*>(imp_)->allowSets(false);
   connectBoth();
   ASSERT_TRUE(imp_->run()) << imp_->getLastError().c_str();
   EXPECT_EQ(watcher.seen, (std::vector<std::string>{"Creating Tasks 0 0", "Creating Thresholds 1 1"}));
   EXPECT_EQ(target("SELECT COUNT(*) FROM MJOB WHERE JB_DESC='t'")[0], "1");
   EXPECT_EQ(target("SELECT COUNT(*) FROM THRESH WHERE THR_NAME='late'")[0], "1");
+
+  sqlOn(targetPath_, "DELETE FROM RULE; DELETE FROM MFLD; DELETE FROM THRESH WHERE THR_NAME='late'");
+  DmonImportImpl* sets = static_cast<DmonImportImpl*>(createDmonImport());
+  watcher.seen.clear();
+  sets->setCallback(&watcher);
+  ASSERT_TRUE(sets->openSqliteFile(0, VqbString(sourcePath_.c_str())));
+  ASSERT_TRUE(sets->openSqliteFile(1, VqbString(targetPath_.c_str())));
+  ASSERT_TRUE(sets->run()) << sets->getLastError().c_str();
+  EXPECT_TRUE(sets->ranInSets()) << sets->whyByObjects().c_str();
+  sets->release();
+  EXPECT_EQ(watcher.seen, (std::vector<std::string>{"Creating Tasks 0 0", "Creating Thresholds 0 0"}));
+  EXPECT_EQ(target("SELECT COUNT(*) FROM RULE WHERE RU_DESC='r'")[0], "1");
 }
 
 TEST_F(Import, ARuleNameInTheTargetStopsTheRunAfterTheMetrics) {

@@ -31,9 +31,7 @@ bool monCheckSides(DmonSessionImpl* source, DmonSessionImpl* target, bool both, 
   return true;
 }
 
-/* Whether two repositories are one file (its path resolved), so that a read
-** transaction of the one would hold up the other's writes. */
-static bool same_file(MonitorRepository* a, MonitorRepository* b) {
+bool monSameRepositoryFile(MonitorRepository* a, MonitorRepository* b) {
   if (a->getConnection() != nullptr || b->getConnection() != nullptr) return false;
   char first[PATH_MAX], second[PATH_MAX];
   VqbString pa = a->getLocation(), pb = b->getLocation();
@@ -45,7 +43,8 @@ MonCopyBatch::MonCopyBatch(DmonSessionImpl* source, DmonSessionImpl* target) {
   MonitorRepository* from = source != nullptr ? source->getRepository() : nullptr;
   MonitorRepository* to = target != nullptr ? target->getRepository() : nullptr;
   if (to != nullptr && to->beginBatch()) target_ = to;
-  if (from != nullptr && from != to && (to == nullptr || !same_file(from, to)) && from->beginBatch()) source_ = from;
+  if (from != nullptr && from != to && (to == nullptr || !monSameRepositoryFile(from, to)) && from->beginBatch())
+    source_ = from;
 }
 
 bool MonCopyBatch::finish(VqbString& error) {

@@ -20,6 +20,10 @@
 bool monCheckSides(DmonSessionImpl* source, DmonSessionImpl* target, bool both, const char* file, int line,
                    VqbString& error);
 
+/* Whether two repositories are one file (its path resolved), so that a
+** read of the one holds up the other's writes; data sources never are. */
+bool monSameRepositoryFile(MonitorRepository* a, MonitorRepository* b);
+
 /* One copy's writes into the target as one batch of the target repository
 ** (one physical transaction; the objects' own transactions keep their
 ** meaning), and its reads of the source in one read transaction when the

@@ -18,6 +18,9 @@
 #include <ctype.h>
 #include <stdlib.h>
 
+#include <mutex>
+
+#include "cfgfile.h"
 #include "mon_repos_dac.h"
 #include "mon_repos_sqlite.h"
 #include "syscore.h"
@@ -259,8 +262,61 @@ VqbDatavar MrCacheCursor::getValue(int index) {
 ** The operating-system user
 */
 
+/* The name is looked up once per effective user of the process (a
+** lookup reads the password database), not once per saved object; a
+** lookup that finds no name is made again the next time. */
 VqbString getOsUserName() {
-  char name[256];
-  np_user_name(name, sizeof name);
-  return VqbString(name);
+  static std::mutex lock;
+  static unsigned knownUser = 0;
+  static VqbString knownName;
+  unsigned user = np_user_uid();
+  std::lock_guard<std::mutex> hold(lock);
+  if (knownName.isNull() || user != knownUser) {
+    char name[256];
+    if (np_user_name(name, sizeof name) != 0) return VqbString("");
+    knownUser = user;
+    knownName = name;
+  }
+  return knownName;
+}
+
+/* ======================================================================
+** Group-by texts
+*/
+
+static bool group_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::vector<VqbString> monSplitGroupBy(const VqbString& text) {
+  std::vector<VqbString> pieces;
+  const std::string& t = text.str();
+  size_t at = 0;
+  while (at <= t.size()) {
+    size_t comma = t.find(',', at);
+    size_t end = comma == std::string::npos ? t.size() : comma;
+    size_t first = at, last = end;
+    while (first < last && group_blank(t[first])) first++;
+    while (last > first && group_blank(t[last - 1])) last--;
+    bool lastPiece = comma == std::string::npos;
+    /* An empty remainder after a comma, or an empty text, ends the list. */
+    if (lastPiece && first == last) break;
+    pieces.push_back(VqbString(t.substr(first, last - first)));
+    if (lastPiece) break;
+    at = comma + 1;
+  }
+  return pieces;
+}
+
+int monMaxGroupFields() { return monIntSetting("MONITOR/MAX_GROUP_FIELDS", 100, 0, 100000); }
+
+/* ======================================================================
+** Settings
+*/
+
+int monIntSetting(const char* key, int fallback, int lowest, int highest) {
+  char text[64];
+  if (vqb_cfg_get(vqbGetConfigOptions(), key, text, sizeof text) != 0) return fallback;
+  VqbDatavar value(text);
+  int64_t number = 0;
+  if (!value.asInt64(&number)) return fallback;
+  return number < lowest ? lowest : number > highest ? highest : (int)number;
 }

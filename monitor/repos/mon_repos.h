@@ -150,6 +150,9 @@ class MrBulkInsert {
 
   /* Hands the open group's staged rows to the connection's inserter. */
   bool passStagedRows();
+  /* Hands the staged rows of a group to the connection's inserter, a
+  ** batch written whenever it is full. */
+  bool passRows();
   bool stagesGroups() const { return batchInserter_ != nullptr || resultSetInserter_ != nullptr; }
 };
 
@@ -554,7 +557,19 @@ class MrCacheCursor final : public DmonCursor {
 };
 
 /* The name of the operating-system user of the process (effective user),
-** the same on every call. */
+** the same on every call: looked up once per effective user, the empty
+** text while no name is found. */
 VqbString getOsUserName();
+
+/* Splits a rule's group-by text at commas, each piece trimmed of blanks;
+** an empty piece after the last comma ends the list, an empty piece
+** before another one stays (and names no field). */
+std::vector<VqbString> monSplitGroupBy(const VqbString& text);
+/* An integer setting: its default when it is not set or is no number,
+** else the number brought into [lowest, highest]. */
+int monIntSetting(const char* key, int fallback, int lowest, int highest);
+/* The most group-by fields a rule takes: MONITOR/MAX_GROUP_FIELDS
+** (default 100), each a column of the historic tables of its runs. */
+int monMaxGroupFields();
 
 #endif /* MONITOR_REPOS_MON_REPOS_H */

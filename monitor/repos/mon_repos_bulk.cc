@@ -123,15 +123,7 @@ bool MonitorRepository::drawId(const char* counter, int* id) {
 ** The bulk inserter
 */
 
-int mrBulkRowsPerBatch() {
-  char text[64];
-  if (vqb_cfg_get(vqbGetConfigOptions(), "MONITOR/BULK_ROW_SIZE", text, sizeof text) != 0) return 1000;
-  VqbDatavar value(text);
-  int64_t rows = 0;
-  if (!value.asInt64(&rows)) return 1000;
-  if (rows < 1) return 1;
-  return rows > 1000000 ? 1000000 : (int)rows;
-}
+int mrBulkRowsPerBatch() { return monIntSetting("MONITOR/BULK_ROW_SIZE", 1000, 1, 1000000); }
 
 MrBulkInsert::~MrBulkInsert() {
   if (statement_ != nullptr) statement_->release();
@@ -257,6 +249,29 @@ void MrBulkInsert::beginGroup() {
 }
 
 bool MrBulkInsert::passStagedRows() {
+  /* A group longer than a batch goes in batches of one transaction, the
+  ** last of them written at the group's end: the group is whole in the
+  ** table at its end, or not there. */
+  if (groupRows_ <= rowsPerBatch_) return passRows();
+  if (!repository_->beginTransaction()) return lastError_ = repository_->getLastError(), false;
+  bool ok = passRows();
+  if (ok && batchInserter_ != nullptr && rowCount_ > 0) {
+    ok = batchInserter_->executeBatch();
+    if (!ok) lastError_ = batchInserter_->getLastError();
+    rowCount_ = 0;
+  } else if (ok && resultSetInserter_ != nullptr && batchRows_ > 0) {
+    ok = resultSetInserter_->flush();
+    if (!ok) lastError_ = resultSetInserter_->getLastError();
+    batchRows_ = 0;
+  }
+  if (!repository_->endTransaction(ok) && ok) {
+    lastError_ = repository_->getLastError();
+    ok = false;
+  }
+  return ok;
+}
+
+bool MrBulkInsert::passRows() {
   int rows = groupRows_;
   /* The batch is written first when the group would not fit into it. */
   if (batchInserter_ != nullptr) {

@@ -19,7 +19,10 @@ namespace {
 
 using V = std::vector<std::string>;
 
-TEST_F(ReposFile, ANewCounterGivesOneThenTwo) {
+/* The counters, the inserter and the writers on both back ends. */
+class ReposRows : public ReposBackend {};
+
+TEST_P(ReposRows, ANewCounterGivesOneThenTwo) {
   VqbDatavar id;
   ASSERT_TRUE(repo_->nextUniqueId("RULE", &id)) << repo_->getLastError().c_str();
   EXPECT_EQ(id.toInt(), 1);
@@ -33,7 +36,7 @@ TEST_F(ReposFile, ANewCounterGivesOneThenTwo) {
   EXPECT_EQ(rows("SELECT NI_VAL FROM UCURID WHERE NI_KEY = 'RULE'"), V{"2"});
 }
 
-TEST_F(ReposFile, ACounterWithoutAValueFails) {
+TEST_P(ReposRows, ACounterWithoutAValueFails) {
   sql("CREATE TABLE T (X INTEGER); DROP TABLE UCURID; CREATE TABLE UCURID (NI_KEY TEXT, NI_VAL INTEGER);"
       "INSERT INTO UCURID VALUES ('RULE', NULL)");
   VqbDatavar id;
@@ -41,7 +44,7 @@ TEST_F(ReposFile, ACounterWithoutAValueFails) {
   EXPECT_TRUE(lastErrorIs("Monitor Repository", 1143)) << repo_->getLastError().c_str();
 }
 
-TEST_F(ReposFile, TwoProcessesNeverShareAnId) {
+TEST_P(ReposRows, TwoProcessesNeverShareAnId) {
   const int per = 2000;
   std::vector<pid_t> children;
   for (int p = 0; p < 2; p++) {
@@ -49,7 +52,7 @@ TEST_F(ReposFile, TwoProcessesNeverShareAnId) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       VqbString error;
-      MonitorRepository* r = MonitorRepository::open(MON_OPEN_FILE, VqbString(path_.c_str()), VqbString(""), error);
+      MonitorRepository* r = openAgain(error);
       std::ofstream out(dir_ + "/ids" + std::to_string(p));
       int status = r == nullptr ? 2 : 0;
       for (int i = 0; i < per && status == 0; i++) {
@@ -140,7 +143,7 @@ TEST(ReposBulk, TheBatchSizeOption) {
   vqb_cfg_unset(vqbGetConfigOptions(), "MONITOR/BULK_ROW_SIZE");
 }
 
-TEST_F(ReposFile, RowsOfABatchOfOneAreWrittenAtTheirEnd) {
+TEST_P(ReposRows, RowsOfABatchOfOneAreWrittenAtTheirEnd) {
   setOption("MONITOR/BULK_ROW_SIZE", "1");
   sql("CREATE TABLE T (A INTEGER, B TEXT)");
   MrBulkInsert* insert = new MrBulkInsert();
@@ -160,7 +163,7 @@ TEST_F(ReposFile, RowsOfABatchOfOneAreWrittenAtTheirEnd) {
   insert->destroy();
 }
 
-TEST_F(ReposFile, TextsAreCutAtWholeCharacters) {
+TEST_P(ReposRows, TextsAreCutAtWholeCharacters) {
   sql("CREATE TABLE T (B TEXT)");
   std::string big(1 << 20, 'x');
   struct {
@@ -170,7 +173,7 @@ TEST_F(ReposFile, TextsAreCutAtWholeCharacters) {
   } cases[] = {
       {"abcdefghijklmnopqrst", 10, "abcdefghij"},
       {"\xc3\xa9\xc3\xa9\xc3\xa9", 2, "\xc3\xa9\xc3\xa9"},          /* é counts as one character */
-      {"ab\xff\xfe" "cd", 3, "ab\xff"},                            /* an invalid byte is one character */
+      {keepsAnyBytes() ? "ab\xff\xfe" "cd" : "abcd", 3, keepsAnyBytes() ? "ab\xff" : "abc"}, /* an invalid byte is one character */
       {big, 10, "xxxxxxxxxx"},
       {"short", 10, "short"},
   };
@@ -185,10 +188,10 @@ TEST_F(ReposFile, TextsAreCutAtWholeCharacters) {
   insert->destroy();
   V want;
   for (auto& c : cases) want.push_back(c.stored);
-  EXPECT_EQ(rows("SELECT B FROM T ORDER BY rowid"), want);
+  EXPECT_EQ(rows(std::string("SELECT B FROM T ORDER BY ") + insertionOrder()), want);
 }
 
-TEST_F(ReposFile, AFailedBatchIsKeptAndRolledBack) {
+TEST_P(ReposRows, AFailedBatchIsKeptAndRolledBack) {
   sql("CREATE TABLE T (A INTEGER CHECK (A < 10))");
   MrBulkInsert* insert = new MrBulkInsert();
   ASSERT_TRUE(insert->open(VqbString("\"T\""), VqbString("A"), repo_, 1));
@@ -200,7 +203,9 @@ TEST_F(ReposFile, AFailedBatchIsKeptAndRolledBack) {
     ASSERT_TRUE(insert->endRow());
   }
   EXPECT_FALSE(repo_->flushBulkInsert(insert));
-  EXPECT_NE(insert->getLastError().str().find("CHECK"), std::string::npos) << insert->getLastError().c_str();
+  std::string error = insert->getLastError().str();
+  for (char& ch : error) ch = (char)toupper((unsigned char)ch);
+  EXPECT_NE(error.find("CHECK"), std::string::npos) << insert->getLastError().c_str();
   EXPECT_EQ(number("SELECT COUNT(*) FROM T"), 0);
   /* the depth is back at 0: an end now has no begin */
   EXPECT_FALSE(repo_->endTransaction(true));
@@ -208,11 +213,11 @@ TEST_F(ReposFile, AFailedBatchIsKeptAndRolledBack) {
   /* the kept rows go at the next flush once the table takes them */
   sql("DROP TABLE T; CREATE TABLE T (A INTEGER)");
   ASSERT_TRUE(repo_->flushBulkInsert(insert)) << insert->getLastError().c_str();
-  EXPECT_EQ(rows("SELECT A FROM T ORDER BY rowid"), (V{"1", "20", "3"}));
+  EXPECT_EQ(rows(std::string("SELECT A FROM T ORDER BY ") + insertionOrder()), (V{"1", "20", "3"}));
   insert->destroy();
 }
 
-TEST_F(ReposFile, MetricWritersBeginOnceAndEndWithTheirRows) {
+TEST_P(ReposRows, MetricWritersBeginOnceAndEndWithTheirRows) {
   int gt[] = {VQB_TYPE_TEXT, VQB_TYPE_INT}, gs[] = {5, 0};
   int mt[] = {VQB_TYPE_REAL, VQB_TYPE_INT}, ms[] = {0, 0};
   ASSERT_TRUE(repo_->createStandardMetricTable(4, 2, gt, gs, 2, mt, ms)) << repo_->getLastError().c_str();
@@ -249,7 +254,7 @@ TEST_F(ReposFile, MetricWritersBeginOnceAndEndWithTheirRows) {
   EXPECT_FALSE(repo_->writeHistoricStandardMetricRow(7, 2, groups, 2, metrics)); /* closed again */
 }
 
-TEST_F(ReposFile, AFailedEndKeepsItsWriter) {
+TEST_P(ReposRows, AFailedEndKeepsItsWriter) {
   int gt[] = {VQB_TYPE_INT}, gs[] = {0}, mt[] = {VQB_TYPE_INT}, ms[] = {0};
   ASSERT_TRUE(repo_->createStandardMetricTable(5, 1, gt, gs, 1, mt, ms));
   sql("DROP TABLE HSM5; CREATE TABLE HSM5 (FIELDIDX INTEGER, GRPFLD1 INTEGER, SM1 INTEGER CHECK (SM1 < 10))");
@@ -267,7 +272,7 @@ TEST_F(ReposFile, AFailedEndKeepsItsWriter) {
   EXPECT_FALSE(repo_->endHistoricStandardMetrics());
 }
 
-TEST_F(ReposFile, TheRowLogWritesItsChunksAtItsEnd) {
+TEST_P(ReposRows, TheRowLogWritesItsChunksAtItsEnd) {
   EXPECT_FALSE(repo_->endRowLog());
   EXPECT_TRUE(lastErrorIs("Monitor Repository", 1099));
   int longest = -1;
@@ -293,7 +298,7 @@ TEST_F(ReposFile, TheRowLogWritesItsChunksAtItsEnd) {
 ** size, a row longer than a batch is written whole at its end, and the
 ** pieces of a row whose writer gave up (a new row began before its last
 ** piece) are never written. */
-TEST_F(ReposFile, TheRowLogWritesWholeRowsOnly) {
+TEST_P(ReposRows, TheRowLogWritesWholeRowsOnly) {
   setOption("MONITOR/BULK_ROW_SIZE", "3");
   int longest = 0;
   ASSERT_TRUE(repo_->beginRowLog(12, &longest)) << repo_->getLastError().c_str();
@@ -436,8 +441,8 @@ TEST(ReposBulk, TheDataAccessPathsMakeTheirCallsInOrder) {
 
 /* Groups over a connection's inserters (two rows a batch): a group that
 ** would not fit into the batch begun sends that batch first, one longer
-** than a batch goes in batches of its own, and a group left open is never
-** handed over. */
+** than a batch goes in batches of its own and is written whole at its end,
+** and a group left open is never handed over. */
 TEST(ReposBulk, TheDataAccessPathsKeepGroupsInOneBatch) {
   ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(), "MONITOR/BULK_ROW_SIZE", "2", nullptr, 0), 0);
   struct {
@@ -448,7 +453,7 @@ TEST(ReposBulk, TheDataAccessPathsKeepGroupsInOneBatch) {
           "set(0,0,1);execute;set(0,0,2);set(1,0,2);execute;set(0,0,3);set(1,0,3);execute;set(0,0,3);"
           "execute;release;"},
       {2, "resultSet(SELECT A FROM T WHERE 1=0,2);"
-          "set(0,1);add;flush;set(0,2);add;set(0,2);add;set(0,3);add;set(0,3);add;set(0,3);add;flush;release;"},
+          "set(0,1);add;flush;set(0,2);add;set(0,2);add;set(0,3);add;set(0,3);add;set(0,3);add;flush;flush;release;"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -476,5 +481,7 @@ TEST(ReposBulk, TheDataAccessPathsKeepGroupsInOneBatch) {
   }
   vqb_cfg_unset(vqbGetConfigOptions(), "MONITOR/BULK_ROW_SIZE");
 }
+
+MON_REPOS_ON_BOTH_BACKENDS(ReposRows);
 
 }  // namespace

@@ -509,16 +509,27 @@ TEST_F(DacRepos, ATaskRunOnTheDataSourceCountsItsRowsAndIsReadBack) {
   QuietHost host;
   ASSERT_TRUE(run->start(1, &host, nullptr, VqbString("run"), VqbString("tester"), -1, -1))
       << session->getLastError().c_str();
+  /* On PostgreSQL the repository's server process ends between the rows
+  ** and before the finish, as at a restart: the run goes on, on a
+  ** connection made again, and records all of it. */
+  DacConnection* connection =
+      static_cast<MonReposDAC*>(static_cast<DmonSessionImpl*>(session)->getRepository())->getDataConnection();
+  std::string why;
   for (int amount : {50, 150, 101}) {
     VqbDatavar a, c = VqbDatavar::owning("Boston");
     a.setInt(amount);
     run->setFieldValue(0, a, false);
     run->setFieldValue(1, c, false);
     EXPECT_TRUE(run->processRow()) << session->getLastError().c_str();
+    if (pg()) {
+      EXPECT_TRUE(DacTestDatabases::terminateBackend(connection, &why)) << why;
+    }
   }
   ASSERT_TRUE(run->finish()) << session->getLastError().c_str();
   EXPECT_EQ(rows("SELECT JB_ID, EX_DESC, EX_USER, EX_RESLT, EX_NROWS FROM \"S\".\"P_EXEC\""),
             std::vector<std::string>{"1|run|tester|Completed successfully|3"});
+  EXPECT_EQ(rows("SELECT RU_ID, TR_CNT FROM \"S\".\"P_TRIG\""), std::vector<std::string>{"10|2"});
+  EXPECT_EQ(connection->getReconnectCount(), pg() ? 3 : 0); /* each end but the first found by the next use */
   DmonCursor* listed = session->getView()->listExecutions(nullptr, nullptr, 1, false);
   ASSERT_NE(listed, nullptr) << session->getLastError().c_str();
   EXPECT_EQ(listed->next(), 1);

@@ -11,10 +11,10 @@ namespace {
 
 using V = std::vector<std::string>;
 
-class ReposUpdates : public ReposFile {
+class ReposUpdates : public ReposBackend {
  protected:
   void SetUp() override {
-    ReposFile::SetUp();
+    ReposBackend::SetUp();
     /* rules 1 and 2, tasks 1 and 2, fields City and Zip, metric 1 */
     sql("INSERT INTO RULE (RU_ID, RU_DESC, RU_TYPE) VALUES (1, 'Zip present', 'ROW'), (2, 'City count', 'GROUP');"
         "INSERT INTO MJOB (JB_ID, JB_DESC, JB_CODE, JB_EDDAT) VALUES (1, 'Daily', 'D1', 0), (2, 'Weekly', 'W1', 0);"
@@ -39,7 +39,7 @@ class ReposUpdates : public ReposFile {
   }
 };
 
-TEST_F(ReposUpdates, RuleNamesAndTaskCodes) {
+TEST_P(ReposUpdates, RuleNamesAndTaskCodes) {
   VqbString e("");
   EXPECT_TRUE(repo_->updateRule(1, VqbString("Zip present"), VqbString("ROW"), VqbString("x"), e, e, VqbString("ann"), e, e))
       << repo_->getLastError().c_str();
@@ -55,7 +55,7 @@ TEST_F(ReposUpdates, RuleNamesAndTaskCodes) {
   EXPECT_EQ(rows("SELECT JB_DESC, JB_CODE, JB_EDUSR, JB_EDDAT > 0 FROM MJOB WHERE JB_ID = 1"), V{"Daily 2|D1|bob|1"});
 }
 
-TEST_F(ReposUpdates, SingleRowUpdates) {
+TEST_P(ReposUpdates, SingleRowUpdates) {
   ASSERT_TRUE(repo_->updateRuleSet(4, VqbString("x")));
   ASSERT_TRUE(repo_->updateCustomMetric(1, VqbString("m2"), VqbString("p"), VqbString("e"), VqbString("q")));
   EXPECT_EQ(rows("SELECT CM_DESC, CM_PREXP, CM_EXP, CM_POSTXP FROM CUSTM"), V{"m2|p|e|q"});
@@ -74,7 +74,7 @@ TEST_F(ReposUpdates, SingleRowUpdates) {
   EXPECT_EQ(number("SELECT COUNT(*) FROM CMFMAP WHERE RU_ID = 2"), 0);
 }
 
-TEST_F(ReposUpdates, ACaseOnlyFieldRenameKeepsTheFieldInItsRulesAndSets) {
+TEST_P(ReposUpdates, ACaseOnlyFieldRenameKeepsTheFieldInItsRulesAndSets) {
   ASSERT_TRUE(repo_->updateField(VqbString("City"), VqbString("CITY"), VqbString("the city"))) << repo_->getLastError().c_str();
   EXPECT_EQ(rows("SELECT FI_NAME, FI_DESC FROM MFLD ORDER BY FI_NAME"), (V{"CITY|the city", "Zip|z"}));
   EXPECT_EQ(rows("SELECT FI_NAME FROM RUFIME ORDER BY RF_SEQ"), (V{"CITY", "Zip"}));
@@ -92,7 +92,7 @@ TEST_F(ReposUpdates, ACaseOnlyFieldRenameKeepsTheFieldInItsRulesAndSets) {
   EXPECT_EQ(rows("SELECT FI_DESC FROM MFLD WHERE FI_NAME = 'Zip'"), V{"same name"});
 }
 
-TEST_F(ReposUpdates, TaskRulesAndEvents) {
+TEST_P(ReposUpdates, TaskRulesAndEvents) {
   using R = MonitorRepository::TaskRule;
   using E = MonitorRepository::TaskEvent;
   refused([&] { return repo_->replaceTaskRules(1, {R{1, 2, 3, 0.5}, R{99, 1, 1, 1.0}}); }, 1084);
@@ -113,7 +113,7 @@ TEST_F(ReposUpdates, TaskRulesAndEvents) {
   EXPECT_EQ(number("SELECT JB_EDDAT > 0 FROM MJOB WHERE JB_ID = 1"), 1);
 }
 
-TEST_F(ReposUpdates, SetMembersAndRuleFields) {
+TEST_P(ReposUpdates, SetMembersAndRuleFields) {
   refused([&] { return repo_->replaceRuleSetMembers(3, {1, 42}); }, 1083);
   ASSERT_TRUE(repo_->replaceRuleSetMembers(3, {1, 2}));
   EXPECT_EQ(rows("SELECT RU_ID, RS_ID FROM RURSME ORDER BY RU_ID"), (V{"1|3", "2|3"}));
@@ -132,12 +132,14 @@ TEST_F(ReposUpdates, SetMembersAndRuleFields) {
             (V{"1|in|O|City", "1|in2|I|Zip", "2|out|O|City"}));
 }
 
-TEST_F(ReposUpdates, CustomMetricFields) {
+TEST_P(ReposUpdates, CustomMetricFields) {
   using F = MonitorRepository::MetricField;
   ASSERT_TRUE(repo_->replaceCustomMetricFields(1, {F{VqbString("in"), VqbString("I")}, F{VqbString("new"), VqbString("I")}}));
   EXPECT_EQ(rows("SELECT CM_FLDNM, CM_TYPE FROM CMFLD ORDER BY 1"), (V{"in|I", "new|I"}));
   /* the mappings of (in2, I), (out, O) and (in, O) went; (in, I) stayed */
   EXPECT_EQ(rows("SELECT RU_ID, CM_FLDNM, CM_TYPE FROM CMFMAP"), V{"1|in|I"});
 }
+
+MON_REPOS_ON_BOTH_BACKENDS(ReposUpdates);
 
 }  // namespace

@@ -35,10 +35,10 @@ class RecordingEvents final : public RepositoryEventManager {
   }
 };
 
-class ReposWrites : public ReposFile {
+class ReposWrites : public ReposBackend {
  protected:
   void SetUp() override {
-    ReposFile::SetUp();
+    ReposBackend::SetUp();
     repoassetsTestSetEventManager(&events_);
   }
   void TearDown() override {
@@ -63,7 +63,7 @@ class ReposWrites : public ReposFile {
   RecordingEvents events_;
 };
 
-TEST_F(ReposWrites, InsertsDrawTheirIdsFromTheirCounters) {
+TEST_P(ReposWrites, InsertsDrawTheirIdsFromTheirCounters) {
   int set = -1, rules = -1, metric = -1, source = -1;
   ASSERT_TRUE(repo_->insertField(VqbString("City"), VqbString("the city")));
   ASSERT_TRUE(repo_->insertFieldSet(VqbString("Address"), &set));
@@ -81,17 +81,20 @@ TEST_F(ReposWrites, InsertsDrawTheirIdsFromTheirCounters) {
   /* a null name breaks MFLD's key */
   EXPECT_FALSE(repo_->insertField(VqbString(), VqbString("x")));
   EXPECT_FALSE(repo_->getLastError().isEmpty());
-  /* quotes, long texts and invalid UTF-8 are stored as given */
-  std::string odd = std::string(10000, 'n') + "'\"\xff";
-  ASSERT_TRUE(repo_->insertField(VqbString(odd.c_str()), VqbString("")));
-  EXPECT_EQ(number("SELECT COUNT(*) FROM MFLD WHERE length(CAST(FI_NAME AS BLOB)) = 10003"), 1);
+  /* quotes, long texts and invalid UTF-8 (where the database takes it)
+  ** are stored as given */
+  std::string odd = std::string(10000, 'n') + "'\"" + (keepsAnyBytes() ? "\xff" : "f");
+  ASSERT_TRUE(repo_->insertField(VqbString(odd.c_str()), VqbString(""))) << repo_->getLastError().c_str();
+  EXPECT_EQ(number(postgres_ ? "SELECT COUNT(*) FROM MFLD WHERE octet_length(FI_NAME) = 10003"
+                             : "SELECT COUNT(*) FROM MFLD WHERE length(CAST(FI_NAME AS BLOB)) = 10003"),
+            1);
   ASSERT_TRUE(repo_->insertRuleCustomMetric(1, 5, 2));
   ASSERT_TRUE(repo_->insertRuleCustomMetricFieldMap(1, 5, 2, VqbString("in"), VqbString("I"), VqbString("City")));
   EXPECT_EQ(rows("SELECT * FROM RUCMME"), V{"5|1|2"});
   EXPECT_EQ(rows("SELECT * FROM CMFMAP"), V{"1|5|2|in|I|City"});
 }
 
-TEST_F(ReposWrites, ARuleNameIsTakenOnce) {
+TEST_P(ReposWrites, ARuleNameIsTakenOnce) {
   EXPECT_EQ(addRule("Zip present"), 1);
   int id = -1;
   EXPECT_FALSE(repo_->insertRule(VqbString("Zip present"), VqbString("ROW"), VqbString(""), VqbString(""),
@@ -102,7 +105,7 @@ TEST_F(ReposWrites, ARuleNameIsTakenOnce) {
   EXPECT_EQ(addRule("zip present"), 2);                                    /* SQLite compares exactly */
 }
 
-TEST_F(ReposWrites, ATaskCodeIsTakenOnceAndNewTasksAreAnnounced) {
+TEST_P(ReposWrites, ATaskCodeIsTakenOnceAndNewTasksAreAnnounced) {
   EXPECT_EQ(addTask("T1"), 1);
   EXPECT_EQ(events_.lines, V{"changed|uuid|0|Task|1|T1"});
   std::string before = snapshot();
@@ -117,7 +120,7 @@ TEST_F(ReposWrites, ATaskCodeIsTakenOnceAndNewTasksAreAnnounced) {
   EXPECT_EQ(snapshot(), before);
 }
 
-TEST_F(ReposWrites, ExecutionsCheckTheirSourceAndDashboard) {
+TEST_P(ReposWrites, ExecutionsCheckTheirSourceAndDashboard) {
   int task = addTask("T1"), id = -1;
   VqbDate start(45000.5);
   ASSERT_TRUE(repo_->insertExecution(task, start, VqbString("run"), -1, VqbString("ann"), -1, &id)) << repo_->getLastError().c_str();
@@ -137,7 +140,7 @@ TEST_F(ReposWrites, ExecutionsCheckTheirSourceAndDashboard) {
   EXPECT_EQ(rows("SELECT ES_ID, GRP_ID FROM EXEC WHERE EX_ID = 2"), V{"1|1"});
 }
 
-TEST_F(ReposWrites, HistoricMetadataKeepsFiveGroupFields) {
+TEST_P(ReposWrites, HistoricMetadataKeepsFiveGroupFields) {
   VqbString names[6] = {VqbString("a"), VqbString("b"), VqbString("c"), VqbString("d"), VqbString("e"), VqbString("f")};
   int types[6] = {VQB_TYPE_TEXT, VQB_TYPE_INT, VQB_TYPE_REAL, VQB_TYPE_DATE, VQB_TYPE_BOOL, VQB_TYPE_INT};
   int sizes[6] = {40, 0, 0, 0, 0, 0};
@@ -160,7 +163,7 @@ TEST_F(ReposWrites, HistoricMetadataKeepsFiveGroupFields) {
   EXPECT_EQ(rows("SELECT HGM_ID, METFLDNUM, RU_ID, OUTNAME, \"TYPE\" FROM HCMMAP"), V{"1|1|3|out|R"});
 }
 
-TEST_F(ReposWrites, FieldDeletesAreRefusedWhileTheFieldIsUsed) {
+TEST_P(ReposWrites, FieldDeletesAreRefusedWhileTheFieldIsUsed) {
   for (const char* f : {"FIELD", "Other", "Free"}) ASSERT_TRUE(repo_->insertField(VqbString(f), VqbString("")));
   int group = addRule("grouped", "GROUP", " a, field , b");
   addRule("row grouped", "ROW", "Other");
@@ -187,7 +190,7 @@ TEST_F(ReposWrites, FieldDeletesAreRefusedWhileTheFieldIsUsed) {
   EXPECT_EQ(number("SELECT COUNT(*) FROM MFLD WHERE FI_NAME = 'Kept'"), 1);
 }
 
-TEST_F(ReposWrites, CustomMetricDeletesCountTheirUses) {
+TEST_P(ReposWrites, CustomMetricDeletesCountTheirUses) {
   int metric = -1;
   ASSERT_TRUE(repo_->insertCustomMetric(VqbString("m"), VqbString(""), VqbString(""), VqbString(""), VqbString(""), &metric));
   sql("INSERT INTO RUCMME VALUES (1, 1, 0), (2, 1, 0); INSERT INTO CMFLD VALUES (1, 'in', 'I');"
@@ -206,7 +209,7 @@ TEST_F(ReposWrites, CustomMetricDeletesCountTheirUses) {
     EXPECT_EQ(number(std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
 }
 
-TEST_F(ReposWrites, RuleAndTaskDeletesTakeTheirRowsAndAreAnnouncedAfterTheCommit) {
+TEST_P(ReposWrites, RuleAndTaskDeletesTakeTheirRowsAndAreAnnouncedAfterTheCommit) {
   int used = addRule("used"), free = addRule("free");
   int task = addTask("T1");
   events_.lines.clear();
@@ -249,7 +252,7 @@ TEST_F(ReposWrites, RuleAndTaskDeletesTakeTheirRowsAndAreAnnouncedAfterTheCommit
   }
 }
 
-TEST_F(ReposWrites, SetDeletesTakeTheirMembers) {
+TEST_P(ReposWrites, SetDeletesTakeTheirMembers) {
   int fs = -1, rs = -1;
   ASSERT_TRUE(repo_->insertFieldSet(VqbString("f"), &fs));
   ASSERT_TRUE(repo_->insertRuleSet(VqbString("r"), &rs));
@@ -261,7 +264,7 @@ TEST_F(ReposWrites, SetDeletesTakeTheirMembers) {
   EXPECT_EQ(number("SELECT COUNT(*) FROM FLDSET") + number("SELECT COUNT(*) FROM RULSET"), 0);
 }
 
-TEST_F(ReposWrites, AnExecutionGoesWithItsHistoricTables) {
+TEST_P(ReposWrites, AnExecutionGoesWithItsHistoricTables) {
   int task = addTask("T1"), plain = -1, historic = -1, grouping = -1;
   VqbDate start(2.0);
   ASSERT_TRUE(repo_->insertExecution(task, start, VqbString(""), -1, VqbString(""), -1, &plain));
@@ -276,14 +279,14 @@ TEST_F(ReposWrites, AnExecutionGoesWithItsHistoricTables) {
   ASSERT_TRUE(repo_->insertTriggerCount(plain, 1, 4));
   ASSERT_TRUE(repo_->deleteExecution(plain)) << repo_->getLastError().c_str();
   EXPECT_EQ(number("SELECT COUNT(*) FROM TRIG"), 0);
-  EXPECT_EQ(number("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'H_M" + std::to_string(grouping) + "'"), 2);
+  EXPECT_EQ(tablesLike("H_M" + std::to_string(grouping)), 2);
   ASSERT_TRUE(repo_->deleteExecution(historic)) << repo_->getLastError().c_str();
-  EXPECT_EQ(number("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'H_M" + std::to_string(grouping) + "'"), 0);
+  EXPECT_EQ(tablesLike("H_M" + std::to_string(grouping)), 0);
   for (const char* table : {"EXEC", "HGMETA", "HSMMAP", "HCMMAP"})
     EXPECT_EQ(number(std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
 }
 
-TEST_F(ReposWrites, ResourcesGoThroughTheManager) {
+TEST_P(ReposWrites, ResourcesGoThroughTheManager) {
   int dim = -1, dash = -1, thr = -1;
   ASSERT_TRUE(repo_->insertDimension(VqbString("Timeliness"), VqbString(""), VqbString("ann"), VqbString("u"), 0, &dim))
       << repo_->getLastError().c_str();
@@ -314,7 +317,7 @@ TEST_F(ReposWrites, ResourcesGoThroughTheManager) {
   levels[0].lowInclusive = true;
   levels[0].high = 20;
   ASSERT_TRUE(repo_->insertThreshold(VqbString("Tens"), VqbString(""), VqbString(""), VqbString(""), 0, levels, &thr));
-  EXPECT_EQ(rows("SELECT THR_ID, LV1_NAME, LV1_LOW, LV1_HIGH FROM THRESH WHERE THR_ID = 2"), V{"2|Mid|10.1|20.0"});
+  EXPECT_EQ(rows("SELECT THR_ID, LV1_NAME, LV1_LOW, LV1_HIGH FROM THRESH WHERE THR_ID = 2"), V{"2|Mid|10.1|20"});
   EXPECT_FALSE(repo_->insertThreshold(VqbString("Eight"), VqbString(""), VqbString(""), VqbString(""), 0,
                                       std::vector<ThresholdLevel>(8), &thr));
   EXPECT_NE(repo_->getLastError().str().find("at most 7"), std::string::npos);
@@ -326,7 +329,10 @@ TEST_F(ReposWrites, ResourcesGoThroughTheManager) {
   ASSERT_TRUE(repo_->checkResourceManager());
 }
 
-TEST_F(ReposFile, TheEventLogFileGetsOneLinePerNotification) {
+/* The repository with the real event manager. */
+class ReposEvents : public ReposBackend {};
+
+TEST_P(ReposEvents, TheEventLogFileGetsOneLinePerNotification) {
   std::string log = dir_ + "/events.log";
   setOption("BASE/REPOS_EVENT_LOG", log.c_str());
   int id = -1, rule = -1;
@@ -353,5 +359,8 @@ TEST_F(ReposFile, TheEventLogFileGetsOneLinePerNotification) {
   ASSERT_EQ(stat(log.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
+
+MON_REPOS_ON_BOTH_BACKENDS(ReposWrites);
+MON_REPOS_ON_BOTH_BACKENDS(ReposEvents);
 
 }  // namespace

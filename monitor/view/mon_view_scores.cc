@@ -9,13 +9,16 @@
 ** row carries the text of the threshold that applies to it.
 **
 ** Bounds. Every threshold and dimension of the repository is loaded once
-** per call; an interval's rule rows are searched one by one when two
-** results of one task and rule are merged. The interval of a result is
-** found in at most "intervals" steps, whatever the hours.
+** per call, and the rule results are read once; an interval finds the row
+** of a task's rule that a result merges into, and whether it saw a
+** dimension, through maps, so that the cost grows with the results read,
+** not with their square (a task of 16 000 rules is one read). The interval
+** of a result is found in at most "intervals" steps, whatever the hours.
 */
-#include <algorithm>
 #include <map>
 #include <new>
+#include <set>
+#include <utility>
 
 #include "mon_admin.h"
 #include "mon_memcursor.h"
@@ -67,8 +70,9 @@ struct ReportGroupDataRow {
 struct ReportGroupInterval {
   int group = 0;
   double score = 0, totalWeight = 0;
-  std::vector<int> dimensionsSeen;      /* in order of first appearance */
+  std::set<int> dimensionsSeen;
   std::vector<ReportGroupDataRow> rows; /* in order of first appearance */
+  std::map<std::pair<int, int>, size_t> rowOf; /* (task, rule) -> its row, when rows merge */
   std::map<int, double> dimensionScores;
   std::map<int, double> ruleWeightSums; /* per dimension */
   double end = 0, start = 0;            /* the later and the earlier bound, as real forms */
@@ -155,7 +159,7 @@ class ScoreRun {
   std::map<int, MonOwned<DmonDimensionImpl>> dimensions_;
   std::map<int, MemberInfo> members_;
   std::map<int, ReportGroupInterval> intervals_;
-  std::vector<int> dimensionsWithRuleOutput_;
+  std::set<int> withRuleOutput_; /* the dimensions with rule output */
   std::map<DmonThreshold*, VqbString> thresholdTexts_;
 };
 
@@ -254,14 +258,16 @@ void ScoreRun::addResult(DmonCursor* input) {
 
   bool merged = false;
   if (!allRules_) {
-    for (ReportGroupDataRow& other : span.rows) {
-      if (other.task != row.task || other.rule != row.rule) continue;
+    auto found = span.rowOf.find({row.task, row.rule});
+    if (found != span.rowOf.end()) {
+      ReportGroupDataRow& other = span.rows[found->second];
       other.rows += row.rows;
       other.triggers += row.triggers;
       other.score = other.rows == 0 ? 0.0 : 1.0 - other.triggers / other.rows;
       other.execDate = VqbDatavar();
       merged = true;
-      break;
+    } else {
+      span.rowOf.emplace(std::make_pair(row.task, row.rule), span.rows.size());
     }
   }
   if (!merged) {
@@ -269,10 +275,7 @@ void ScoreRun::addResult(DmonCursor* input) {
     span.rows.push_back(std::move(row));
   }
   int dimension = input->getInt(IN_DIMENSION);
-  if (std::find(span.dimensionsSeen.begin(), span.dimensionsSeen.end(), dimension) == span.dimensionsSeen.end()) {
-    span.dimensionsSeen.push_back(dimension);
-    span.totalWeight += memberWeight(dimension);
-  }
+  if (span.dimensionsSeen.insert(dimension).second) span.totalWeight += memberWeight(dimension);
 }
 
 bool ScoreRun::readResults() {
@@ -346,9 +349,7 @@ bool ScoreRun::writeRows() {
   for (const auto& [index, span] : intervals_) {
     for (const ReportGroupDataRow& row : span.rows) {
       if (row.weight == 0) continue;
-      if (std::find(dimensionsWithRuleOutput_.begin(), dimensionsWithRuleOutput_.end(), row.dimension) ==
-          dimensionsWithRuleOutput_.end())
-        dimensionsWithRuleOutput_.push_back(row.dimension);
+      withRuleOutput_.insert(row.dimension);
       const VqbString* threshold = thresholdText(row.threshold);
       if (threshold == nullptr) return false;
       addRow(TYPE_RULE, text_value(row.taskName), text_value(row.taskDescription), index, span);
@@ -374,10 +375,7 @@ bool ScoreRun::writeRows() {
     for (const auto& [dimension, score] : span.dimensionScores) {
       auto object = dimensions_.find(dimension);
       double weight = memberWeight(dimension);
-      if (object == dimensions_.end() || weight == 0 ||
-          std::find(dimensionsWithRuleOutput_.begin(), dimensionsWithRuleOutput_.end(), dimension) ==
-              dimensionsWithRuleOutput_.end())
-        continue;
+      if (object == dimensions_.end() || weight == 0 || withRuleOutput_.count(dimension) == 0) continue;
       const VqbString* threshold =
           threshold_ != SCORES_OWN ? thresholdText(threshold_) : thresholdText(members_[dimension].threshold);
       if (threshold == nullptr) return false;

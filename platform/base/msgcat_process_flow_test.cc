@@ -42,7 +42,7 @@ const std::map<int, std::string>& expected_numbers() {
       {1651, "d"},   {1652, "d"},   {1654, ""},    {1655, ""},    {1656, "sd"},  {1657, ""},
       {1660, "s"},   {1661, "sLsd"}, {1662, ""},   {1663, "s"},   {1681, "ss"},  {1687, ""},
       {1689, "sd"},  {1690, "sd"},  {1691, "s"},   {1692, "ss"},  {1693, "ss"},
-      {1757, "sds"},
+      {1757, "sds"}, {1758, "sLd"}, {1759, "sd"}, {1760, "s"}, {1761, "s"},
   };
   return numbers;
 }
@@ -123,6 +123,7 @@ TEST(ProcessFlowCatalogue, EveryTextFormatsWithItsArguments) {
     else if (kinds == "sd") text = format(number, "ARG1", 4711);
     else if (kinds == "sds") text = format(number, "ARG1", 4711, "ARG3");
     else if (kinds == "sLsd") text = format(number, "ARG1", (long long)-9000000000LL, "ARG3", 4711);
+    else if (kinds == "sLd") text = format(number, "ARG1", (long long)-9000000000LL, 4711);
     else FAIL() << "no case for the kinds " << kinds;
     ASSERT_NE(text, "<none>") << "message " << number << " does not format";
     EXPECT_EQ(text.find('%'), std::string::npos) << number << ": " << text;

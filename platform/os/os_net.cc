@@ -11,10 +11,14 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <string.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <vector>
 
 bool vqos_socket_local_end(int fd, std::string* host, int* port) {
@@ -82,7 +86,8 @@ int vqos_socket_reset_on_close(int fd) {
 }
 
 const int VQOS_REUSE_ADDRESS = SO_REUSEADDR;
-const int VQOS_RECV_PEEK = MSG_PEEK;
+const int VQOS_DONT_WAIT = MSG_DONTWAIT;
+const int VQOS_PEEK = MSG_PEEK;
 
 static_assert(VQOS_IPV4_TEXT_SIZE == INET_ADDRSTRLEN, "the IPv4 text size is the system's");
 
@@ -124,4 +129,63 @@ int vqos_poll(vqos_poll_entry* entries, size_t count, int timeout_ms) {
     entries[i].revents = got;
   }
   return ready;
+}
+
+namespace {
+
+uint32_t epoll_events(int events) {
+  uint32_t out = 0;
+  if (events & VQOS_EVENT_IN) out |= EPOLLIN | EPOLLRDHUP;
+  if (events & VQOS_EVENT_OUT) out |= EPOLLOUT;
+  if (events & VQOS_EVENT_ONCE) out |= EPOLLONESHOT;
+  return out;
+}
+
+int events_ctl(int set, int op, int fd, int events, void* data) {
+  struct epoll_event ev;
+  memset(&ev, 0, sizeof ev);
+  ev.events = epoll_events(events);
+  ev.data.ptr = data;
+  return epoll_ctl(set, op, fd, &ev);
+}
+
+}  // namespace
+
+int vqos_events_create() { return epoll_create1(EPOLL_CLOEXEC); }
+
+int vqos_events_add(int set, int fd, int events, void* data) {
+  return events_ctl(set, EPOLL_CTL_ADD, fd, events, data);
+}
+
+int vqos_events_change(int set, int fd, int events, void* data) {
+  return events_ctl(set, EPOLL_CTL_MOD, fd, events, data);
+}
+
+int vqos_events_remove(int set, int fd) { return events_ctl(set, EPOLL_CTL_DEL, fd, 0, nullptr); }
+
+int vqos_events_wait(int set, vqos_event* out, int count, int timeout_ms) {
+  struct epoll_event got[128];
+  if (count > 128) count = 128;
+  int n = epoll_wait(set, got, count, timeout_ms);
+  for (int i = 0; i < n; i++) {
+    int events = 0;
+    if (got[i].events & EPOLLIN) events |= VQOS_EVENT_IN;
+    if (got[i].events & EPOLLOUT) events |= VQOS_EVENT_OUT;
+    if (got[i].events & (EPOLLERR | EPOLLHUP | EPOLLRDHUP)) events |= VQOS_EVENT_ERROR;
+    out[i].data = got[i].data.ptr;
+    out[i].events = events;
+  }
+  return n;
+}
+
+int vqos_wakeup_create() { return eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); }
+
+int vqos_wakeup_post(int fd) {
+  uint64_t one = 1;
+  return write(fd, &one, sizeof one) == static_cast<ssize_t>(sizeof one) ? 0 : -1;
+}
+
+int vqos_wakeup_clear(int fd) {
+  uint64_t count = 0;
+  return read(fd, &count, sizeof count) == static_cast<ssize_t>(sizeof count) ? 0 : -1;
 }

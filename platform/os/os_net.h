@@ -2,8 +2,9 @@
 ** The socket calls of the folders above the platform: the address a
 ** connection came in on, the loopback test of an address text, the lookup
 ** of a listening address, shutdowns and resets, kernel time-outs, blocking
-** mode, polls and the send queue of the SOAP front end's connections, the
-** runners' channel and the wait for a child's output. Each does what the
+** mode, polls, event sets and wake-ups and the send queue of the SOAP
+** front end's connections, the runners' channel and the wait for a
+** child's output. Each does what the
 ** call under it does and leaves errno as it left it; vqos_poll, the one
 ** with a record of its own, translates its events both ways.
 ** Tested by os_test.cc.
@@ -27,8 +28,6 @@ long vqos_send(int fd, const void* data, size_t size, int flags = 0);
 /* Receives at most size bytes (recv with flags): the count, 0 when the
 ** peer closed, -1 with errno. */
 long vqos_recv(int fd, void* buffer, size_t size, int flags = 0);
-/* The flag of vqos_recv that leaves what it reads in the queue (MSG_PEEK). */
-extern const int VQOS_RECV_PEEK;
 /* Gives a socket a kernel time-out of us microseconds, 0 for none, for its
 ** reads or its sends (SO_RCVTIMEO, SO_SNDTIMEO): 0, or -1 with errno. */
 enum : int { VQOS_RECEIVE_TIMEOUT, VQOS_SEND_TIMEOUT };
@@ -63,6 +62,12 @@ int vqos_socket_reset_on_close(int fd);
 ** held by closed connections (SO_REUSEADDR), for interfaces that take the
 ** option's number. */
 extern const int VQOS_REUSE_ADDRESS;
+/* The flag of vqos_send and vqos_recv that makes one call on a blocking
+** socket return at once rather than wait (MSG_DONTWAIT). */
+extern const int VQOS_DONT_WAIT;
+/* The flag of vqos_recv that leaves what it reads in the socket, to be
+** read again (MSG_PEEK). */
+extern const int VQOS_PEEK;
 /* The size of an IPv4 address text with its terminator (INET_ADDRSTRLEN). */
 constexpr size_t VQOS_IPV4_TEXT_SIZE = 16;
 /* The first IPv4 address of a host name or dotted address as text into out
@@ -71,5 +76,31 @@ bool vqos_ipv4_of_host(const char* host, char* out, size_t size);
 /* Waits up to timeout_ms for fd to have input (poll POLLIN): 1 when it
 ** has (or its peer closed), 0 on the timeout, -1 with errno. */
 int vqos_wait_readable(int fd, int timeout_ms);
+
+/* Event sets (epoll), for a loop that waits on many sockets at once: a
+** set's descriptor (closed with vqos_close), or -1 with errno. A socket
+** is added with the events it waits for and a pointer handed back with
+** them; VQOS_EVENT_ONCE reports it once and then leaves it out until it is
+** changed again (EPOLLONESHOT). A closed socket leaves the set by itself.
+** Each call is 0, or -1 with errno. */
+enum : int { VQOS_EVENT_IN = 0x1, VQOS_EVENT_OUT = 0x4, VQOS_EVENT_ERROR = 0x8, VQOS_EVENT_ONCE = 0x10 };
+struct vqos_event {
+  void* data;
+  int events; /* VQOS_EVENT_IN, _OUT, and _ERROR for an error or a hang-up */
+};
+int vqos_events_create();
+int vqos_events_add(int set, int fd, int events, void* data);
+int vqos_events_change(int set, int fd, int events, void* data);
+int vqos_events_remove(int set, int fd);
+/* Waits up to timeout_ms (-1: without end) for events: the number stored
+** in out (at most count, and at most 128), 0 on the time-out, -1 with
+** errno. */
+int vqos_events_wait(int set, vqos_event* out, int count, int timeout_ms);
+/* A wake-up descriptor (eventfd) another thread posts to wake a loop that
+** waits on it (input): its descriptor, or -1 with errno; post and clear
+** are 0, or -1 with errno. */
+int vqos_wakeup_create();
+int vqos_wakeup_post(int fd);
+int vqos_wakeup_clear(int fd);
 
 #endif

@@ -322,8 +322,8 @@ TEST(OsNet, ConnectionHooksTimeOutsBlockingAndQueue) {
   EXPECT_EQ(vqos_socket_make_blocking(pair[1]), 0) << "already blocking";
 
   EXPECT_EQ(vqos_send(pair[1], "peek", 4), 4);
-  EXPECT_EQ(VQOS_RECV_PEEK, MSG_PEEK);
-  EXPECT_EQ(vqos_recv(pair[0], buffer, sizeof buffer, VQOS_RECV_PEEK), 4) << "the flags reach the call";
+  EXPECT_EQ(VQOS_PEEK, MSG_PEEK);
+  EXPECT_EQ(vqos_recv(pair[0], buffer, sizeof buffer, VQOS_PEEK), 4) << "the flags reach the call";
   EXPECT_EQ(vqos_recv(pair[0], buffer, sizeof buffer), 4);
   int queued = -1;
   EXPECT_EQ(vqos_socket_unsent(pair[1], &queued), 0);
@@ -346,6 +346,14 @@ TEST(OsNet, PollsSeveralSocketsAtOnce) {
   errno = 0;
   EXPECT_EQ(vqos_recv(a[0], buffer, sizeof buffer), -1) << "nothing to read does not wait";
   EXPECT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK);
+  errno = 0;
+  EXPECT_EQ(vqos_recv(b[0], buffer, sizeof buffer, VQOS_DONT_WAIT), -1) << "a blocking socket's call that does not wait";
+  EXPECT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK);
+  vqos_send(b[1], "ab", 2);
+  EXPECT_EQ(vqos_recv(b[0], buffer, sizeof buffer, VQOS_PEEK | VQOS_DONT_WAIT), 2);
+  EXPECT_EQ(vqos_recv(b[0], buffer, 1, VQOS_DONT_WAIT), 1) << "what a peek read is read again";
+  EXPECT_EQ(buffer[0], 'a');
+  EXPECT_EQ(vqos_recv(b[0], buffer, sizeof buffer, VQOS_DONT_WAIT), 1);
 
   vqos_poll_entry none[] = {{a[0], VQOS_POLL_IN, 7}, {b[0], VQOS_POLL_IN, 7}};
   EXPECT_EQ(vqos_poll(none, 2, 0), 0) << "the time-out";
@@ -364,6 +372,55 @@ TEST(OsNet, PollsSeveralSocketsAtOnce) {
   EXPECT_EQ(entries[4].revents, VQOS_POLL_ERROR) << "no such descriptor";
   EXPECT_EQ(vqos_socket_make_nonblocking(-1), -1);
   close(a[0]), close(b[0]), close(b[1]);
+}
+
+TEST(OsNet, EventSetsReportOnceAndWakeUps) {
+  int a[2], b[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, a), 0);
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, b), 0);
+  int set = vqos_events_create();
+  ASSERT_GE(set, 0);
+  int wake = vqos_wakeup_create();
+  ASSERT_GE(wake, 0);
+  int tag_a = 0, tag_b = 0, tag_wake = 0;
+  ASSERT_EQ(vqos_events_add(set, a[0], VQOS_EVENT_IN | VQOS_EVENT_ONCE, &tag_a), 0);
+  ASSERT_EQ(vqos_events_add(set, b[0], VQOS_EVENT_IN, &tag_b), 0);
+  ASSERT_EQ(vqos_events_add(set, wake, VQOS_EVENT_IN, &tag_wake), 0);
+  EXPECT_EQ(vqos_events_add(set, a[0], VQOS_EVENT_IN, &tag_a), -1) << "added twice";
+  vqos_event got[8];
+  EXPECT_EQ(vqos_events_wait(set, got, 8, 0), 0) << "the time-out";
+
+  vqos_send(a[1], "x", 1);
+  vqos_send(b[1], "y", 1);
+  ASSERT_EQ(vqos_events_wait(set, got, 8, 1000), 2);
+  EXPECT_EQ(got[0].events, VQOS_EVENT_IN);
+  /* the once-only socket stays out until changed; the other is reported again */
+  ASSERT_EQ(vqos_events_wait(set, got, 8, 0), 1);
+  EXPECT_EQ(got[0].data, &tag_b);
+  ASSERT_EQ(vqos_events_change(set, a[0], VQOS_EVENT_IN | VQOS_EVENT_ONCE, &tag_a), 0);
+  EXPECT_EQ(vqos_events_remove(set, b[0]), 0);
+  ASSERT_EQ(vqos_events_wait(set, got, 8, 1000), 1);
+  EXPECT_EQ(got[0].data, &tag_a);
+
+  /* a post wakes the wait until it is cleared */
+  ASSERT_EQ(vqos_wakeup_post(wake), 0);
+  ASSERT_EQ(vqos_wakeup_post(wake), 0);
+  ASSERT_EQ(vqos_events_wait(set, got, 8, 1000), 1);
+  EXPECT_EQ(got[0].data, &tag_wake);
+  EXPECT_EQ(vqos_wakeup_clear(wake), 0);
+  EXPECT_EQ(vqos_events_wait(set, got, 8, 0), 0);
+  EXPECT_EQ(vqos_wakeup_clear(wake), -1) << "nothing posted";
+
+  /* a closed peer is an error event; a closed socket leaves the set */
+  ASSERT_EQ(vqos_events_change(set, a[0], VQOS_EVENT_IN, &tag_a), 0);
+  char byte;
+  vqos_recv(a[0], &byte, 1);
+  close(a[1]);
+  ASSERT_EQ(vqos_events_wait(set, got, 8, 1000), 1);
+  EXPECT_EQ(got[0].events & VQOS_EVENT_ERROR, VQOS_EVENT_ERROR);
+  close(a[0]);
+  EXPECT_EQ(vqos_events_wait(set, got, 8, 0), 0);
+  close(b[0]), close(b[1]), close(wake), close(set);
 }
 
 TEST(OsNet, LocalEndOfAConnection) {

@@ -213,7 +213,7 @@ typedef struct vqwlpConnAttr vqwlpConnAttr;
 typedef struct vqwlpListenAttr vqwlpListenAttr;
 
 /* The peer callback of a listener, called on one of the listener's
-** threads once a peer's first frame has arrived. A peer that the callback
+** workers once a peer's whole first frame has arrived. A peer that the callback
 ** neither accepted (vqwlpPeer_ok) nor gave away stays open and unread
 ** until its connection is destroyed or handed to a child; a non-zero
 ** result without either closes it. */
@@ -233,6 +233,13 @@ int vqwlpListenAttr_peercb(vqwlpListenAttr* attr, vqwlpPeerCallback cb, void* da
 /* Thread-pool values: (minimum, maximum, idle minimum, idle maximum,
 ** flags); the maximum bounds the peers served at once (default 256). */
 int vqwlpListenAttr_thread_pool(vqwlpListenAttr* attr, const int values[5]);
+/* Time limits of the peers' frames: a frame begun must be whole within
+** seconds (1 to 86400; default VQWLP_DEFAULT_FRAME_SECONDS) and keep
+** coming at min_rate bytes a second (0: no rate; default
+** VQWLP_DEFAULT_MIN_RATE), judged over windows of 5 s; a peer past either
+** is closed. VQWLP_ERR_ARGS for values out of range. */
+enum { VQWLP_DEFAULT_FRAME_SECONDS = 120, VQWLP_DEFAULT_MIN_RATE = 1024 };
+int vqwlpListenAttr_frame_limits(vqwlpListenAttr* attr, int seconds, int min_rate);
 void vqwlpListenAttr_destroy(vqwlpListenAttr* attr);
 
 /* Binds and starts accepting; 0 with *out, or VQWLP_ERR_SYSTEM (port in

@@ -1,8 +1,22 @@
 /*
-** The listeners of the wire-protocol stand-in: TCP accept threads, one
-** serving thread per peer (bounded by the listener's thread maximum), the
-** first frame with the peer's credentials, the peer callback, and the
-** calls of registered classes with their typed values and row sets.
+** The listeners of the wire-protocol stand-in: the first frame with the
+** peer's credentials, the peer callback, and the calls of registered
+** classes with their typed values and row sets.
+**
+** A peer that holds a thread while it sends nothing holds it for itself:
+** peers that stalled inside a frame once took every thread of a listener,
+** and a new peer got no answer. So each listener has one loop thread that
+** accepts its peers and reads their bytes without waiting (epoll), and a
+** peer gets a worker (at most the listener's thread maximum run at once)
+** only when a whole frame of it is in; the worker serves its whole frames
+** in order and gives it back to the loop.
+**
+** Bounds. A frame of at most wlpw::k_max_frame bytes (its length is
+** refused before more is read); the first frame within k_first_frame_ms
+** of the accept; every later frame, from its first byte, within the
+** listener's frame time and at its least rate over windows of
+** k_rate_window_ms (a peer may wait as long as it likes between frames).
+**
 ** Tested by wlp_listen_test.cc.
 */
 #include <arpa/inet.h>
@@ -12,11 +26,15 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <string.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <deque>
 #include <new>
+#include <system_error>
 
 #include "wlp_internal.h"
 
@@ -255,6 +273,8 @@ struct vqwlpListenAttr {
   vqwlpPeerCallback cb = nullptr;
   void* data = nullptr;
   int max_threads = 256;
+  int frame_ms = VQWLP_DEFAULT_FRAME_SECONDS * 1000;
+  int min_rate = VQWLP_DEFAULT_MIN_RATE;
 };
 
 extern "C" int vqwlpConnAttr_create(vqwlpConnAttr** out) {
@@ -307,6 +327,13 @@ extern "C" int vqwlpListenAttr_peercb(vqwlpListenAttr* attr, vqwlpPeerCallback c
 extern "C" int vqwlpListenAttr_thread_pool(vqwlpListenAttr* attr, const int values[5]) {
   if (attr == nullptr || values == nullptr || values[1] < 1) return VQWLP_ERR_ARGS;
   attr->max_threads = values[1];
+  return 0;
+}
+
+extern "C" int vqwlpListenAttr_frame_limits(vqwlpListenAttr* attr, int seconds, int min_rate) {
+  if (attr == nullptr || seconds < 1 || seconds > 86400 || min_rate < 0) return VQWLP_ERR_ARGS;
+  attr->frame_ms = seconds * 1000;
+  attr->min_rate = min_rate;
   return 0;
 }
 
@@ -685,6 +712,25 @@ extern "C" int vqwlpPeer_single_threaded(vqwlpPeer* p) { return p != nullptr ? 0
 /* ---------------------------------------------------------------------- */
 /* Listeners */
 
+/* A peer as the listener's loop holds it: the bytes read and not yet
+** served, and its time limits. Its connection holds one reference for it
+** (the serving one). Owned by the loop while it waits, by one worker while
+** its frames are served. */
+struct wlp_peer_slot {
+  vqwlpConn* c = nullptr;
+  int fd = -1;
+  vqwlpPeer peer{nullptr, nullptr};
+  std::string buf;             /* bytes read, not yet served */
+  bool hello_done = false;     /* the first frame was served */
+  bool ended = false;          /* the input ended, or a limit was hit */
+  bool waiting = false;        /* in the loop's list */
+  std::list<wlp_peer_slot*>::iterator where;
+  bool begun = false;          /* a byte of the next frame has come */
+  long long deadline = 0;      /* ms: the frame begun must be whole by then (0: none) */
+  long long window_ms = 0;     /* the frame's rate window (0: none) */
+  size_t window_bytes = 0;
+};
+
 struct vqwlp_worker {
   std::thread thread;
   std::atomic<bool> done{false};
@@ -700,12 +746,20 @@ struct vqwlpListen {
   vqwlpPeerCallback cb = nullptr;
   void* data = nullptr;
   int max_threads = 256;
+  int frame_ms = 120000;            /* a frame begun must be whole within it */
+  int min_rate = 1024;              /* bytes a second a frame must keep coming at (0: none) */
   std::atomic<bool> stopping{false};
-  std::thread accept_thread;
-  std::mutex mutex;                 /* workers, active */
-  std::condition_variable slot_free;
+  int set = -1;                     /* the loop's event set */
+  int wake = -1;                    /* the loop's wake-up */
+  std::thread loop_thread;
+  std::list<wlp_peer_slot*> waiting; /* the loop's alone */
+  std::mutex mutex;                 /* ready, back, workers, idle */
+  std::condition_variable work;
+  std::deque<wlp_peer_slot*> ready; /* peers with frames to serve */
+  std::vector<wlp_peer_slot*> back; /* peers given back to the loop */
   std::list<std::unique_ptr<vqwlp_worker>> workers;
-  int active = 0;
+  int alive = 0;                    /* workers running */
+  int idle = 0;                     /* of those, waiting for a peer */
   std::vector<vqwlpConn*> conns;    /* with a reference each; guarded by g_conns_mutex */
 };
 
@@ -713,7 +767,17 @@ static std::vector<vqwlpConn*>* listener_conns(vqwlpListen* l) { return &l->conn
 
 namespace {
 
-constexpr int k_first_frame_ms = 30000; /* a peer's first frame must come by then */
+constexpr int k_first_frame_ms = 30000;     /* a peer's first frame must come by then */
+constexpr long long k_rate_window_ms = 5000;
+constexpr int k_tick_ms = 100;
+constexpr int k_worker_idle_ms = 10000;     /* an idle worker ends after it */
+char g_listen_tag, g_wake_tag;              /* event data of the listening socket and the wake-up */
+
+long long clock_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 /* Answers a frame that broke the format or a limit and says whether the
 ** connection goes on. */
@@ -794,12 +858,11 @@ bool serve_call(vqwlpListen* l, vqwlpConn* c, const Json::Value& msg) {
   return true;
 }
 
-/* The first frame: credentials and service, or a child's identity. */
-bool read_hello(vqwlpListen* l, vqwlpConn* c, vqwlpPeer* peer) {
-  std::string text, why;
-  status st = wlpw::read_frame(c->fd, &text, k_first_frame_ms);
+/* The first frame's text: credentials and service, or a child's identity. */
+bool read_hello(vqwlpListen* l, vqwlpConn* c, vqwlpPeer* peer, const std::string& text) {
+  std::string why;
   Json::Value msg;
-  if (st == status::ok) st = wlpw::parse_object(text.data(), text.size(), &msg, &why);
+  status st = wlpw::parse_object(text.data(), text.size(), &msg, &why);
   if (st != status::ok) return answer_status(c, st, why);
   if (l->child) {
     const Json::Value& h = msg["child"];
@@ -820,45 +883,15 @@ bool read_hello(vqwlpListen* l, vqwlpConn* c, vqwlpPeer* peer) {
   return true;
 }
 
-void serve_peer(vqwlpListen* l, vqwlpConn* c) {
-  vqwlpPeer peer{c, nullptr};
-  if (!read_hello(l, c, &peer)) {
+/* The peer's input ended (or broke a limit, or the listener stops): its
+** outgoing calls fail, a kept connection loses its context once, and any
+** other closes (a child's stays until the child's exit is handled). A peer
+** that never got through its first frame just closes. */
+void serve_end(wlp_peer_slot* p) {
+  vqwlpConn* c = p->c;
+  if (!p->hello_done) {
     vqwlpConn_destroy(c);
     return;
-  }
-  int rc;
-  {
-    /* An identified child's exit is reported only once this returns. */
-    struct contact_scope {
-      vqwlpChild* child;
-      ~contact_scope() {
-        if (child != nullptr) wlp_child_contact_done(child);
-      }
-    } scope{peer.child};
-    rc = l->cb(l->data, &peer);
-  }
-  bool serve;
-  {
-    std::lock_guard<std::mutex> hold(c->mutex);
-    serve = c->accepted && !c->destroyed && !c->handed;
-    if (!c->accepted && !c->destroyed && !c->handed && rc == 0) return; /* waits for its hand-off */
-  }
-  if (!serve) {
-    if (peer.child == nullptr) vqwlpConn_destroy(c);
-    return;
-  }
-  for (;;) {
-    std::string text, why;
-    status st = wlpw::read_frame(c->fd, &text, -1);
-    if (st == status::closed) break;
-    Json::Value msg;
-    if (st == status::ok) st = wlpw::parse_object(text.data(), text.size(), &msg, &why);
-    if (st != status::ok) {
-      answer_status(c, st, why);
-      break;
-    }
-    if (take_answer(c, msg)) continue;
-    if (!serve_call(l, c, msg)) break;
   }
   void* lost_ctx = nullptr;
   bool kept;
@@ -878,12 +911,102 @@ void serve_peer(vqwlpListen* l, vqwlpConn* c) {
     free_ctx(lost_ctx);
     return;
   }
-  /* A child's connection stays until the child's exit is handled. */
-  if (peer.child == nullptr) vqwlpConn_destroy(c);
+  if (p->peer.child == nullptr) vqwlpConn_destroy(c);
   else {
     std::lock_guard<std::mutex> hold(c->mutex);
     if (c->fd >= 0 && !c->destroyed) shutdown(c->fd, SHUT_RDWR);
   }
+}
+
+/* What serving the peer's frames left: more to wait for, or its end. */
+enum class served { wait_more, over };
+
+/* The first frame: its hello, and the peer callback. */
+served serve_hello(vqwlpListen* l, wlp_peer_slot* p, const std::string& text) {
+  vqwlpConn* c = p->c;
+  if (!read_hello(l, c, &p->peer, text)) {
+    vqwlpConn_destroy(c);
+    return served::over;
+  }
+  int rc;
+  {
+    /* An identified child's exit is reported only once this returns. */
+    struct contact_scope {
+      vqwlpChild* child;
+      ~contact_scope() {
+        if (child != nullptr) wlp_child_contact_done(child);
+      }
+    } scope{p->peer.child};
+    rc = l->cb(l->data, &p->peer);
+  }
+  bool serve;
+  {
+    std::lock_guard<std::mutex> hold(c->mutex);
+    serve = c->accepted && !c->destroyed && !c->handed;
+    if (!c->accepted && !c->destroyed && !c->handed && rc == 0) return served::over; /* waits for its hand-off */
+  }
+  if (!serve) {
+    if (p->peer.child == nullptr) vqwlpConn_destroy(c);
+    return served::over;
+  }
+  p->hello_done = true;
+  return served::wait_more;
+}
+
+/* Serves the whole frames the peer's bytes hold, in order; at the end of
+** its input, its end. */
+served serve_frames(vqwlpListen* l, wlp_peer_slot* p) {
+  for (;;) {
+    std::string text, why;
+    size_t used = 0;
+    status st = wlpw::split_frame(p->buf.data(), p->buf.size(), &text, &used);
+    if (st == status::closed) {
+      if (!p->ended) return served::wait_more;
+      serve_end(p);
+      return served::over;
+    }
+    if (st != status::ok) {
+      /* a zero or oversized length: the rest is not read */
+      answer_status(p->c, st, why);
+      if (!p->hello_done) vqwlpConn_destroy(p->c);
+      else serve_end(p);
+      return served::over;
+    }
+    p->buf.erase(0, used);
+    if (!p->hello_done) {
+      if (serve_hello(l, p, text) == served::over) return served::over;
+      continue;
+    }
+    Json::Value msg;
+    st = wlpw::parse_object(text.data(), text.size(), &msg, &why);
+    if (st != status::ok) {
+      answer_status(p->c, st, why);
+      serve_end(p);
+      return served::over;
+    }
+    if (take_answer(p->c, msg)) continue;
+    if (!serve_call(l, p->c, msg)) {
+      serve_end(p);
+      return served::over;
+    }
+  }
+}
+
+/* A peer whose serving is over leaves the loop's set (unless its socket
+** went to another process or closed) and gives back its reference. */
+void drop_slot(vqwlpListen* l, wlp_peer_slot* p) {
+  {
+    std::lock_guard<std::mutex> hold(p->c->mutex);
+    if (!p->c->handed && p->c->fd == p->fd) epoll_ctl(l->set, EPOLL_CTL_DEL, p->fd, nullptr);
+  }
+  wlp_conn_unref(p->c);
+  delete p;
+}
+
+void wake_loop(vqwlpListen* l) {
+  uint64_t one = 1;
+  ssize_t rc = write(l->wake, &one, sizeof one);
+  (void)rc;
 }
 
 /* Joins the workers that have ended; the listener's mutex held. */
@@ -898,54 +1021,249 @@ void join_done(vqwlpListen* l) {
   }
 }
 
-void accept_loop(vqwlpListen* l) {
-  while (!l->stopping.load()) {
-    struct pollfd p = {l->fd, POLLIN, 0};
-    int rc = poll(&p, 1, 100);
-    if (rc <= 0) {
-      std::lock_guard<std::mutex> hold(l->mutex);
-      join_done(l);
+/* A worker: serves the peers that have whole frames, one at a time each,
+** and gives each back to the loop to wait for its next frame. */
+void worker_run(vqwlpListen* l, vqwlp_worker* self) {
+  std::unique_lock<std::mutex> hold(l->mutex);
+  for (;;) {
+    l->idle++;
+    bool got = l->work.wait_for(hold, std::chrono::milliseconds(k_worker_idle_ms),
+                                [l] { return !l->ready.empty() || l->stopping.load(); });
+    l->idle--;
+    if (l->stopping.load() || !got) break;
+    wlp_peer_slot* p = l->ready.front();
+    l->ready.pop_front();
+    hold.unlock();
+    served s;
+    try {
+      s = serve_frames(l, p);
+    } catch (const std::exception&) {
+      /* Out of memory on a peer's message: the peer goes, the server stays. */
+      vqwlpConn_destroy(p->c);
+      s = served::over;
+    }
+    hold.lock();
+    if (s == served::over) {
+      hold.unlock();
+      drop_slot(l, p);
+      hold.lock();
+    } else {
+      l->back.push_back(p);
+      wake_loop(l);
+    }
+  }
+  l->alive--;
+  self->done.store(true);
+}
+
+/* The peer has frames to serve (or its end): a worker takes it, a new one
+** when none waits and the maximum allows. */
+void dispatch(vqwlpListen* l, wlp_peer_slot* p) {
+  if (p->waiting) {
+    l->waiting.erase(p->where);
+    p->waiting = false;
+  }
+  std::lock_guard<std::mutex> hold(l->mutex);
+  l->ready.push_back(p);
+  if (l->ready.size() <= (size_t)l->idle) {
+    l->work.notify_one();
+    return;
+  }
+  join_done(l);
+  if (l->alive >= l->max_threads) return; /* it waits for the next worker free */
+  auto w = std::make_unique<vqwlp_worker>();
+  vqwlp_worker* wp = w.get();
+  try {
+    w->thread = std::thread(worker_run, l, wp);
+  } catch (const std::system_error&) {
+    return; /* a worker that is running takes it */
+  }
+  l->alive++;
+  l->workers.push_back(std::move(w));
+}
+
+void wait_in_loop(vqwlpListen* l, wlp_peer_slot* p) {
+  if (!p->waiting) {
+    p->where = l->waiting.insert(l->waiting.end(), p);
+    p->waiting = true;
+  }
+}
+
+/* Asks for the peer's next bytes; a peer that cannot wait ends. */
+void arm(vqwlpListen* l, wlp_peer_slot* p) {
+  struct epoll_event ev;
+  memset(&ev, 0, sizeof ev);
+  ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+  ev.data.ptr = p;
+  if (epoll_ctl(l->set, EPOLL_CTL_MOD, p->fd, &ev) != 0 && epoll_ctl(l->set, EPOLL_CTL_ADD, p->fd, &ev) != 0) {
+    p->ended = true;
+    dispatch(l, p);
+  }
+}
+
+/* The time limits of the peer's bytes: a frame begun runs against the
+** frame's time and the least rate from its first byte; between frames a
+** peer may wait, but for its first frame, which must also come within its
+** time from the accept. */
+void frame_limits(vqwlpListen* l, wlp_peer_slot* p, long long now) {
+  if (p->buf.empty() || p->begun) return;
+  p->begun = true;
+  long long end = now + l->frame_ms;
+  if (p->deadline == 0 || end < p->deadline) p->deadline = end;
+  p->window_ms = l->min_rate > 0 ? now : 0;
+  p->window_bytes = p->buf.size();
+}
+
+/* Reads what the peer sent as far as it goes without waiting; a whole
+** frame, a length that is no frame's, or the end goes to a worker. */
+void read_peer(vqwlpListen* l, wlp_peer_slot* p) {
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = recv(p->fd, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (n > 0) {
+      p->buf.append(chunk, (size_t)n);
+      long long now = clock_ms();
+      if (p->window_ms != 0) p->window_bytes += (size_t)n;
+      std::string text;
+      size_t used = 0;
+      if (wlpw::split_frame(p->buf.data(), p->buf.size(), &text, &used) != status::closed) {
+        dispatch(l, p);
+        return;
+      }
+      frame_limits(l, p, now);
       continue;
     }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+      arm(l, p);
+      return;
+    }
+    p->ended = true;
+    dispatch(l, p);
+    return;
+  }
+}
+
+/* A peer given back by its worker waits for its next frame, or has one. */
+void resume(vqwlpListen* l, wlp_peer_slot* p) {
+  wait_in_loop(l, p);
+  p->deadline = p->window_ms = 0;
+  p->begun = false;
+  std::string text;
+  size_t used = 0;
+  if (wlpw::split_frame(p->buf.data(), p->buf.size(), &text, &used) != status::closed) {
+    dispatch(l, p);
+    return;
+  }
+  frame_limits(l, p, clock_ms());
+  arm(l, p);
+}
+
+/* A peer past its frame's time limit or short of the least rate ends. */
+void judge(vqwlpListen* l, long long now) {
+  for (auto it = l->waiting.begin(); it != l->waiting.end();) {
+    wlp_peer_slot* p = *it++;
+    bool over = p->deadline != 0 && now >= p->deadline;
+    if (!over && p->window_ms != 0 && now - p->window_ms >= k_rate_window_ms) {
+      size_t need = (size_t)((long long)l->min_rate * (now - p->window_ms) / 1000);
+      if (p->window_bytes < need) {
+        over = true;
+      } else {
+        p->window_ms = now;
+        p->window_bytes = 0;
+      }
+    }
+    if (over) {
+      /* it waits for bytes: no event may find it while a worker ends it */
+      epoll_ctl(l->set, EPOLL_CTL_DEL, p->fd, nullptr);
+      p->ended = true;
+      dispatch(l, p);
+    }
+  }
+}
+
+void accept_peers(vqwlpListen* l) {
+  for (;;) {
     int fd = accept4(l->fd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
+    if (fd < 0) {
+      /* out of descriptors: the next turn tries again, without spinning */
+      if (errno == EMFILE || errno == ENFILE) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      return;
+    }
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     auto* c = new (std::nothrow) vqwlpConn();
-    if (c == nullptr) {
+    auto* p = new (std::nothrow) wlp_peer_slot();
+    if (c == nullptr || p == nullptr) {
+      delete c;
+      delete p;
       close(fd);
       continue;
     }
     c->inst = l->inst;
     c->fd = fd;
     c->owns_ctx = !l->child;
-    c->refs.store(3); /* owner, thread, listener list */
+    c->refs.store(3); /* owner, serving, listener list */
     {
       std::lock_guard<std::mutex> hold(g_conns_mutex);
       c->listener = l;
       l->conns.push_back(c);
     }
-    std::unique_lock<std::mutex> hold(l->mutex);
-    join_done(l);
-    l->slot_free.wait(hold, [l] { return l->active < l->max_threads || l->stopping.load(); });
-    l->active++;
-    auto w = std::make_unique<vqwlp_worker>();
-    vqwlp_worker* wp = w.get();
-    w->thread = std::thread([l, c, wp] {
-      try {
-        serve_peer(l, c);
-      } catch (const std::exception&) {
-        /* Out of memory on a peer's message: the peer goes, the server stays. */
-        vqwlpConn_destroy(c);
-      }
-      wlp_conn_unref(c);
-      std::lock_guard<std::mutex> hold2(l->mutex);
-      l->active--;
-      l->slot_free.notify_all();
-      wp->done.store(true);
-    });
-    l->workers.push_back(std::move(w));
+    p->c = c;
+    p->fd = fd;
+    p->peer.conn = c;
+    p->deadline = clock_ms() + k_first_frame_ms;
+    wait_in_loop(l, p);
+    struct epoll_event ev;
+    memset(&ev, 0, sizeof ev);
+    ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    ev.data.ptr = p;
+    if (epoll_ctl(l->set, EPOLL_CTL_ADD, fd, &ev) != 0) {
+      p->ended = true;
+      dispatch(l, p);
+    }
   }
+}
+
+/* The listener's loop: accepts peers and reads their frames without
+** holding a worker until a frame is whole. */
+void loop_run(vqwlpListen* l) {
+  long long next_tick = clock_ms() + k_tick_ms;
+  struct epoll_event got[64];
+  while (!l->stopping.load()) {
+    int n = epoll_wait(l->set, got, 64, k_tick_ms);
+    for (int i = 0; i < n; i++) {
+      void* tag = got[i].data.ptr;
+      if (tag == &g_listen_tag) {
+        accept_peers(l);
+      } else if (tag == &g_wake_tag) {
+        uint64_t count;
+        ssize_t rc = read(l->wake, &count, sizeof count);
+        (void)rc;
+        std::vector<wlp_peer_slot*> back;
+        {
+          std::lock_guard<std::mutex> hold(l->mutex);
+          back.swap(l->back);
+          join_done(l);
+        }
+        for (wlp_peer_slot* p : back) resume(l, p);
+      } else {
+        read_peer(l, static_cast<wlp_peer_slot*>(tag));
+      }
+    }
+    long long now = clock_ms();
+    if (now >= next_tick) {
+      judge(l, now);
+      next_tick = now + k_tick_ms;
+    }
+  }
+}
+
+/* Serves a peer's end on the listener's own thread, as the listener goes. */
+void finish_slot(vqwlpListen* l, wlp_peer_slot* p) {
+  p->ended = true;
+  if (!p->hello_done) vqwlpConn_destroy(p->c);
+  else serve_end(p);
+  drop_slot(l, p);
 }
 
 }  // namespace
@@ -963,7 +1281,7 @@ extern "C" int vqwlpListen_create(wl_instance* inst, vqwlpListenAttr* attr, int 
   std::string service = std::to_string(attr->port);
   if (getaddrinfo(attr->host.c_str(), service.c_str(), &hints, &res) != 0 || res == nullptr)
     return VQWLP_ERR_SYSTEM;
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   int one = 1;
   if (fd >= 0) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   bool ok = fd >= 0 && bind(fd, res->ai_addr, res->ai_addrlen) == 0 && listen(fd, 128) == 0;
@@ -971,27 +1289,40 @@ extern "C" int vqwlpListen_create(wl_instance* inst, vqwlpListenAttr* attr, int 
   struct sockaddr_in bound;
   socklen_t len = sizeof bound;
   if (ok) ok = getsockname(fd, (struct sockaddr*)&bound, &len) == 0;
-  if (!ok) {
-    if (fd >= 0) close(fd);
-    return VQWLP_ERR_SYSTEM;
+  int set = ok ? epoll_create1(EPOLL_CLOEXEC) : -1;
+  int wake = set >= 0 ? eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1;
+  if (wake >= 0) {
+    struct epoll_event ev;
+    memset(&ev, 0, sizeof ev);
+    ev.events = EPOLLIN;
+    ev.data.ptr = &g_listen_tag;
+    ok = epoll_ctl(set, EPOLL_CTL_ADD, fd, &ev) == 0;
+    ev.data.ptr = &g_wake_tag;
+    ok = ok && epoll_ctl(set, EPOLL_CTL_ADD, wake, &ev) == 0;
   }
-  auto* l = new (std::nothrow) vqwlpListen();
+  auto* l = ok && wake >= 0 ? new (std::nothrow) vqwlpListen() : nullptr;
   if (l == nullptr) {
-    close(fd);
-    return VQWLP_ERR_MEMORY;
+    if (fd >= 0) close(fd);
+    if (set >= 0) close(set);
+    if (wake >= 0) close(wake);
+    return ok && wake >= 0 ? VQWLP_ERR_MEMORY : VQWLP_ERR_SYSTEM;
   }
   l->inst = inst;
   l->fd = fd;
+  l->set = set;
+  l->wake = wake;
   l->child = child_listener != 0;
   l->cb = attr->cb;
   l->data = attr->data;
   l->max_threads = attr->max_threads;
+  l->frame_ms = attr->frame_ms;
+  l->min_rate = attr->min_rate;
   l->port = ntohs(bound.sin_port);
   char text[INET_ADDRSTRLEN] = "";
   inet_ntop(AF_INET, &bound.sin_addr, text, sizeof text);
   l->address = text;
   l->options = "type=tcp;host=" + attr->host + ";port=" + std::to_string(l->port);
-  l->accept_thread = std::thread(accept_loop, l);
+  l->loop_thread = std::thread(loop_run, l);
   *out = l;
   return 0;
 }
@@ -1005,11 +1336,8 @@ extern "C" int vqwlpListen_port(vqwlpListen* l) { return l != nullptr ? l->port 
 extern "C" void vqwlpListen_destroy(vqwlpListen* l) {
   if (l == nullptr) return;
   l->stopping.store(true);
-  {
-    std::lock_guard<std::mutex> hold(l->mutex);
-    l->slot_free.notify_all();
-  }
-  l->accept_thread.join();
+  wake_loop(l);
+  l->loop_thread.join();
   close(l->fd);
   /* Every connection closes; a child's stays for its exit handling. */
   std::vector<vqwlpConn*> conns;
@@ -1028,12 +1356,31 @@ extern "C" void vqwlpListen_destroy(vqwlpListen* l) {
     }
     if (!stays) vqwlpConn_destroy(c);
   }
+  /* The peers no worker serves end here first (their outgoing calls fail,
+  ** which a worker may wait for); the workers finish theirs, and those end
+  ** too. No worker takes a peer once stopping is set. */
+  std::vector<wlp_peer_slot*> left(l->waiting.begin(), l->waiting.end());
+  l->waiting.clear();
+  {
+    std::lock_guard<std::mutex> hold(l->mutex);
+    l->work.notify_all();
+    left.insert(left.end(), l->ready.begin(), l->ready.end());
+    left.insert(left.end(), l->back.begin(), l->back.end());
+    l->ready.clear();
+    l->back.clear();
+  }
+  for (wlp_peer_slot* p : left) finish_slot(l, p);
   std::list<std::unique_ptr<vqwlp_worker>> workers;
   {
     std::lock_guard<std::mutex> hold(l->mutex);
     workers.swap(l->workers);
   }
   for (auto& w : workers) w->thread.join();
+  left.assign(l->back.begin(), l->back.end());
+  l->back.clear();
+  for (wlp_peer_slot* p : left) finish_slot(l, p);
   for (vqwlpConn* c : conns) wlp_conn_unref(c);
+  close(l->set);
+  close(l->wake);
   delete l;
 }

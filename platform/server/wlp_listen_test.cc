@@ -12,9 +12,11 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +114,14 @@ void free_marked(void* self) {
   delete m;
 }
 
+/* The thread maximum and the frame limits of a listener (0: the library's
+** defaults). */
+struct listen_limits {
+  int threads;
+  int frame_seconds;
+  int min_rate;
+};
+
 class WlpListen : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -123,9 +133,10 @@ class WlpListen : public ::testing::Test {
     wl_terminate(inst_);
   }
 
+
   /* A listener on a port the system picks, with cb as its peer callback
   ** (its data the fixture unless given). */
-  void Listen(vqwlpPeerCallback cb, int child = 0, void* data = nullptr) {
+  void Listen(vqwlpPeerCallback cb, int child = 0, void* data = nullptr, listen_limits lim = {0, 0, 0}) {
     vqwlpConnAttr* conn = nullptr;
     vqwlpListenAttr* attr = nullptr;
     ASSERT_EQ(vqwlpConnAttr_create(&conn), 0);
@@ -134,6 +145,13 @@ class WlpListen : public ::testing::Test {
     vqwlpError* err = nullptr;
     ASSERT_EQ(vqwlpListenAttr_connattr(attr, conn, &err), 0);
     ASSERT_EQ(vqwlpListenAttr_peercb(attr, cb, data != nullptr ? data : this), 0);
+    if (lim.threads > 0) {
+      const int pool[5] = {0, lim.threads, 0, lim.threads, 0};
+      ASSERT_EQ(vqwlpListenAttr_thread_pool(attr, pool), 0);
+    }
+    if (lim.frame_seconds > 0) {
+      ASSERT_EQ(vqwlpListenAttr_frame_limits(attr, lim.frame_seconds, lim.min_rate), 0);
+    }
     ASSERT_EQ(vqwlpListen_create(inst_, attr, child, &listener_), 0);
     vqwlpListenAttr_destroy(attr);
     vqwlpConnAttr_destroy(conn);
@@ -401,6 +419,70 @@ TEST_F(WlpListen, CallsOfTheAcceptingSide) {
   EXPECT_EQ(vqwlpConn_call(c, "JNIInvoke", "inc", "\x07", 1, &arg, &r), VQWLP_ERR_STATE);
   vqwlpConn_destroy(c);
   EXPECT_EQ(kept.lost.calls.load(), 1);
+}
+
+TEST_F(WlpListen, StalledPeersHoldNoThread) {
+  /* two workers, a frame's time of 2 s, 1000 bytes a second at least */
+  Listen(accept_all, 0, nullptr, {2, 2, 1000});
+  const std::string hello = wlpw::frame_bytes(R"({"hello":{"name":"u","secret":"","service":""}})");
+  const std::string call = wlpw::frame_bytes(R"({"call":{"class":"t","method":"echo","rid":1,"values":[]}})");
+  /* more peers than workers stop inside a frame: half in their first,
+  ** half in a call after it */
+  std::vector<std::unique_ptr<wlpc::client>> stalled;
+  for (int i = 0; i < 8; i++) {
+    auto c = std::make_unique<wlpc::client>();
+    ASSERT_TRUE(c->connect("127.0.0.1", port_));
+    if (i % 2 == 1) {
+      ASSERT_TRUE(c->send_raw(hello));
+      ASSERT_TRUE(c->read_answer().ok);
+      ASSERT_TRUE(c->send_raw(call.substr(0, 10)));
+    } else {
+      ASSERT_TRUE(c->send_raw(hello.substr(0, 10)));
+    }
+    stalled.push_back(std::move(c));
+  }
+  /* a peer that keeps to no rate, a byte a second, and one that waits
+  ** between frames */
+  wlpc::client slow, idle;
+  ASSERT_TRUE(slow.connect("127.0.0.1", port_));
+  ASSERT_TRUE(slow.hello("u", "", "").ok);
+  ASSERT_TRUE(idle.connect("127.0.0.1", port_));
+  ASSERT_TRUE(idle.hello("u", "", "").ok);
+  std::atomic<bool> stop{false};
+  std::thread trickle([&] {
+    for (size_t i = 0; i < call.size() && !stop.load(); i++) {
+      if (!slow.send_raw(call.substr(i, 1))) break;
+      for (int t = 0; t < 10 && !stop.load(); t++) usleep(100000);
+    }
+  });
+
+  /* a new peer is answered at once all the same */
+  auto start = std::chrono::steady_clock::now();
+  wlpc::client fresh;
+  ASSERT_TRUE(fresh.connect("127.0.0.1", port_));
+  fresh.set_answer_timeout(5000);
+  ASSERT_TRUE(fresh.hello("u", "", "").ok);
+  wlpc::answer a = fresh.call("t", "echo", {wlpc::text("now")});
+  ASSERT_TRUE(a.ok) << a.text;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+
+  /* the stalled frames end at their time, the slow one at its rate; the
+  ** peer between frames stays */
+  for (auto& c : stalled) EXPECT_TRUE(c->closed_by_peer(10000));
+  EXPECT_TRUE(slow.closed_by_peer(15000));
+  stop.store(true);
+  trickle.join();
+  a = idle.call("t", "echo", {wlpc::text("still")});
+  ASSERT_TRUE(a.ok) << a.text;
+  EXPECT_EQ(a.values.at(0).text, "still");
+
+  /* limits out of range are refused */
+  vqwlpListenAttr* attr = nullptr;
+  ASSERT_EQ(vqwlpListenAttr_create(&attr), 0);
+  EXPECT_EQ(vqwlpListenAttr_frame_limits(attr, 0, 10), VQWLP_ERR_ARGS);
+  EXPECT_EQ(vqwlpListenAttr_frame_limits(attr, 5, -1), VQWLP_ERR_ARGS);
+  EXPECT_EQ(vqwlpListenAttr_frame_limits(nullptr, 5, 10), VQWLP_ERR_ARGS);
+  vqwlpListenAttr_destroy(attr);
 }
 
 TEST_F(WlpListen, BadFramesCloseTheConnection) {

@@ -8,11 +8,13 @@
 #   STATE/socket_dir     the temporary folder of the socket and the data
 #   STATE/postgresql.dsn an ODBC DSN file of the psqlODBC driver for the
 #                        database "postgres" over that socket
-# "stop" stops the server and removes the temporary folder.
+# "stop" stops the server and removes the temporary folder; "halt" only stops
+# it, and "resume" starts it again on the same folder and socket, so that a
+# test sees the server of its connections go away and come back.
 # Run as root, the server runs as the unprivileged user "postgres" (or
 # "nobody"), since PostgreSQL refuses to run as root.
 #
-# Usage: postgresql_server.sh start|stop STATE
+# Usage: postgresql_server.sh start|stop|halt|resume STATE
 set -eu
 action=$1
 state=$2
@@ -36,6 +38,11 @@ as_owner() {
   fi
 }
 
+# The server's options: the socket in the folder, no TCP, no syncing.
+options() {
+  printf '%s' "-c listen_addresses='' -c unix_socket_directories='$1' -p $port -c fsync=off -c full_page_writes=off -c synchronous_commit=off -c max_connections=200"
+}
+
 case $action in
 start)
   if [ -f "$state/socket_dir" ]; then "$0" stop "$state" || true; fi
@@ -55,9 +62,7 @@ start)
     exit 1
   }
   rm -f "$dir/pwfile"
-  as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-    -o "-c listen_addresses='' -c unix_socket_directories='$dir' -p $port -c fsync=off -c full_page_writes=off -c synchronous_commit=off -c max_connections=200" \
-    start >/dev/null || {
+  as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 -o "$(options "$dir")" start >/dev/null || {
     cat "$dir/server.log" >&2
     exit 1
   }
@@ -80,8 +85,19 @@ stop)
   rm -rf "$dir"
   rm -f "$state/socket_dir" "$state/postgresql.dsn"
   ;;
+halt)
+  dir=$(cat "$state/socket_dir")
+  as_owner "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null
+  ;;
+resume)
+  dir=$(cat "$state/socket_dir")
+  as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 -o "$(options "$dir")" start >/dev/null || {
+    cat "$dir/server.log" >&2
+    exit 1
+  }
+  ;;
 *)
-  echo "usage: $0 start|stop STATE" >&2
+  echo "usage: $0 start|stop|halt|resume STATE" >&2
   exit 2
   ;;
 esac

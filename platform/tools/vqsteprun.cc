@@ -13,7 +13,9 @@
 ** step's own (its sort or join budget) and a fixed amount, whatever the
 ** size of the files. The output goes to OUTPUT, or to standard output, in
 ** the CSV form the host reads (a typed header, empty unquoted cells for
-** nulls), so one step's output can be the next one's parent.
+** nulls; StepCsvWriter), so one step's output can be the next one's
+** parent. The host offers the step raw rows: a line a step passes on
+** unchanged is copied as its bytes, never decoded and formatted again.
 **
 ** Output. A regular OUTPUT file (or one that does not exist yet) is
 ** written as a temporary file in the same folder and renamed to OUTPUT
@@ -52,82 +54,6 @@
 #include "stepengine.h"
 
 namespace {
-
-/* A buffered writer over a descriptor: every write checked, the first
-** failure kept with the system's reason. */
-class Output {
- public:
-  explicit Output(int fd) : fd_(fd) { buffer_.reserve(kSize + 4096); }
-  void put(const char* p, size_t n) {
-    if (buffer_.size() + n > kSize) flush();
-    buffer_.append(p, n);
-  }
-  void put(char c) {
-    buffer_.push_back(c);
-    if (buffer_.size() >= kSize) flush();
-  }
-  void put(const std::string& s) { put(s.data(), s.size()); }
-  /* Writes what is buffered; false once a write failed. */
-  bool flush() {
-    const char* p = buffer_.data();
-    size_t left = buffer_.size();
-    while (left > 0 && error_ == 0) {
-      ssize_t n = write(fd_, p, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) error_ = errno;
-      else if (n == 0) error_ = EIO;
-      else p += n, left -= (size_t)n;
-    }
-    buffer_.clear();
-    return error_ == 0;
-  }
-  /* Flushes and closes (standard output is flushed only). */
-  bool finish(bool close_it) {
-    flush();
-    if (close_it && close(fd_) != 0 && error_ == 0) error_ = errno;
-    return error_ == 0;
-  }
-  int error() const { return error_; }
-
- private:
-  static constexpr size_t kSize = (size_t)1 << 20;
-  int fd_;
-  int error_ = 0;
-  std::string buffer_;
-};
-
-/* A cell: nothing for null, quoted when empty or holding a separator. */
-void write_cell(Output& out, const VqbDatavar& v) {
-  if (v.isNull()) return;
-  const char* t;
-  size_t n = 0;
-  if (v.type() == STEP_TYPE_STRING) {
-    t = (const char*)v.getRaw(&n);
-  } else {
-    t = v.text();
-    n = strlen(t);
-  }
-  bool plain = n > 0;
-  for (size_t i = 0; i < n && plain; i++)
-    plain = t[i] != ',' && t[i] != '"' && t[i] != '\r' && t[i] != '\n';
-  if (plain) return out.put(t, n);
-  out.put('"');
-  for (size_t i = 0; i < n; i++) {
-    if (t[i] == '"') out.put('"');
-    out.put(t[i]);
-  }
-  out.put('"');
-}
-
-void write_header(Output& out, const StepOutputItems& items) {
-  for (int k = 0; k < items.count; k++) {
-    const StepOutputItem& item = items.items[k];
-    if (k) out.put(',');
-    out.put(item.name.str() + ":" + stepTypeName(item.type));
-    if (item.type == STEP_TYPE_STRING && item.maxBytes > 0) out.put("(" + std::to_string(item.maxBytes) + ")");
-  }
-  out.put('\n');
-}
 
 int fail(const std::string& text) {
   fprintf(stderr, "vqsteprun: %s\n", text.c_str());
@@ -260,21 +186,15 @@ int main(int argc, char** argv) {
       step->release();
       return fail(error);
     }
-    Output out(argc == 4 ? target.fd : 1);
-    bool header = false;
+    StepCsvWriter out(argc == 4 ? target.fd : 1);
     Progress progress(&host, isatty(2) == 1);
     host.setProgressHook([&]() { progress.tick(); });
-    host.setRowSink([&](const StepOutputItems& items) {
-      if (!header) write_header(out, items), header = true;
-      for (int k = 0; k < items.count; k++) {
-        if (k) out.put(',');
-        write_cell(out, items.items[k].value);
-      }
-      out.put('\n');
-    });
+    /* The rows go to the writer, lines that pass through unchanged as
+    ** their bytes (raw rows). */
+    host.setCsvOutput(&out);
     rc = host.run(step, job.flags);
     progress.done();
-    if (!header && host.outputItems()) write_header(out, *host.outputItems());
+    if (host.outputItems()) out.header(*host.outputItems());
     bool written = out.finish(argc == 4);
     for (const StepLogLine& line : host.logLines())
       fprintf(stderr, "%s%s\n", line.level == 2 ? "warning: " : "", line.text.c_str());

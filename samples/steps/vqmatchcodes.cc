@@ -12,13 +12,18 @@
 ** host, typed or untyped header) gets the code of its FIELD in a new last
 ** field CODEFIELD (a string; null when FIELD is null). The output goes to
 ** OUTPUT or to standard output. Exit status 0, 1 when the engine or a file
-** fails (with the reason on standard error), 2 for bad arguments.
+** fails (with the reason on standard error), 2 for bad arguments. The
+** engine finds its folder on PATH (or through VQEXEC_HOME); when it does
+** not, the reason names the places it looked in and the folder of the
+** engine library this program runs with, the one to add to PATH.
 */
+#include <dlfcn.h>
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,6 +46,34 @@ std::string cell(const VqbDatavar& v) {
 int fail(const std::string& text) {
   fprintf(stderr, "vqmatchcodes: %s\n", text.c_str());
   return 1;
+}
+
+/* Why the engine did not start when it did not find its home (-708): the
+** engine looks for the folder that holds its library in VQEXEC_HOME's
+** "bin", in each folder of PATH and in the current folder, in this order;
+** the text names each place and the folder of the library this program
+** runs with, which is the one to add. */
+std::string home_not_found(int rc) {
+  std::string library = "the engine library", folder;
+  Dl_info info;
+  if (dladdr((const void*)&vq_init, &info) != 0 && info.dli_fname != nullptr) {
+    std::error_code ec;
+    std::filesystem::path file = std::filesystem::canonical(info.dli_fname, ec);
+    if (ec) file = info.dli_fname;
+    library = file.filename().string();
+    folder = file.parent_path().string();
+  }
+  const char* home = getenv("VQEXEC_HOME");
+  const char* path = getenv("PATH");
+  std::error_code ec;
+  std::string cwd = std::filesystem::current_path(ec).string();
+  std::string text = "the engine did not start (" + std::to_string(rc) + "): it found no folder holding " + library +
+                     " in VQEXEC_HOME/bin (" +
+                     (home && *home ? std::string(home) + "/bin" : std::string("VQEXEC_HOME is not set")) +
+                     "), in the folders of PATH (" + (path && *path ? path : "PATH is empty") +
+                     ") or in the current folder (" + cwd + ")";
+  if (!folder.empty()) text += "; this program runs with " + folder + "/" + library + ": add " + folder + " to PATH";
+  return text;
 }
 
 }  // namespace
@@ -67,6 +100,7 @@ int main(int argc, char** argv) {
 
   vq_session* h = nullptr;
   int rc = vq_init(&h, nullptr);
+  if (rc == -708) return fail(home_not_found(rc));
   if (rc < 0) return fail("the engine did not start (" + std::to_string(rc) + ")");
   if ((rc = vq_mrl_path_set(h, argv[1])) < 0 || (rc = vq_mrl_locale_load(h, 29840, 0xFFFFFFFFu)) < 0) {
     int32_t code = 0;

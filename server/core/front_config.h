@@ -75,6 +75,13 @@ typedef struct soap_config {
   int body_timeout;
   int conns_per_client;
   int min_rate;
+  /* Bounds of an envelope's markup, refused with 400 as it arrives:
+  ** attributes (namespace declarations among them) and namespace
+  ** declarations of one element, and of the whole request. */
+  int xml_attributes;
+  int xml_namespaces;
+  int xml_attributes_all;
+  int xml_namespaces_all;
 } soap_config;
 
 /* Frees the names and counts of a list (not its text) and empties it. */

@@ -143,6 +143,8 @@ int make_listener(wlp_server* wlp, const char* text, vqwlpPeerCallback cb, const
     log_message("vqwlpListenAttr_peercb%s failure", suffix);
   } else if (pool_values != nullptr && (rc = vqwlpListenAttr_thread_pool(listen, pool_values)) != 0) {
     log_message("vqwlpListenAttr_thread_pool failure");
+  } else if ((rc = vqwlpListenAttr_frame_limits(listen, wlp->config->frame_timeout, wlp->config->min_rate)) != 0) {
+    log_message("vqwlpListenAttr_frame_limits%s failure", suffix);
   } else if ((rc = vqwlpListen_create(wlp->core->wlp_lib, listen, child, out)) != 0) {
     log_message("vqwlpListen_create%s failure", suffix);
   }
@@ -185,6 +187,14 @@ extern "C" int wlp_config_read(wlp_server* wlp, const char* program_dir, int ena
   wlp->config = cfg;
   int max = 0;
   if (vqb_cfg_get_int(options(), "ZMSERVER/WLP/DATA_SVC/MAX_NUM", &max) == 0) cfg->data_svc_max = max;
+  /* out of range (a frame's time of 0 or more than a day, a negative
+  ** rate): the default */
+  int limit = 0;
+  cfg->frame_timeout = VQWLP_DEFAULT_FRAME_SECONDS;
+  if (vqb_cfg_get_int(options(), "ZMSERVER/WLP/FRAME_TIMEOUT", &limit) == 0 && limit >= 1 && limit <= 86400)
+    cfg->frame_timeout = limit;
+  cfg->min_rate = VQWLP_DEFAULT_MIN_RATE;
+  if (vqb_cfg_get_int(options(), "ZMSERVER/WLP/MIN_RATE", &limit) == 0 && limit >= 0) cfg->min_rate = limit;
   char dir[ZNS_PATH_SIZE];
   snprintf(dir, sizeof dir, "%.4095s", program_dir != nullptr ? program_dir : "");
   zns_path_join(cfg->worker_path, sizeof cfg->worker_path, dir, "vqwsvc");
@@ -237,6 +247,8 @@ extern "C" void wlp_config_print(wlp_server* wlp) {
   else
     log_message("Child Listen = %s", cfg->child_listen);
   log_message("%s = %d", "ZMSERVER/WLP/DATA_SVC/MAX_NUM", cfg->data_svc_max);
+  log_message("%s = %d", "ZMSERVER/WLP/FRAME_TIMEOUT", cfg->frame_timeout);
+  log_message("%s = %d", "ZMSERVER/WLP/MIN_RATE", cfg->min_rate);
 }
 
 extern "C" int wlp_server_init(wlp_server* wlp, zns_core* core, int enabled, int soap_max) {

@@ -49,6 +49,11 @@ typedef struct wlp_config {
   char* child_listen_actual; /* the child listener's own options when they differ */
   char worker_path[ZNS_PATH_SIZE];
   int32_t data_svc_max;      /* ZMSERVER/WLP/DATA_SVC/MAX_NUM, 0 when absent */
+  /* A peer's frame, once begun, must be whole within frame_timeout seconds
+  ** (ZMSERVER/WLP/FRAME_TIMEOUT) and come at min_rate bytes a second at
+  ** least (ZMSERVER/WLP/MIN_RATE, 0: none). */
+  int32_t frame_timeout;
+  int32_t min_rate;
 } wlp_config;
 
 /* One launched worker child: the library child's application context. */

@@ -217,8 +217,9 @@ class Csrf(RestTest):
         # the server stamped the token no later than the second its answer arrived in,
         # however long the handshake and the request took
         made = int(time.time())
-        # at created + time-out (or later) it is refused
-        while int(time.time()) < made + 2:
+        # at created + time-out (or later) it is refused; the server reads the
+        # kernel's coarse clock, which may lag this one by a few milliseconds
+        while time.time() < made + 2 + 0.05:
             time.sleep(0.02)
         r = requests.get(s.base + DATA + "/serverInfo", auth=ADMIN, headers={"eTag": token})
         self.assertError(r, 401, "Failed To Authenticate")

@@ -9,16 +9,21 @@
 ** which accept one form and refuse the rest (RFC 9112's message syntax,
 ** with LF alone accepted as a head's line end).
 **
+** The engine's XML reader spends time that grows with the square of the
+** attributes (and namespace declarations) of one element, and reads them
+** all before any login is checked; the markup count lets the connection's
+** reader refuse an envelope past its bounds before the engine reads it.
+**
 ** Bounds. No scan buffers: each keeps a state word and, for numbers, a
 ** value and a digit count; a chunk size has at most 15 hexadecimal digits,
 ** a character reference at most 8 digits. A head's lines are at most as
 ** long as the engine's buffers for them (a longer one would fail in the
 ** engine as a server error), the head at most HTTP_HEAD_MAX bytes; the
 ** scan counts them and matches the two header names it looks for, Host
-** and Authorization, byte by byte.
+** and Authorization, byte by byte; the markup's bounds are the caller's.
 **
 ** Tested by http_input_test.cc and, against the real program,
-** soap_requests_test.py.
+** soap_requests_test.py and soap_prelogin_test.py.
 */
 #include "http_input.h"
 
@@ -195,6 +200,69 @@ bool is_xml_char(unsigned long c) {
 }
 
 bool is_control_byte(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
+
+/* States of the markup count. */
+enum markup_state {
+  m_text = 0,     /* character data */
+  m_lt,           /* after '<' */
+  m_end_tag,      /* an end tag, up to its '>' */
+  m_pi,           /* a processing instruction, up to "?>" */
+  m_pi_q,         /* a '?' in one */
+  m_bang,         /* after "<!" */
+  m_bang_dash,    /* after "<!-" */
+  m_cdata_open,   /* "<![" and more of "[CDATA[" (matched counts) */
+  m_comment,      /* a comment, up to "-->" (matched counts the '-') */
+  m_cdata,        /* a CDATA section, up to "]]>" (matched counts the ']') */
+  m_decl,         /* a declaration, up to its '>' outside brackets (matched: depth) and quotes */
+  m_elem_name,    /* an element's name */
+  m_in_tag,       /* between the attributes of a start tag */
+  m_attr_name,    /* an attribute's name (matched: bytes of "xmlns"; 6 other, 7 a declaration) */
+  m_after_name,   /* blanks after a name */
+  m_before_value, /* after '=' */
+  m_value,        /* a quoted value */
+  m_unquoted      /* a value without quotes */
+};
+
+const char k_xmlns[] = "xmlns";
+constexpr int k_xmlns_len = 5;
+constexpr int k_other_name = 6;
+constexpr int k_declaration = 7;
+const char k_cdata[] = "[CDATA[";
+constexpr int k_cdata_len = 7;
+
+bool is_blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+/* Counts one more of a kind in the element and in the whole text; false
+** past either bound (refused set to the one passed). */
+bool count_one(xml_markup_scan* scan, unsigned long* in_element, unsigned long element_bound,
+               int element_refusal, unsigned long* in_all, unsigned long all_bound, int all_refusal) {
+  if (++*in_element > element_bound) {
+    scan->refused = element_refusal;
+    return false;
+  }
+  if (++*in_all > all_bound) {
+    scan->refused = all_refusal;
+    return false;
+  }
+  return true;
+}
+
+bool count_namespace(xml_markup_scan* scan, const xml_markup_limits* limits) {
+  scan->matched = k_declaration;
+  return count_one(scan, &scan->namespaces, limits->namespaces, XML_MARKUP_NAMESPACES,
+                   &scan->namespaces_all, limits->namespaces_all, XML_MARKUP_NAMESPACES_ALL);
+}
+
+bool count_attribute(xml_markup_scan* scan, const xml_markup_limits* limits) {
+  return count_one(scan, &scan->attributes, limits->attributes, XML_MARKUP_ATTRIBUTES,
+                   &scan->attributes_all, limits->attributes_all, XML_MARKUP_ATTRIBUTES_ALL);
+}
+
+/* The end of an attribute's name: a name that is "xmlns" is a
+** declaration. false past a bound. */
+bool name_end(xml_markup_scan* scan, const xml_markup_limits* limits) {
+  return scan->matched != k_xmlns_len || count_namespace(scan, limits);
+}
 
 }  // namespace
 
@@ -456,6 +524,162 @@ extern "C" size_t xml_char_scan_bytes(xml_char_scan* scan, const char* data, siz
       }
       default:
         scan->state = x_text;
+        break;
+    }
+  }
+  return len;
+}
+
+extern "C" size_t xml_markup_scan_bytes(xml_markup_scan* scan, const xml_markup_limits* limits,
+                                        const char* data, size_t len) {
+  if (scan->refused != XML_MARKUP_OK) return 0;
+  for (size_t i = 0; i < len; i++) {
+    /* the long runs of a state that stays as it is */
+    if (scan->state == m_text || scan->state == m_value || scan->state == m_end_tag) {
+      int stop = scan->state == m_text ? '<' : scan->state == m_value ? scan->quote : '>';
+      const void* at = memchr(data + i, stop, len - i);
+      if (at == nullptr) break;
+      i = static_cast<size_t>(static_cast<const char*>(at) - data);
+    }
+    unsigned char c = static_cast<unsigned char>(data[i]);
+    switch (scan->state) {
+      case m_text:
+        scan->state = m_lt;
+        break;
+      case m_lt:
+        if (c == '/') {
+          scan->state = m_end_tag;
+        } else if (c == '!') {
+          scan->state = m_bang;
+        } else if (c == '?') {
+          scan->state = m_pi;
+        } else {
+          scan->attributes = scan->namespaces = 0;
+          scan->state = c == '>' ? m_text : m_elem_name;
+        }
+        break;
+      case m_end_tag:
+        scan->state = m_text;
+        break;
+      case m_pi:
+      case m_pi_q:
+        scan->state = c == '?' ? m_pi_q : scan->state == m_pi_q && c == '>' ? m_text : m_pi;
+        break;
+      case m_bang:
+        scan->matched = 0;
+        if (c == '-') {
+          scan->state = m_bang_dash;
+        } else if (c == '[') {
+          scan->matched = 1;
+          scan->state = m_cdata_open;
+        } else {
+          scan->quote = 0;
+          scan->state = c == '>' ? m_text : m_decl;
+        }
+        break;
+      case m_bang_dash:
+        scan->matched = 0;
+        scan->quote = 0;
+        scan->state = c == '-' ? m_comment : c == '>' ? m_text : m_decl;
+        break;
+      case m_cdata_open:
+        if (c == static_cast<unsigned char>(k_cdata[scan->matched])) {
+          if (++scan->matched == k_cdata_len) {
+            scan->matched = 0;
+            scan->state = m_cdata;
+          }
+        } else {
+          /* "<![" of something else: a declaration, one bracket open */
+          scan->matched = 1;
+          scan->quote = 0;
+          scan->state = m_decl;
+          i--;
+        }
+        break;
+      case m_comment:
+      case m_cdata: {
+        /* "-->" or "]]>": two of the mark (or more), then '>' */
+        unsigned char mark = scan->state == m_comment ? '-' : ']';
+        if (c == mark)
+          scan->matched = scan->matched < 2 ? scan->matched + 1 : 2;
+        else if (c == '>' && scan->matched == 2)
+          scan->state = m_text;
+        else
+          scan->matched = 0;
+        break;
+      }
+      case m_decl:
+        if (scan->quote != 0) {
+          if (c == scan->quote) scan->quote = 0;
+        } else if (c == '"' || c == '\'') {
+          scan->quote = c;
+        } else if (c == '[') {
+          scan->matched++;
+        } else if (c == ']') {
+          if (scan->matched > 0) scan->matched--;
+        } else if (c == '>' && scan->matched == 0) {
+          scan->state = m_text;
+        }
+        break;
+      case m_elem_name:
+        if (c == '>')
+          scan->state = m_text;
+        else if (is_blank(c) || c == '/')
+          scan->state = m_in_tag;
+        break;
+      case m_in_tag:
+        if (c == '>') {
+          scan->state = m_text;
+        } else if (c == '"' || c == '\'') {
+          scan->quote = c; /* a value without a name: the parser's to refuse */
+          scan->state = m_value;
+        } else if (!is_blank(c) && c != '/') {
+          if (!count_attribute(scan, limits)) return i;
+          scan->matched = c == 'x' ? 1 : k_other_name;
+          scan->state = m_attr_name;
+        }
+        break;
+      case m_attr_name:
+        if (is_blank(c) || c == '=' || c == '>' || c == '/') {
+          if (!name_end(scan, limits)) return i;
+          scan->state = c == '=' ? m_before_value : c == '>' ? m_text : is_blank(c) ? m_after_name : m_in_tag;
+        } else if (scan->matched < k_xmlns_len) {
+          scan->matched = c == static_cast<unsigned char>(k_xmlns[scan->matched]) ? scan->matched + 1
+                                                                                 : k_other_name;
+        } else if (scan->matched == k_xmlns_len) {
+          if (c != ':') scan->matched = k_other_name;
+          else if (!count_namespace(scan, limits)) return i;
+        }
+        break;
+      case m_after_name:
+        if (c == '=') {
+          scan->state = m_before_value;
+        } else if (!is_blank(c)) {
+          scan->state = m_in_tag; /* a name without a value: the next one begins */
+          i--;
+        }
+        break;
+      case m_before_value:
+        if (c == '"' || c == '\'') {
+          scan->quote = c;
+          scan->state = m_value;
+        } else if (c == '>') {
+          scan->state = m_text;
+        } else if (!is_blank(c)) {
+          scan->state = m_unquoted;
+        }
+        break;
+      case m_value:
+        scan->state = m_in_tag;
+        break;
+      case m_unquoted:
+        if (c == '>')
+          scan->state = m_text;
+        else if (is_blank(c))
+          scan->state = m_in_tag;
+        break;
+      default:
+        scan->state = m_text;
         break;
     }
   }

@@ -1,7 +1,8 @@
 /*
 ** Where the parts of a request end on a connection: the scanner of a
 ** request's head (request line and header lines), the decoder of a chunked
-** body and the scanner of the characters an XML body may hold. Each works
+** body, the scanner of the characters an XML body may hold and the count of
+** its markup. Each works
 ** byte by byte over what has arrived, keeps its state between reads and
 ** never buffers, so that the connection's reader (soap_util.cc) can hand
 ** the engine exactly one request's bytes and keep the next request's.
@@ -95,6 +96,46 @@ typedef struct xml_char_scan {
 ** 0, the controls, surrogates, 0xFFFE, 0xFFFF, or above 0x10FFFF); len when
 ** these bytes hold none. */
 size_t xml_char_scan_bytes(xml_char_scan* scan, const char* data, size_t len);
+
+/* Bounds of the markup of one XML text: attributes of one element
+** (namespace declarations counted among them), namespace declarations of
+** one element, and both over the whole text. Each must be at least 1. */
+typedef struct xml_markup_limits {
+  unsigned long attributes;
+  unsigned long namespaces;
+  unsigned long attributes_all;
+  unsigned long namespaces_all;
+} xml_markup_limits;
+
+/* The bound a text went past (xml_markup_scan.refused). */
+enum xml_markup_refusal {
+  XML_MARKUP_OK = 0,
+  XML_MARKUP_ATTRIBUTES = 1,     /* attributes of one element */
+  XML_MARKUP_NAMESPACES = 2,     /* namespace declarations of one element */
+  XML_MARKUP_ATTRIBUTES_ALL = 3, /* attributes of the whole text */
+  XML_MARKUP_NAMESPACES_ALL = 4  /* namespace declarations of the whole text */
+};
+
+/* The count of the markup of an XML text. Zero it before the first byte. */
+typedef struct xml_markup_scan {
+  int state;
+  int quote;     /* the quote that ends the attribute value being read */
+  int matched;   /* bytes matched of "xmlns", of a comment's or CDATA's end */
+  unsigned long attributes;     /* of the element being read */
+  unsigned long namespaces;
+  unsigned long attributes_all; /* of the text so far */
+  unsigned long namespaces_all;
+  int refused;   /* xml_markup_refusal */
+} xml_markup_scan;
+
+/* Counts the attributes and namespace declarations ("xmlns" and
+** "xmlns:...") of the start tags in len bytes of an XML text; comments,
+** CDATA sections, processing instructions and declarations hold none. The
+** offset of the byte of the attribute that goes past a bound (refused set),
+** else len. Malformed markup is counted as it comes and left to the
+** parser to refuse. */
+size_t xml_markup_scan_bytes(xml_markup_scan* scan, const xml_markup_limits* limits,
+                             const char* data, size_t len);
 
 #ifdef __cplusplus
 }

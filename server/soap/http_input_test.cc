@@ -1,6 +1,7 @@
 /* Where a request's head, a chunked body and the characters of an XML body
-** end: each case scanned whole and again split at every byte, since the
-** reader hands the scans whatever a read brought. */
+** end, and the count of an XML body's markup: each case scanned whole and
+** again split at every byte, since the reader hands the scans whatever a
+** read brought. */
 #include "http_input.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +243,62 @@ TEST(XmlChars, ControlsAndReferencesThatNameNoCharacter) {
       }
     }
     EXPECT_EQ(found, want) << c.text;
+  }
+}
+
+TEST(XmlMarkup, AttributesAndDeclarationsOfEachElementAndInAll) {
+  /* bounds: 3 attributes an element, 2 declarations an element, 5 and 3 in all */
+  const xml_markup_limits limits = {3, 2, 5, 3};
+  struct {
+    const char* what;
+    std::string text;
+    int refused;
+    size_t at; /* the byte that went past the bound: an attribute's first, a declaration's ':' or end */
+    unsigned long attributes_all, namespaces_all;
+  } cases[] = {
+      {"three attributes", "<a b=\"1\" c='2' d=\"\"/>", XML_MARKUP_OK, 0, 3, 0},
+      {"a fourth", "<a b=\"1\" c='2' d=\"\" e=\"3\"/>", XML_MARKUP_ATTRIBUTES, 20, 0, 0},
+      {"values hold markup", "<a b=\"<x y z>\" c='>'>t</a>", XML_MARKUP_OK, 0, 2, 0},
+      {"names without values and unquoted ones", "<a b c=d>", XML_MARKUP_OK, 0, 2, 0},
+      {"blanks around '='", "<a\n b = \"1\"\tc\n=\n'2'>", XML_MARKUP_OK, 0, 2, 0},
+      {"declarations count as attributes too", "<a xmlns=\"u\" xmlns:p=\"v\" q=\"1\">", XML_MARKUP_OK, 0, 3, 2},
+      {"a third declaration", "<a xmlns=\"u\" xmlns:p=\"v\" xmlns:q=\"w\">", XML_MARKUP_NAMESPACES, 30, 0, 0},
+      {"names like a declaration", "<a xmlnsx=\"1\" xml=\"2\" xmln:s=\"3\">", XML_MARKUP_OK, 0, 3, 0},
+      {"each element counts anew", "<a b=\"1\" c=\"1\"><d e=\"1\" f=\"1\"/></a>", XML_MARKUP_OK, 0, 4, 0},
+      {"a sixth in all", "<a b=\"1\" c=\"1\"><d e=\"1\" f=\"1\"/><g h=\"1\" i=\"1\"/></a>",
+       XML_MARKUP_ATTRIBUTES_ALL, 40, 0, 0},
+      {"a fourth declaration in all", "<a xmlns:p=\"u\"><b xmlns:q=\"v\"/><c xmlns:r=\"w\"/><d xmlns:s=\"x\"/></a>",
+       XML_MARKUP_NAMESPACES_ALL, 55, 0, 0},
+      {"end tags, comments, CDATA, instructions and declarations hold none",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE a [<!ENTITY e \"<b c d e f>\">]>"
+       "<a><!-- <b c d e f> -- --><![CDATA[<b c d e f>]]></a x y z w>",
+       XML_MARKUP_OK, 0, 0, 0},
+      {"a comment's end needs two dashes", "<!-- -> <b c d e f> --><a/>", XML_MARKUP_OK, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    size_t want = c.refused == XML_MARKUP_OK ? c.text.size() : c.at;
+    xml_markup_scan whole{};
+    EXPECT_EQ(xml_markup_scan_bytes(&whole, &limits, c.text.data(), c.text.size()), want) << c.what;
+    EXPECT_EQ(whole.refused, c.refused) << c.what;
+    if (c.refused == XML_MARKUP_OK) {
+      EXPECT_EQ(whole.attributes_all, c.attributes_all) << c.what;
+      EXPECT_EQ(whole.namespaces_all, c.namespaces_all) << c.what;
+    }
+    /* byte by byte: the same count and the same offending byte */
+    xml_markup_scan split{};
+    size_t found = c.text.size();
+    for (size_t i = 0; i < c.text.size(); i++) {
+      if (xml_markup_scan_bytes(&split, &limits, c.text.data() + i, 1) == 0) {
+        found = i;
+        break;
+      }
+    }
+    EXPECT_EQ(found, want) << c.what;
+    EXPECT_EQ(split.refused, c.refused) << c.what;
+    /* once refused, nothing more is taken */
+    if (c.refused != XML_MARKUP_OK) {
+      EXPECT_EQ(xml_markup_scan_bytes(&whole, &limits, "<a/>", 4), 0u) << c.what;
+    }
   }
 }
 

@@ -17,6 +17,7 @@ extern "C" {
 #endif
 
 struct auth_user;
+struct loop_conn;
 struct request_ctx;
 struct rest_kind;
 
@@ -96,9 +97,24 @@ typedef struct request_ctx {
   http_chunks chunks;
   int xml_check;
   xml_char_scan xml;
+  /* The markup count of an envelope against the configured bounds
+  ** (markup_check: the body is one to count). */
+  int markup_check;
+  xml_markup_scan markup;
   /* The status a request whose framing broke is answered with (0: none);
-  ** the connection closes after it. */
+  ** the connection closes after it. refusal: the fault text that names
+  ** why, when the request was refused for a bound ("" for none). */
   int framing_status;
+  char refusal[160];
+  /* "Expect: 100-continue": asked by the request (expect_continue); the
+  ** interim answer sent (continue_sent; pre_continue when the connection's
+  ** event loop sent it before the request's task began); the body left
+  ** unread, as no interim answer went out before the final one
+  ** (body_unread: the connection closes after the answer). */
+  int expect_continue;
+  int continue_sent;
+  int pre_continue;
+  int body_unread;
   /* Set when the engine read on past the end of the request's input, and
   ** when a send of its answer failed. */
   int read_past_end;
@@ -127,6 +143,19 @@ typedef struct request_ctx {
   ** what the REST interface, the services and the core's calls take. A
   ** request handed to a service keeps it until its answer. */
   call_ctx call;
+  /* The connection's place in the event loop where it waits for each
+  ** request (soap_loop.cc), null for a connection outside it; requests
+  ** served so far, and the input mode each request begins with. */
+  struct loop_conn* waiting;
+  /* Set when the loop gave the request to its task with more bytes of
+  ** head than it takes (the head is refused once they are read). */
+  int head_too_long;
+  int requests;
+  int base_imode_set;
+  unsigned long long base_imode;
+  /* Set when the connection is to wait in the event loop for its next
+  ** request once the current one is answered. */
+  int park;
 } request_ctx;
 
 #ifdef __cplusplus

@@ -2,9 +2,11 @@
 ** Connections of the SOAP port. The accept task takes each connection,
 ** copies the master context for it and hands it to zsoap_accept_conn, which
 ** gives it its rid, checks its address, attaches the request_ctx and the
-** HTTP hooks and pushes its task. The task makes the TLS handshake (so that
-** no client stalls the accept task), answers a refused connection, and
-** otherwise serves requests while the connection is kept alive.
+** HTTP hooks and gives it to the event loop (soap_loop.cc), where it makes
+** its TLS handshake and waits for its request. Its task then answers a
+** refused connection, or serves the request and gives the connection back
+** to the loop while it is kept alive. A connection the loop cannot take
+** gets its task at once and does all of this there.
 */
 #include "soap_conn.h"
 
@@ -28,6 +30,7 @@
 #include "security.h"
 #include "soap_dispatch.h"
 #include "soap_handlers.h"
+#include "soap_loop.h"
 #include "soap_refuse.h"
 #include "soap_schema.h"
 #include "soap_server.h"
@@ -44,8 +47,6 @@ struct soap_conn_list {
 
 namespace {
 
-/* Longest TLS handshake a client gets, in seconds. */
-constexpr int k_handshake_seconds = 30;
 /* How long a closing connection waits for the client's rest, in ms. */
 constexpr int k_drain_ms = 500;
 
@@ -67,17 +68,6 @@ int close_listed(struct soap* soap, SOAP_SOCKET fd) {
   request_ctx* ctx = soap_request_ctx(soap);
   if (ctx) conns_remove(ctx->server, fd);
   return vqos_close(fd);
-}
-
-/* The handshake's time-out in the engine's units: 30 s, or the header or
-** read/write time-out when that is set and shorter (negative values are
-** us). A client that opens a connection and says nothing is a client that
-** sends no headers. */
-int handshake_timeout(int rdwr, int header) {
-  int limit = header > 0 && header < k_handshake_seconds ? header : k_handshake_seconds;
-  if (rdwr > 0 && rdwr < limit) return rdwr;
-  if (rdwr < 0 && -static_cast<long long>(rdwr) < limit * 1000000LL) return rdwr;
-  return limit;
 }
 
 /* Counts a new connection of a client address; false (nothing counted)
@@ -289,6 +279,44 @@ void zsoap_conn_master_setup(struct soap* master, soap_server* server) {
   master->accept_timeout = 1;
 }
 
+namespace {
+
+/* Connections one turn of the accept task takes at most before the
+** connections waiting in the loop have their turn. */
+constexpr int k_accepts_a_turn = 64;
+
+/* Accepts one connection and sets it up: 1 when one was taken, 0 when
+** none came within the master's accept time-out (or the accept failed), -1
+** when the front end stops. */
+int accept_one(struct soap* master, soap_server* server) {
+  SOAP_SOCKET s = soap_accept(master);
+  if (zsoap_state_get(server) != 1) {
+    if (soap_valid_socket(s)) soap_force_closesock(master);
+    return -1;
+  }
+  if (!soap_valid_socket(s)) {
+    if (master->errnum) {
+      log_message("error %d (%d) in soap_accept()", master->error, master->errnum);
+      zsoap_log_fault(master);
+      vqos_nap_us(10 * 1000); /* a failing accept (out of descriptors) does not spin */
+    }
+    return 0;
+  }
+  struct soap* copy = soap_copy(master);
+  if (!copy) {
+    log_message("new connect; failed to copy gSOAP handle");
+    soap_force_closesock(master);
+    return 1;
+  }
+  /* the copy owns the accepted socket; the listening one stays the master's */
+  master->socket = SOAP_INVALID_SOCKET;
+  copy->master = SOAP_INVALID_SOCKET;
+  zsoap_accept_conn(copy, server);
+  return 1;
+}
+
+}  // namespace
+
 extern "C" void zsoap_accept_loop(void* arg) {
   soap_server* server = static_cast<soap_server*>(arg);
   soap_config* cfg = server->config;
@@ -303,34 +331,29 @@ extern "C" void zsoap_accept_loop(void* arg) {
   struct soap* master = server->master;
   /* the connections past their address's limit, answered here */
   server->refusals = zsoap_refusals_create(server);
-  while (master && zsoap_state_get(server) == 1) {
-    if (zsoap_refusals_pending(server->refusals) > 0 &&
-        !zsoap_refusals_wait(server->refusals, master->master, 1000))
-      continue;
-    SOAP_SOCKET s = soap_accept(master);
-    if (zsoap_state_get(server) != 1) {
-      if (soap_valid_socket(s)) soap_force_closesock(master);
-      break;
-    }
-    if (!soap_valid_socket(s)) {
-      if (master->errnum) {
-        log_message("error %d (%d) in soap_accept()", master->error, master->errnum);
-        zsoap_log_fault(master);
-        vqos_nap_us(10 * 1000); /* a failing accept (out of descriptors) does not spin */
-      }
+  /* With the loop, which waits for the listening socket, each turn takes
+  ** the connections that have come (a new connection's first request
+  ** waits for its accept) and no accept waits; without it, an accept waits
+  ** up to a second. */
+  if (master && server->loop != nullptr) master->accept_timeout = -1;
+  bool stop = false;
+  while (master && !stop && zsoap_state_get(server) == 1) {
+    /* the connections waiting for their requests move on meanwhile */
+    if (server->loop != nullptr) {
+      if (!zsoap_loop_wait(server->loop, master->master, server->refusals)) continue;
+    } else if (zsoap_refusals_pending(server->refusals) > 0 &&
+               !zsoap_refusals_wait(server->refusals, master->master, 1000)) {
       continue;
     }
-    struct soap* copy = soap_copy(master);
-    if (!copy) {
-      log_message("new connect; failed to copy gSOAP handle");
-      soap_force_closesock(master);
-      continue;
+    if (zsoap_state_get(server) != 1) break;
+    int most = server->loop != nullptr ? k_accepts_a_turn : 1;
+    for (int n = 0; n < most; n++) {
+      int taken = accept_one(master, server);
+      if (taken < 0) stop = true;
+      if (taken <= 0) break;
     }
-    /* the copy owns the accepted socket; the listening one stays the master's */
-    master->socket = SOAP_INVALID_SOCKET;
-    copy->master = SOAP_INVALID_SOCKET;
-    zsoap_accept_conn(copy, server);
   }
+  zsoap_loop_stop(server->loop);
   zsoap_refusals_destroy(server->refusals);
   server->refusals = nullptr;
   log_message("SOAP listen thread was stopped");
@@ -407,7 +430,11 @@ void zsoap_accept_conn(struct soap* soap, soap_server* server) {
   soap->fposthdr = http_send_header_hook;
   soap->fparsehdr = http_parse_header_hook;
   soap->fclosesocket = close_listed;
+  conns_add(server, soap->socket);
 
+  /* A refused connection without TLS is answered at once; every other
+  ** waits in the loop for its handshake and its request. */
+  if (!(refusal && !server->config->ssl) && zsoap_loop_take(server->loop, soap)) return;
   int rc = core && core->thread_pool
                ? vqTPEnqueueCall(core->thread_pool, zsoap_request_worker, soap, server)
                : APR_EINVAL;
@@ -422,10 +449,11 @@ void zsoap_request_worker(void* arg) {
   request_ctx* ctx = soap_request_ctx(soap);
   soap_server* server = ctx->server;
   const soap_config* cfg = server->config;
-  conns_add(server, soap->socket);
+  zsoap_loop_task_begins(server->loop, soap);
 
-  if (cfg->ssl) {
-    int limit = handshake_timeout(cfg->rdwr_timeout, cfg->header_timeout);
+  /* a connection outside the loop makes its handshake here */
+  if (cfg->ssl && !soap->ssl) {
+    int limit = zsoap_handshake_timeout(cfg->rdwr_timeout, cfg->header_timeout);
     /* plain HTTP gets the https:// address instead of a silent close */
     if (zsoap_plain_http_hint(soap->socket, limit > 0 ? limit * 1000 : -limit / 1000, ctx->rid)) {
       soap_force_closesock(soap);
@@ -453,6 +481,11 @@ void zsoap_request_worker(void* arg) {
   int command = 0;
   void* service_request = nullptr;
   int rc = zsoap_serve(soap, &command, &service_request);
+  if (rc == 0 && command >= 0 && ctx->park) {
+    /* kept alive: the connection waits for its next request in the loop */
+    ctx->park = 0;
+    if (zsoap_loop_park(server->loop, soap)) return;
+  }
   if (rc != 0) {
     log_message("##### rid:%u; error codes:  %d, %d, %d, %d", ctx->rid, rc, soap->error,
                 soap->errnum, soap->status);
@@ -506,12 +539,20 @@ int zsoap_serve(struct soap* soap, int* command, void** service_request) {
   int most = soap->max_keep_alive;
   /* what a request's headers switch on (DIME, MIME) ends with it */
   const soap_mode per_request = SOAP_IO | SOAP_ENC_DIME | SOAP_ENC_MIME;
-  soap_mode input_mode = soap->imode & per_request;
   request_ctx* ctx = soap_request_ctx(soap);
+  /* a connection that waited in the loop between its requests comes back
+  ** here for each: its count and first input mode are its own */
+  if (ctx && !ctx->base_imode_set) {
+    ctx->base_imode = soap->imode & per_request;
+    ctx->base_imode_set = 1;
+  }
+  soap_mode input_mode = ctx ? static_cast<soap_mode>(ctx->base_imode) : soap->imode & per_request;
   const soap_config* cfg = ctx && ctx->server ? ctx->server->config : nullptr;
   int header_timeout = cfg ? cfg->header_timeout : 0;
   int body_timeout = cfg ? cfg->body_timeout : 0;
-  for (int n = 1;; n++) {
+  int served = 0;
+  for (;;) {
+    int n = ctx ? ++ctx->requests : ++served;
     soap->imode = (soap->imode & ~per_request) | input_mode;
     /* What the last request allocated goes with it (its answer is sent;
     ** the connection's own records live outside the context's memory). Its
@@ -530,8 +571,10 @@ int zsoap_serve(struct soap* soap, int* command, void** service_request) {
     if (most > 0 && n >= most) soap->keep_alive = 0;
     int begun = soap_begin_recv(soap);
     if (int refused = zsoap_request_refused(soap)) {
-      /* the head or a header broke the syntax: no hook or operation ran */
-      log_message("rid:%u; malformed request head; answered %d and closed", ctx->rid, refused);
+      /* the head or a header broke the syntax, or a head that asked for
+      ** "100 Continue" did not log in: no hook or operation ran */
+      if (refused != 401 && refused != 431)
+        log_message("rid:%u; malformed request head; answered %d and closed", ctx->rid, refused);
       soap->error = refused;
       break;
     }
@@ -549,6 +592,11 @@ int zsoap_serve(struct soap* soap, int* command, void** service_request) {
       if (!zsoap_request_end(soap)) soap->keep_alive = 0;
       soap_closesock(soap);
       if (!soap_valid_socket(soap->socket)) return 0;
+      if (ctx && ctx->waiting) {
+        if (zsoap_loop_linger(ctx->server->loop, soap)) continue;
+        ctx->park = 1;
+        return 0;
+      }
       continue;
     }
     zsoap_target_origin_form(soap);
@@ -565,12 +613,21 @@ int zsoap_serve(struct soap* soap, int* command, void** service_request) {
     if (*command < 0 || !soap->keep_alive || !soap_valid_socket(soap->socket)) return 0;
     /* the body's rest is this request's, never the next one's */
     if (!zsoap_request_end(soap)) return 0;
+    if (ctx && ctx->waiting) {
+      if (zsoap_loop_linger(ctx->server->loop, soap)) continue;
+      ctx->park = 1;
+      return 0;
+    }
   }
   /* an answer that could not be sent ends the connection without more */
   if (zsoap_send_failed(soap)) return soap->error ? soap->error : SOAP_EOF;
   if (int refused = zsoap_request_refused(soap)) {
-    /* chunks or characters that broke the body end the connection with
-    ** the status (a REST handler that read the body answered already) */
+    /* chunks, characters or markup that broke the body end the connection
+    ** with the status (a REST handler that read the body answered
+    ** already), a refusal for a bound with the text that names it; a head
+    ** that did not log in is answered as its path is (REST or SOAP) */
+    if (const char* why = zsoap_request_refusal(soap)) soap_sender_fault(soap, why, nullptr);
+    if (refused == 401) rest_path_match(soap);
     soap->error = refused;
     soap->keep_alive = 0;
     return zsoap_send_error(soap);
@@ -667,11 +724,8 @@ int http_parse_header_hook(struct soap* soap, const char* name, const char* valu
   } else if (!strcasecmp(name, "WWW-Authenticate")) {
     soap->authrealm = soap_strdup(soap, soap_http_header_attribute(soap, value, "realm"));
   } else if (!strcasecmp(name, "Expect")) {
-    if (!strcasecmp(value, "100-continue")) {
-      if (soap->fposthdr(soap, "HTTP/1.1 100 Continue", nullptr) ||
-          soap->fposthdr(soap, nullptr, ""))
-        return soap->error;
-    }
+    /* answered when the body is first read, once the head has logged in */
+    if (!strcasecmp(value, "100-continue") && ctx) ctx->expect_continue = 1;
   } else if (!strcasecmp(name, "SOAPAction")) {
     soap->action = unquoted(soap, value);
   } else if (!strcasecmp(name, "X-Forwarded-For")) {

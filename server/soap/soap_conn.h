@@ -1,8 +1,8 @@
 /*
 ** The road of every connection to the SOAP port: the accept task, the set-up
 ** of an accepted connection with its checks and request_ctx, the HTTP
-** header hooks, the connection task and its keep-alive serve loop, and the
-** list of live connection sockets that shutdown cuts.
+** header hooks, the connection task and its serve loop, and the list of
+** live connection sockets that shutdown cuts.
 */
 #ifndef SERVER_SOAP_SOAP_CONN_H
 #define SERVER_SOAP_SOAP_CONN_H
@@ -19,7 +19,8 @@ struct soap;
 void zsoap_conn_master_setup(struct soap* master, soap_server* server);
 
 /* Sets up one accepted connection (a copy of the master context) and hands
-** it to a pool task. */
+** it to the event loop, or, for a refusal without TLS or a connection the
+** loop cannot take, to a pool task. */
 void zsoap_accept_conn(struct soap* connection, soap_server* server);
 
 /* The connection task (argument: the connection's context). */
@@ -27,7 +28,10 @@ void zsoap_request_worker(void* connection);
 
 /* Serves the requests of one connection while it is kept alive. 0, or the
 ** code of the error that was sent; *command and *service_request as the
-** dispatcher left them for the last request. */
+** dispatcher left them for the last request. A connection of the event
+** loop returns once a request it stays open for is answered (its park
+** flag set) unless the next request comes at once (zsoap_loop_linger), and
+** comes back here for the next. */
 int zsoap_serve(struct soap* connection, int* command, void** service_request);
 
 /* The replaced HTTP header parser: 0 or the engine's error code. */

@@ -297,12 +297,13 @@ class SlowClients(LimitTest):
                 status, _, body = read_response(c)
             self.assertEqual(status, 200, body[:300])
             self.assertLess(time.monotonic() - start, 20)
+            # the trickling bodies are cut once a window of the least rate has passed
+            self.assertTrue(wait_log(s, "request body arrives slower than 1024 bytes/s; connection closed",
+                                     30), log_lines(s))
         finally:
             stop.set()
             for t in threads:
                 t.join(30)
-        self.assertTrue(wait_log(s, "request body arrives slower than 1024 bytes/s; connection closed"),
-                        log_lines(s))
 
     def test_slow_bodies_do_not_stop_the_server(self):
         self.slow_bodies_against(tls=False)

@@ -31,6 +31,7 @@
 #include "os_proc.h"
 #include "soap_admin.h"
 #include "soap_conn.h"
+#include "soap_loop.h"
 #include "soap_handlers.h"
 #include "soap_job_ops.h"
 #include "soap_schema.h"
@@ -321,6 +322,10 @@ extern "C" int zsoap_config_read(soap_config* cfg) {
   cfg->body_timeout = get_int("ZMSERVER/SOAP/BODY_TIMEOUT", SOAP_DEFAULT_BODY_TIMEOUT);
   cfg->conns_per_client = get_int("ZMSERVER/SOAP/CONNS_PER_CLIENT", -1);
   cfg->min_rate = get_int("ZMSERVER/SOAP/MIN_RATE", SOAP_DEFAULT_MIN_RATE);
+  cfg->xml_attributes = get_int("ZMSERVER/SOAP/XML_ATTRIBUTES", SOAP_DEFAULT_XML_ATTRIBUTES);
+  cfg->xml_namespaces = get_int("ZMSERVER/SOAP/XML_NAMESPACES", SOAP_DEFAULT_XML_NAMESPACES);
+  cfg->xml_attributes_all = get_int("ZMSERVER/SOAP/XML_ATTRIBUTES_ALL", SOAP_DEFAULT_XML_ATTRIBUTES_ALL);
+  cfg->xml_namespaces_all = get_int("ZMSERVER/SOAP/XML_NAMESPACES_ALL", SOAP_DEFAULT_XML_NAMESPACES_ALL);
   cfg->ignore_ns = is_yes("ZMSERVER/SOAP/IGNORE_NS");
   cfg->validate_xml_chars = is_yes("ZMSERVER/SOAP/VALIDATE_XML_CHARS");
   cfg->ssl = is_yes("ZMSERVER/SOAP/SSL") || (https && !is_value("ZMSERVER/SOAP/SSL", "no"));
@@ -369,6 +374,11 @@ extern "C" void zsoap_config_apply_defaults(soap_config* cfg) {
   if (cfg->header_timeout < 0) cfg->header_timeout = SOAP_DEFAULT_HEADER_TIMEOUT;
   if (cfg->body_timeout < 0) cfg->body_timeout = SOAP_DEFAULT_BODY_TIMEOUT;
   if (cfg->min_rate < 0) cfg->min_rate = SOAP_DEFAULT_MIN_RATE;
+  /* the markup is always bounded: 0 or less is the default */
+  if (cfg->xml_attributes <= 0) cfg->xml_attributes = SOAP_DEFAULT_XML_ATTRIBUTES;
+  if (cfg->xml_namespaces <= 0) cfg->xml_namespaces = SOAP_DEFAULT_XML_NAMESPACES;
+  if (cfg->xml_attributes_all <= 0) cfg->xml_attributes_all = SOAP_DEFAULT_XML_ATTRIBUTES_ALL;
+  if (cfg->xml_namespaces_all <= 0) cfg->xml_namespaces_all = SOAP_DEFAULT_XML_NAMESPACES_ALL;
   for (svc_count_list* list : {&cfg->job_count_max, &cfg->job_count_min, &cfg->preload})
     if (list->text != nullptr) normalize_path(list->text);
 }
@@ -405,6 +415,10 @@ extern "C" void zsoap_config_print(const soap_config* cfg) {
       {"ZMSERVER/SOAP/BODY_TIMEOUT", &soap_config::body_timeout},
       {"ZMSERVER/SOAP/CONNS_PER_CLIENT", &soap_config::conns_per_client},
       {"ZMSERVER/SOAP/MIN_RATE", &soap_config::min_rate},
+      {"ZMSERVER/SOAP/XML_ATTRIBUTES", &soap_config::xml_attributes},
+      {"ZMSERVER/SOAP/XML_NAMESPACES", &soap_config::xml_namespaces},
+      {"ZMSERVER/SOAP/XML_ATTRIBUTES_ALL", &soap_config::xml_attributes_all},
+      {"ZMSERVER/SOAP/XML_NAMESPACES_ALL", &soap_config::xml_namespaces_all},
       {"ZMSERVER/SOAP/IGNORE_NS", &soap_config::ignore_ns},
       {"ZMSERVER/SOAP/VALIDATE_XML_CHARS", &soap_config::validate_xml_chars},
       {"ZMSERVER/SOAP/DATA_SVC/MAX_NUM", &soap_config::data_svc_max_num},
@@ -474,6 +488,11 @@ extern "C" int zsoap_server_init(soap_server* soap, zns_core* core) {
     log_message("memory alloc failed");
     return ZNS_ERR_NO_MEMORY;
   }
+  soap->loop = zsoap_loop_create(soap);
+  if (soap->loop == nullptr) {
+    log_message("failed to create the connections' event loop");
+    return ZNS_ERR_NO_MEMORY;
+  }
 
   logger_setup("VQ.GSOAP", &soap->trace_log);
   logger_setup("VQ.GSOAP.PAC", &soap->packet_log);
@@ -528,6 +547,7 @@ extern "C" void zsoap_server_stop(soap_server* soap) {
   if (!soap->initialized) return;
   log_message("setting SOAP STOP");
   if (zsoap_state_get(soap) == 1) zsoap_state_set(soap, 0);
+  zsoap_loop_wake(soap->loop);
   /* Waking the blocked accept first keeps the master context out of two
   ** threads' hands; it is ended once the accept task has left it. */
   if (soap->master != nullptr && soap_valid_socket(soap->master->master))
@@ -565,6 +585,8 @@ extern "C" void zsoap_server_shutdown(soap_server* soap) {
   }
   zsoap_conns_destroy(soap->conns);
   soap->conns = nullptr;
+  zsoap_loop_destroy(soap->loop);
+  soap->loop = nullptr;
 
   zsoap_rest_stop(soap);
   if (soap->core != nullptr && soap->core->wh_lock != nullptr) {

@@ -24,6 +24,7 @@ struct vq_logger;
 struct soap_conn_list;
 struct soap_refusals;
 struct rest_tokens;
+struct soap_loop;
 
 /* The SOAP front end's part of `server_core`. `state` is 1 while the front end runs, 0
 ** once a stop is asked for and -1 when the accept task has ended; it is read
@@ -42,6 +43,7 @@ typedef struct soap_server {
   struct rest_tokens* rest;       /* the REST interface's CSRF tokens (rest_iface.h) */
   struct soap_conn_list* conns;   /* live connection sockets, cut at shutdown */
   struct soap_refusals* refusals; /* the accept task's refused connections (soap_refuse.h) */
+  struct soap_loop* loop;         /* where connections wait for their requests (soap_loop.h) */
   int initialized;
   int thread_max;                 /* the thread pool's size, given before the start */
 } soap_server;
@@ -60,6 +62,15 @@ enum {
   SOAP_DEFAULT_HEADER_TIMEOUT = 5,
   SOAP_DEFAULT_BODY_TIMEOUT = 120,
   SOAP_DEFAULT_MIN_RATE = 1024
+};
+/* Defaults of the markup bounds: a few dozen attributes an element, far
+** more than any request of the interface carries, keep the reader's cost
+** of one element small; the totals keep the whole request's small. */
+enum {
+  SOAP_DEFAULT_XML_ATTRIBUTES = 64,
+  SOAP_DEFAULT_XML_NAMESPACES = 32,
+  SOAP_DEFAULT_XML_ATTRIBUTES_ALL = 100000,
+  SOAP_DEFAULT_XML_NAMESPACES_ALL = 10000
 };
 
 /* Reads the SOAP, REST and WSDL keys into cfg (zero-filled by the caller):

@@ -75,6 +75,13 @@ TEST_F(SoapConfig, DefaultsAndNormalisations) {
       {"ZMSERVER/SOAP/SSL", "YES", &soap_config::ssl, 0},
       {"ZMSERVER/REST/CSRF_TIMEOUT", "5", &soap_config::csrf_timeout, 1800},
       {"ZMSERVER/SOAP/WSDL/GEN", "single", &soap_config::wsdl_gen, 0},
+      /* the markup is always bounded: nothing or 0 is the default */
+      {nullptr, nullptr, &soap_config::xml_attributes, SOAP_DEFAULT_XML_ATTRIBUTES},
+      {"ZMSERVER/SOAP/XML_ATTRIBUTES", "0", &soap_config::xml_attributes, SOAP_DEFAULT_XML_ATTRIBUTES},
+      {"ZMSERVER/SOAP/XML_NAMESPACES", "-2", &soap_config::xml_namespaces, SOAP_DEFAULT_XML_NAMESPACES},
+      {"ZMSERVER/SOAP/XML_ATTRIBUTES_ALL", "500", &soap_config::xml_attributes_all, 500},
+      {"ZMSERVER/SOAP/XML_NAMESPACES_ALL", "0", &soap_config::xml_namespaces_all,
+       SOAP_DEFAULT_XML_NAMESPACES_ALL},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key ? c.key : "nothing set");

@@ -31,6 +31,8 @@
 #include "os_net.h"
 #include "soap_conn.h"
 #include "rest_port.h"
+#include "soap_dispatch.h"
+#include "soap_loop.h"
 #include "stdsoap2.h"
 #include "zns_path.h"
 
@@ -104,6 +106,9 @@ void log_packet(request_ctx* ctx, const char* data, size_t len, int* state) {
 
 /* The wait of a read past its request's deadline, in us. */
 constexpr long long k_late_read_us = 1000;
+/* The largest buffer of bytes read ahead that a connection keeps once it is
+** empty; a larger one (a large body's) is freed. */
+constexpr size_t k_kept_buffer = 256 * 1024;
 
 long long now_ms() {
   struct timespec ts;
@@ -470,6 +475,12 @@ static_assert(HTTP_REQUEST_LINE_MAX <= SOAP_TMPLEN - 2 && HTTP_HEADER_LINE_MAX <
 ** empty lines before the request line are passed over. */
 size_t recv_head(struct soap* soap, request_ctx* ctx, char* data, size_t len) {
   for (;;) {
+    if (ctx->head_too_long && ctx->ahead_pos >= ctx->ahead_len) {
+      log_message("rid:%u; request head longer than the server takes; answered 431 and closed",
+                  ctx->rid);
+      refuse_input(soap, ctx, 431);
+      return 0;
+    }
     size_t n = raw_read(soap, ctx, data, len);
     if (n == 0) return 0;
     size_t lead = 0;
@@ -485,6 +496,38 @@ size_t recv_head(struct soap* soap, request_ctx* ctx, char* data, size_t len) {
     if (lead > 0) memmove(data, data + lead, used - lead);
     if (used > lead) return used - lead;
   }
+}
+
+const char k_continue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+
+/* The body of a request that expects "100 Continue" is about to be read:
+** once an answer went out it is not wanted (the connection closes after
+** that answer); else the request's head logs in first, and only a head
+** that does gets the interim answer; one that does not is answered 401
+** before the client sends its body. */
+void continue_or_refuse(struct soap* soap, request_ctx* ctx) {
+  if (ctx->sent_bytes > 0) {
+    ctx->body_unread = 1;
+    ctx->read_phase = REQ_DONE;
+    soap->keep_alive = 0;
+    return;
+  }
+  zsoap_authenticate(soap, ctx);
+  if (ctx->auth_user == nullptr) {
+    log_message("rid:%u; the request's head does not log in; answered 401 before its body", ctx->rid);
+    ctx->body_unread = 1;
+    refuse_input(soap, ctx, 401);
+    return;
+  }
+  /* the interim answer is no part of the request's own */
+  unsigned long long before = ctx->sent_bytes;
+  if (conn_send(soap, k_continue, sizeof k_continue - 1) != SOAP_OK) {
+    ctx->read_phase = REQ_DONE;
+    soap->keep_alive = 0;
+    return;
+  }
+  ctx->sent_bytes = before;
+  ctx->continue_sent = 1;
 }
 
 /* The body begins: its deadline, its read window, and how it ends (at its
@@ -508,10 +551,60 @@ void body_enter(struct soap* soap, request_ctx* ctx) {
     if (ctx->body_left == 0) ctx->read_phase = REQ_DONE;
   }
   /* an envelope holds XML characters only; REST bodies and attachments are
-  ** their readers' to judge */
-  ctx->xml_check = soap->status == SOAP_POST && !(soap->imode & (SOAP_ENC_DIME | SOAP_ENC_MIME)) &&
-                   !zsoap_rest_prefixed(soap->path);
+  ** their readers' to judge. The markup of every body the engine may read
+  ** as XML (attachments and all) is counted against its bounds. */
+  bool soap_body = soap->status == SOAP_POST && !zsoap_rest_prefixed(soap->path);
+  ctx->xml_check = soap_body && !(soap->imode & (SOAP_ENC_DIME | SOAP_ENC_MIME));
   ctx->xml = xml_char_scan{};
+  ctx->markup_check = soap_body;
+  ctx->markup = xml_markup_scan{};
+  if (ctx->expect_continue && !ctx->continue_sent && ctx->read_phase == REQ_BODY)
+    continue_or_refuse(soap, ctx);
+}
+
+/* The fault text of a body past a markup bound, as the refusal names it. */
+void markup_refusal(request_ctx* ctx, const xml_markup_limits* limits) {
+  const char* what = "";
+  const char* key = "";
+  unsigned long bound = 0;
+  switch (ctx->markup.refused) {
+    case XML_MARKUP_ATTRIBUTES:
+      what = "An element of the request holds more than %lu attributes (%s)";
+      key = "ZMSERVER/SOAP/XML_ATTRIBUTES";
+      bound = limits->attributes;
+      break;
+    case XML_MARKUP_NAMESPACES:
+      what = "An element of the request declares more than %lu namespaces (%s)";
+      key = "ZMSERVER/SOAP/XML_NAMESPACES";
+      bound = limits->namespaces;
+      break;
+    case XML_MARKUP_ATTRIBUTES_ALL:
+      what = "The request holds more than %lu attributes (%s)";
+      key = "ZMSERVER/SOAP/XML_ATTRIBUTES_ALL";
+      bound = limits->attributes_all;
+      break;
+    default:
+      what = "The request declares more than %lu namespaces (%s)";
+      key = "ZMSERVER/SOAP/XML_NAMESPACES_ALL";
+      bound = limits->namespaces_all;
+      break;
+  }
+  snprintf(ctx->refusal, sizeof ctx->refusal, what, bound, key);
+}
+
+/* The markup bounds of the connection's server. */
+xml_markup_limits markup_limits(const request_ctx* ctx) {
+  const soap_config* cfg = ctx->server != nullptr ? ctx->server->config : nullptr;
+  int attributes = cfg ? cfg->xml_attributes : static_cast<int>(SOAP_DEFAULT_XML_ATTRIBUTES);
+  int namespaces = cfg ? cfg->xml_namespaces : static_cast<int>(SOAP_DEFAULT_XML_NAMESPACES);
+  int attributes_all = cfg ? cfg->xml_attributes_all : static_cast<int>(SOAP_DEFAULT_XML_ATTRIBUTES_ALL);
+  int namespaces_all = cfg ? cfg->xml_namespaces_all : static_cast<int>(SOAP_DEFAULT_XML_NAMESPACES_ALL);
+  xml_markup_limits limits;
+  limits.attributes = static_cast<unsigned long>(attributes);
+  limits.namespaces = static_cast<unsigned long>(namespaces);
+  limits.attributes_all = static_cast<unsigned long>(attributes_all);
+  limits.namespaces_all = static_cast<unsigned long>(namespaces_all);
+  return limits;
 }
 
 /* The reads of a body: its bytes and then its end, whatever follows it. */
@@ -546,6 +639,16 @@ size_t recv_body(struct soap* soap, request_ctx* ctx, char* data, size_t len) {
     log_message("rid:%u; the request holds a character that XML cannot hold", ctx->rid);
     refuse_input(soap, ctx, 400);
     return 0;
+  }
+  if (ctx->markup_check && out > 0) {
+    /* before the engine reads any of these bytes */
+    xml_markup_limits limits = markup_limits(ctx);
+    if (xml_markup_scan_bytes(&ctx->markup, &limits, data, out) < out) {
+      markup_refusal(ctx, &limits);
+      log_message("rid:%u; request refused: %s", ctx->rid, ctx->refusal);
+      refuse_input(soap, ctx, 400);
+      return 0;
+    }
   }
   return out;
 }
@@ -630,9 +733,21 @@ void zsoap_request_begin(struct soap* soap, int header_timeout) {
   ctx->te_seen = ctx->auth_seen = 0;
   ctx->origin = nullptr;
   ctx->framing_status = 0;
+  ctx->refusal[0] = '\0';
   ctx->read_past_end = 0;
   ctx->send_failed = 0;
   ctx->xml_check = 0;
+  ctx->markup_check = 0;
+  ctx->expect_continue = 0;
+  ctx->continue_sent = ctx->pre_continue;
+  ctx->pre_continue = 0;
+  ctx->body_unread = 0;
+  /* a large body's buffer goes once it has been read */
+  if (ctx->ahead_pos >= ctx->ahead_len && ctx->ahead_cap > k_kept_buffer) {
+    free(ctx->ahead);
+    ctx->ahead = nullptr;
+    ctx->ahead_cap = ctx->ahead_len = ctx->ahead_pos = 0;
+  }
   ctx->rate_window_ms = 0;
   ctx->rate_window_bytes = 0;
   ctx->snd_window_ms = 0;
@@ -650,8 +765,10 @@ void zsoap_request_body_begin(struct soap* soap) {
 int zsoap_request_end(struct soap* soap) {
   request_ctx* ctx = soap_request_ctx(soap);
   if (ctx == nullptr) return 1;
-  if (ctx->framing_status != 0 || ctx->timed_out || ctx->read_phase == REQ_HEAD) return 0;
+  if (ctx->framing_status != 0 || ctx->timed_out || ctx->read_phase == REQ_HEAD || ctx->body_unread)
+    return 0;
   body_enter(soap, ctx);
+  if (ctx->body_unread) return 0;
   char sink[4096];
   unsigned long long passed = 0;
   while (ctx->read_phase == REQ_BODY && passed <= k_drain_most) {
@@ -667,6 +784,11 @@ int zsoap_request_end(struct soap* soap) {
 int zsoap_request_refused(struct soap* soap) {
   request_ctx* ctx = soap_request_ctx(soap);
   return ctx != nullptr ? ctx->framing_status : 0;
+}
+
+const char* zsoap_request_refusal(struct soap* soap) {
+  request_ctx* ctx = soap_request_ctx(soap);
+  return ctx != nullptr && ctx->refusal[0] != '\0' ? ctx->refusal : nullptr;
 }
 
 int zsoap_body_chunked(struct soap* soap) {
@@ -686,6 +808,42 @@ int zsoap_send_failed(struct soap* soap) {
 }
 
 long long zsoap_clock_ms(void) { return now_ms(); }
+
+int zsoap_input_keep(struct soap* soap, const char* data, size_t len) {
+  request_ctx* ctx = soap_request_ctx(soap);
+  if (ctx == nullptr) return 0;
+  if (len == 0) return 1;
+  log_packet(ctx, data, len, &ctx->packet_in_state);
+  if (ctx->ahead_pos >= ctx->ahead_len) ctx->ahead_pos = ctx->ahead_len = 0;
+  if (ctx->ahead_len + len > ctx->ahead_cap) {
+    size_t rest = ctx->ahead_len - ctx->ahead_pos;
+    size_t need = rest + len;
+    size_t cap = ctx->ahead_cap * 2 > need ? ctx->ahead_cap * 2 : need;
+    if (cap < 4096) cap = 4096;
+    char* grown = static_cast<char*>(malloc(cap));
+    if (grown == nullptr) return 0;
+    if (rest > 0) memcpy(grown, ctx->ahead + ctx->ahead_pos, rest);
+    free(ctx->ahead);
+    ctx->ahead = grown;
+    ctx->ahead_cap = cap;
+    ctx->ahead_pos = 0;
+    ctx->ahead_len = rest;
+  }
+  memcpy(ctx->ahead + ctx->ahead_len, data, len);
+  ctx->ahead_len += len;
+  return 1;
+}
+
+void zsoap_input_kept(struct soap* soap, const char** data, size_t* len) {
+  request_ctx* ctx = soap_request_ctx(soap);
+  if (ctx == nullptr || ctx->ahead_pos >= ctx->ahead_len) {
+    *data = nullptr;
+    *len = 0;
+    return;
+  }
+  *data = ctx->ahead + ctx->ahead_pos;
+  *len = ctx->ahead_len - ctx->ahead_pos;
+}
 
 unsigned long long zsoap_sent_bytes(struct soap* soap) {
   request_ctx* ctx = soap_request_ctx(soap);
@@ -863,6 +1021,7 @@ void zsoap_free_copy(struct soap* soap) {
   if (ctx != nullptr && ctx->owned) {
     if (ctx->client_counted && ctx->server != nullptr)
       zsoap_conns_release(ctx->server->conns, ctx->client_ip);
+    zsoap_loop_forget(ctx->waiting);
     free(ctx->ahead);
     free(ctx);
   }

@@ -36,8 +36,11 @@ void zsoap_trace_line(request_ctx* ctx, const char* line);
 ** request's deadline and, while a body is read, its least rate; each send
 ** of an answer keeps to the least rate the client must take it at. When the
 ** packet logger is enabled, every packet is logged (credential headers
-** masked). On a socket they wait in the read and send calls themselves
-** (with or without TLS), bounded by the kernel's time-outs. */
+** masked). A body's first read answers "Expect: 100-continue", once the
+** head has logged in; a body the engine may read as XML has its markup
+** counted against the configured bounds before the engine sees it. On a
+** socket they wait in the read and send calls themselves (with or without
+** TLS), bounded by the kernel's time-outs. */
 void zsoap_trace_attach(struct soap* soap, request_ctx* ctx);
 
 /* The start of a request's reading: its state is reset and its headers
@@ -51,9 +54,14 @@ void zsoap_request_body_begin(struct soap* soap);
 ** connection, 0 when it must close. */
 int zsoap_request_end(struct soap* soap);
 /* The status that the current request's framing must be answered with
-** (400 or 505 for its head, 400 for its chunks or its characters, 400 or
-** 501 for its headers), or 0. */
+** (400 or 505 for its head, 400 for its chunks, its characters or its
+** markup past a bound, 400 or 501 for its headers, 401 for a head asking
+** "100 Continue" that does not log in), or 0. */
 int zsoap_request_refused(struct soap* soap);
+/* The text naming the bound that refused the current request ("An element
+** of the request holds more than 64 attributes
+** (ZMSERVER/SOAP/XML_ATTRIBUTES)"), or null when no bound did. */
+const char* zsoap_request_refusal(struct soap* soap);
 /* Non-zero when the current request's body is chunked. */
 int zsoap_body_chunked(struct soap* soap);
 /* Non-zero when the request failed at the end of its input because its
@@ -64,6 +72,15 @@ int zsoap_request_cut(struct soap* soap);
 int zsoap_send_failed(struct soap* soap);
 /* The monotonic clock of the request deadlines, in ms. */
 long long zsoap_clock_ms(void);
+
+/* Keeps len bytes that the connection's event loop read (logged by the
+** packet logger) behind those already kept for the connection's requests:
+** its reader hands them to the engine before it reads the socket. 1, or 0
+** when out of memory (nothing kept). */
+int zsoap_input_keep(struct soap* soap, const char* data, size_t len);
+/* The bytes kept and not yet read (null and 0 for none); they stay the
+** connection's. */
+void zsoap_input_kept(struct soap* soap, const char** data, size_t* len);
 /* Bytes sent on the connection since its current request began. */
 unsigned long long zsoap_sent_bytes(struct soap* soap);
 

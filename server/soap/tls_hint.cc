@@ -65,7 +65,7 @@ void drain(int fd, bool until_head) {
 bool zsoap_plain_http_hint(int fd, int timeout_ms, uint32_t rid) {
   if (vqos_wait_readable(fd, timeout_ms) != 1) return false;
   unsigned char first = 0;
-  if (vqos_recv(fd, &first, 1, VQOS_RECV_PEEK) != 1 || first < 'A' || first > 'Z') return false;
+  if (vqos_recv(fd, &first, 1, VQOS_PEEK) != 1 || first < 'A' || first > 'Z') return false;
 
   drain(fd, true);
   std::string host = "127.0.0.1";

@@ -2,7 +2,8 @@
 ** The cluster update step ("CLUSTERUPDATE"): every row of its one parent
 ** gets a cluster number from the clustering engine groupcore, loaded at
 ** run time from the directory BASE/PLUGIN_PATH, or, when that is not set,
-** from the folder this plug-in was loaded from. Rows keep the number they
+** from the folder this plug-in was loaded from or, when that was a link,
+** the folder of the file it led to. Rows keep the number they
 ** bring in INCLUSTID; the others get the engine's. The rows wait in a data
 ** file of the datafile layer and are written out with their number in
 ** OUTCLUSTID: in input order, sorted by cluster (SORTED), or only the rows
@@ -35,6 +36,7 @@
 #include <inttypes.h>
 #include <string.h>
 
+#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
@@ -91,13 +93,27 @@ const char* untrusted_reason(const char* path) {
   return nullptr;
 }
 
-/* The folder of the library this code was loaded from ("" when the
-** loader cannot tell). */
-std::string own_folder() {
+/* The folders the engine is looked for in when BASE/PLUGIN_PATH names
+** none: the folder of this plug-in as it was loaded, then the folder of
+** the file it is, when a link led to it (a plug-in folder of links beside
+** the build or an install). Empty when the loader cannot tell. */
+std::vector<std::string> own_folders() {
+  std::vector<std::string> folders;
   std::string path;
-  if (!vqos_dl_file_of((const void*)&own_folder, &path)) return "";
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  if (!vqos_dl_file_of((const void*)&own_folders, &path)) return folders;
+  auto folder_of = [](const std::string& file) {
+    size_t slash = file.rfind('/');
+    return slash == std::string::npos ? std::string(".") : file.substr(0, slash == 0 ? 1 : slash);
+  };
+  folders.push_back(folder_of(path));
+  std::error_code ec;
+  std::filesystem::path real = std::filesystem::canonical(path, ec);
+  if (!ec) {
+    std::string dir = folder_of(real.string());
+    std::filesystem::path first = std::filesystem::canonical(folders[0], ec);
+    if (ec || first.string() != dir) folders.push_back(dir);
+  }
+  return folders;
 }
 
 /* The buffered conditions file. */
@@ -639,20 +655,45 @@ class DTS_ClusterUpdate final : public StepPluginStep, public VqDatafileSortProg
   }
 
   /* groupcore from the directory BASE/PLUGIN_PATH (the host's option,
-  ** else the default configuration, else the folder of this plug-in), with
-  ** its nine functions. */
+  ** else the default configuration), else from the first of the plug-in's
+  ** own folders (own_folders) that holds it, with its nine functions. */
   bool loadEngine() {
     StepContext* context = host_->getContext();
-    VqbString dir = context ? context->getOption("BASE/PLUGIN_PATH", "") : VqbString("");
-    if (dir.isNull() || dir.isEmpty()) {
+    VqbString option = context ? context->getOption("BASE/PLUGIN_PATH", "") : VqbString("");
+    if (option.isNull() || option.isEmpty()) {
       char buffer[4096];
-      if (vqb_cfg_get(vqbGetConfigOptions(), "BASE/PLUGIN_PATH", buffer, sizeof buffer) == 0) dir = buffer;
+      if (vqb_cfg_get(vqbGetConfigOptions(), "BASE/PLUGIN_PATH", buffer, sizeof buffer) == 0) option = buffer;
     }
-    if (dir.isNull() || dir.isEmpty()) dir = own_folder().c_str();
+    std::vector<std::string> folders;
+    if (!option.isNull() && !option.isEmpty()) folders.push_back(option.c_str());
+    else folders = own_folders();
+    if (folders.empty()) folders.push_back("");
     char file[256], path[4096];
-    if (np_dso_mkfname(GROUPCORE_LIBRARY_NAME, file, sizeof file) != 0 ||
-        np_fio_pcat(dir.isNull() ? "" : dir.c_str(), file, path, sizeof path) != NP_FIO_OK) {
-      stepReportText(host_, "Error loading GROUPCORE library: %s", file);
+    if (np_dso_mkfname(GROUPCORE_LIBRARY_NAME, file, sizeof file) != 0) {
+      stepReportText(host_, "Error loading GROUPCORE library: %s", GROUPCORE_LIBRARY_NAME);
+      return false;
+    }
+    /* The first folder that holds the file; none: say where it was looked
+    ** for, and how to name its folder. */
+    VqbString dir;
+    std::string looked;
+    for (const std::string& folder : folders) {
+      if (np_fio_pcat(folder.c_str(), file, path, sizeof path) != NP_FIO_OK) {
+        stepReportText(host_, "Error loading GROUPCORE library: %s", file);
+        return false;
+      }
+      vqos_file_info st;
+      if (vqos_stat(path, &st) == 0) {
+        dir = folder.c_str();
+        break;
+      }
+      looked += (looked.empty() ? "" : ", nor in ") + (folder.empty() ? std::string(".") : folder);
+    }
+    if (dir.isNull()) {
+      stepReportText(host_,
+                     "Error loading GROUPCORE library: %s is not in %s (the option BASE/PLUGIN_PATH names the "
+                     "folder that holds it)",
+                     file, looked.c_str());
       return false;
     }
     const char* reason = untrusted_reason(dir.isEmpty() ? "." : dir.c_str());

@@ -463,6 +463,47 @@ TEST_F(ClusterUpdateTest, ThroughVqsteprunWithoutPluginPath) {
   EXPECT_NE(bad.err.find("error: " + catalogue_field(kComponent, 545, "FAX")), std::string::npos) << bad.err;
 }
 
+/* A plug-in folder a user makes of links to the built or installed
+** plug-ins finds the engine beside the file a link leads to; a copy of
+** the plug-in without the engine beside it says where the engine was
+** looked for and which option names its folder. */
+TEST_F(ClusterUpdateTest, TheEngineIsFoundBesideTheFileALinkLeadsTo) {
+  std::string d = temp.path();
+  fs::create_directories(d + "/links");
+  fs::create_directories(d + "/copy");
+  fs::create_symlink(VQ_CLUSPLUG_LIBRARY, d + "/links/libclusplug99.so");
+  fs::copy_file(VQ_CLUSPLUG_LIBRARY, d + "/copy/libclusplug99.so");
+  std::ofstream(d + "/people.csv") << "ID:integer,PHONE\n1,111\n2,222\n3,111\n";
+  auto job = [&](const char* name, const std::string& options) {
+    std::ofstream(d + "/" + name) << "{\"step\": \"CLUSTERUPDATE\", \"parents\": [{\"csv\": \"people.csv\"}],"
+                                  << " \"options\": {" << options << "}, \"parameters\": {\"FIELD_MAP\": [[\"ID\", "
+                                  << "\"ID\"]], \"OUTCLUSTID\": \"CLID\", \"CONDITIONS\": [[0, \"PHONE\"]]}}";
+  };
+  job("plain.json", "");
+  job("named.json", std::string("\"BASE/PLUGIN_PATH\": \"") + VQ_GROUPCORE_DIR + "\"");
+  struct Case {
+    std::string plugin, job;
+    int status;
+    std::string error; /* a part of standard error; empty: none looked for */
+  } cases[] = {
+      {d + "/links/libclusplug99.so", "plain.json", 0, ""},
+      {d + "/copy/libclusplug99.so", "named.json", 0, ""},
+      {d + "/copy/libclusplug99.so", "plain.json", 1,
+       "libgroupcore.so is not in " + d + "/copy (the option BASE/PLUGIN_PATH names the folder that holds it)"},
+  };
+  std::vector<std::string> env = {"TMPDIR=" + d, "VQ_CONFIG_FILE=/nonexistent"};
+  for (const Case& c : cases) {
+    steptest::ProgramRun run = steptest::run_program({VQ_VQSTEPRUN, c.plugin, d + "/" + c.job}, d, env);
+    EXPECT_EQ(run.status, c.status) << c.plugin << " " << c.job << ": " << run.err;
+    if (c.status == 0) {
+      EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 4) << run.out;
+    }
+    if (!c.error.empty()) {
+      EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+    }
+  }
+}
+
 TEST_F(ClusterUpdateTest, NoTemporaryDirectory) {
   StepHost h;
   peopleHost(h, {{"0", "PHONE"}}, "PHONE");

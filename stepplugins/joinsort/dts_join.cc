@@ -6,7 +6,8 @@
 ** left, the right or both. MEMLOAD (letter case counting) chooses the way:
 ** LEFT or RIGHT hold that input in memory within JOINBYTES and stream the
 ** other past it (lookupjoin.h); NONE sorts both through the datafile layer
-** and merges them (join_helper.h). The step is its sorters' progress and
+** and merges them (join_helper.h), or, with raw rows and sides found in key
+** order, merges them as they come. The step is its sorters' progress and
 ** information callback.
 **
 ** Tested by dts_join_test.cc.
@@ -216,7 +217,8 @@ class DTS_Join final : public StepPluginStep, public VqDatafileSortProgress, pub
     if (mode_ == kMemNone) {
       helper_ = new (std::nothrow) JoinHelper();
       ok = helper_ != nullptr &&
-           helper_->setUp(&run_, values, hasJoinType_ ? joinType_.c_str() : nullptr, conditions_, joinNulls_);
+           helper_->setUp(&run_, values, hasJoinType_ ? joinType_.c_str() : nullptr, conditions_, joinNulls_,
+                          joinBytes_ > 0 ? joinBytes_ : kDefaultJoinBytes);
     } else {
       ok = setUpLookup(values);
     }

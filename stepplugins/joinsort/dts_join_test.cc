@@ -3,8 +3,9 @@
 ** differential test against SQLite on random tables (every join type,
 ** JOIN_NULLS on and off, both memory loads and the sorted way, one and two
 ** conditions), the edge cases in one table, the memory budget and block
-** limits, parameters and their failures, cancels, and the temporary files
-** left behind (none).
+** limits, parameters and their failures, cancels, the temporary files
+** left behind (none), and raw rows that write what values write, merged
+** or sorted.
 */
 #include <dirent.h>
 #include <stdlib.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,15 @@ struct Join {
   long long leftEstimate = -1, rightEstimate = -1;
 };
 
+/* A join written as CSV (vqsteprun's output) through CSV parents, the raw
+** rows offered or not: the text, the answer, and whether the log says
+** that the sides were merged without a sort. */
+struct CsvJoin {
+  steptest::CsvRun run;
+  bool merged = false;
+  std::string error;
+};
+
 class JoinTest : public ::testing::Test {
  protected:
   void SetUp() override { lib = steptest::open_plugin(VQ_JSPLUG_LIBRARY); }
@@ -66,10 +77,8 @@ class JoinTest : public ::testing::Test {
     EXPECT_NE(step, nullptr) << error;
     return step;
   }
-  /* Sets the host up for j; the step is declared and its outputs built. */
-  StepPluginStep* setUp(StepHost& host, const Join& j, const TempDir& temp) {
-    host.addParent(csv(j.left), 0, j.leftEstimate);
-    host.addParent(csv(j.right), 1, j.rightEstimate);
+  /* Sets the host up for j but for its parents. */
+  void parameters(StepHost& host, const Join& j, const TempDir& temp) {
     host.setOption("BASE/TEMP", temp.c_str());
     host.setParameterList("JOINS", rows(j.joins));
     host.setParameterList("OUTPUT_FIELDS", rows(j.outputs));
@@ -79,10 +88,34 @@ class JoinTest : public ::testing::Test {
     nulls.setBool(j.joinNulls);
     host.setParameter("JOIN_NULLS", nulls);
     for (const auto& e : j.extra) host.setParameter(e.first, e.second);
+  }
+  /* Sets the host up for j; the step is declared and its outputs built. */
+  StepPluginStep* setUp(StepHost& host, const Join& j, const TempDir& temp) {
+    host.addParent(csv(j.left), 0, j.leftEstimate);
+    host.addParent(csv(j.right), 1, j.rightEstimate);
+    parameters(host, j, temp);
     StepPluginStep* step = make();
     EXPECT_TRUE(host.declare(step));
     EXPECT_EQ(host.buildOutputs(2), 7) << (host.errors().empty() ? "" : host.errors()[0]);
     return step;
+  }
+  /* Runs j through CSV parents with its output written as CSV, the raw
+  ** rows offered or not (MEMLOAD NONE unless j says otherwise). */
+  CsvJoin csvJoin(const Join& j, bool raw) {
+    CsvJoin r;
+    TempDir temp;
+    {
+      StepHost host;
+      host.addParent(steptest::csv_source(j.left), 0);
+      host.addParent(steptest::csv_source(j.right), 1);
+      parameters(host, j, temp);
+      r.run = steptest::run_csv(host, make(), raw);
+      for (const StepLogLine& l : host.logLines())
+        r.merged = r.merged || l.text.find("merged without sorting") != std::string::npos;
+      if (!host.errors().empty()) r.error = host.errors()[0];
+    }
+    EXPECT_EQ(temp.entries(), 0) << "temporary files left";
+    return r;
   }
   /* Runs j to its end: the rows in output order, or a failure in *error. */
   Rows run(const Join& j, std::string* error = nullptr, int* rc = nullptr) {
@@ -191,6 +224,125 @@ TEST_F(JoinTest, EqualsSQLiteOnRandomTables) {
           }
         }
       }
+    }
+  }
+}
+
+/* --------------------------------------------------------- raw rows */
+
+
+/* Sides of random rows: a text key k from a small domain (so that keys
+** repeat), 5% null, a second key n, a text t of every form the writer
+** knows (quoted, with a comma, empty, null), and lines that are not
+** canonical ("+5", quotes a text needs not). */
+std::string random_side(std::mt19937& rng, int rows, int id0) {
+  const char* texts[] = {"x", "\"y,z\"", "", "\"\"", "\"plain\"", "say \"\"hi\"\"", "w"};
+  std::string out = "k,n:integer,t,id:integer\n";
+  for (int i = 0; i < rows; i++) {
+    int k = (int)(rng() % 60);
+    std::string t = texts[rng() % 7];
+    if (t.find('"') != std::string::npos && t[0] != '"') t = "\"" + t + "\"";
+    out += (rng() % 20 == 0 ? std::string() : "k" + std::to_string(100 + k)) + "," +
+           (rng() % 10 == 0 ? "+" : "") + std::to_string(rng() % 9) + "," + t + "," + std::to_string(id0 + i) + "\n";
+  }
+  return out;
+}
+
+/* The side with its rows in the order of their first cell (the key), as
+** sort -t, -k1,1 -s puts them, nulls first. */
+std::string sorted_side(const std::string& text) {
+  std::istringstream in(text);
+  std::string header, line;
+  std::getline(in, header);
+  std::vector<std::string> lines;
+  while (std::getline(in, line)) lines.push_back(line);
+  std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+    return a.substr(0, a.find(',')) < b.substr(0, b.find(','));
+  });
+  std::string out = header + "\n";
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+TEST_F(JoinTest, RawRowsWriteWhatValuesWriteMergedOrSorted) {
+  std::mt19937 rng(20261230);
+  const char* types[] = {"INNER", "LEFT", "RIGHT", "FULL"};
+  const std::vector<std::vector<std::vector<const char*>>> outputs = {
+      {{"k", "K", "0"}, {"t", "LT", "0"}, {"id", "LID", "0"}, {"t", "RT", "1"}, {"id", "RID", "1"}},
+      {{"id", "RID", "1"}, {"t", "LT", "0"}, {"n", "RN", "1"}, {"k", "K", "0"}, {"t", "LT2", "0"}},
+      {{"id", "LID", "0"}}, /* one side alone */
+  };
+  for (int round = 0; round < 6; round++) {
+    std::string left = random_side(rng, 40 + round * 25, 1), right = random_side(rng, 30 + round * 20, 1000);
+    for (int order = 0; order < 3; order++) {
+      /* 0 as generated, 1 in key order, 2 in key order but for the last two
+      ** rows of the left side. */
+      Join j;
+      j.left = order == 0 ? left : sorted_side(left);
+      j.right = order == 0 ? right : sorted_side(right);
+      if (order == 2) {
+        size_t end = j.left.rfind('\n', j.left.size() - 2), before = j.left.rfind('\n', end - 1);
+        std::string last = j.left.substr(end + 1), previous = j.left.substr(before + 1, end - before);
+        if (last.substr(0, last.find(',')) == previous.substr(0, previous.find(','))) continue;
+        j.left = j.left.substr(0, before + 1) + last + previous;
+      }
+      for (int conditions = 1; conditions <= 2; conditions++) {
+        j.joins = {{"0", "k", "k"}};
+        if (conditions == 2) j.joins.push_back({"1", "n", "n"});
+        for (const char* type : types) {
+          if (conditions == 2 && std::string(type) == "FULL") continue;
+          for (bool nulls : {false, true})
+            for (const auto& out : outputs) {
+              j.type = type, j.joinNulls = nulls, j.outputs = out;
+              SCOPED_TRACE(std::string(type) + (nulls ? " nulls" : "") + " conditions " +
+                           std::to_string(conditions) + " order " + std::to_string(order) + " round " +
+                           std::to_string(round) + " outputs " + out[0][1] + "\n" + j.left + "--\n" + j.right);
+              CsvJoin values = csvJoin(j, false), raw = csvJoin(j, true);
+              ASSERT_EQ(values.run.rc, 0) << values.error;
+              ASSERT_EQ(raw.run.rc, 0) << raw.error;
+              EXPECT_EQ(raw.run.text, values.run.text);
+              EXPECT_FALSE(values.merged);
+              EXPECT_EQ(raw.merged, order == 1 && conditions == 1);
+            }
+        }
+      }
+    }
+  }
+}
+
+/* The merge holds one run of equal keys within JOINBYTES, and a longer
+** one sends the join the sorted way; many rows go through its spool's
+** file and come back in the sorted way's order. */
+TEST_F(JoinTest, MergedSidesWithinTheirBounds) {
+  auto side = [](int rows, int step, int repeat, const char* t) {
+    std::string out = "k:integer,t\n";
+    for (int i = 0; i < rows; i++) out += std::to_string(i / repeat * step) + "," + t + std::to_string(i) + "\n";
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::string left, right;
+    const char* joinBytes;
+    bool merged;
+  } cases[] = {
+      {"runs of 40 equal keys within 4096 bytes", side(2000, 1, 40, "l"), side(1000, 1, 40, "r"), "4096", true},
+      {"runs of 40 equal keys beyond 64 bytes", side(2000, 1, 40, "l"), side(1000, 1, 40, "r"), "64", false},
+      {"80000 rows through the spool's file", side(80000, 2, 1, "left text "), side(60000, 3, 1, "right text "),
+       nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* type : {"LEFT", "FULL"}) {
+      Join j;
+      j.left = c.left, j.right = c.right, j.type = type;
+      j.joins = {{"0", "k", "k"}};
+      j.outputs = {{"k", "K", "0"}, {"t", "LT", "0"}, {"t", "RT", "1"}};
+      if (c.joinBytes) j.extra = {{"JOINBYTES", VqbDatavar::owning(c.joinBytes)}};
+      CsvJoin values = csvJoin(j, false), raw = csvJoin(j, true);
+      ASSERT_EQ(values.run.rc, 0) << values.error;
+      ASSERT_EQ(raw.run.rc, 0) << raw.error;
+      EXPECT_EQ(raw.run.text, values.run.text);
+      EXPECT_EQ(raw.merged, c.merged);
     }
   }
 }

@@ -2,7 +2,8 @@
 ** The union step through the real host, loaded from libjsplug99.so: the
 ** order of rows with and without ALTERNATE, the type merge of output
 ** fields and the conversion of values, status and percent, the row
-** estimate, and every failure with its catalogue text.
+** estimate, every failure with its catalogue text, and raw rows that write
+** what values write.
 */
 #include <string>
 #include <vector>
@@ -31,6 +32,54 @@ class UnionTest : public ::testing::Test {
   }
   std::unique_ptr<StepPluginLibrary> lib;
 };
+
+/* Written as CSV (vqsteprun's output), a union gives the same bytes
+** whether its lines pass as their bytes (raw rows) or as values: sides
+** that are the output (renames only), sides whose cells are taken out of
+** order, cells whose type changes, fields one side lacks, quoted and empty
+** cells and lines that are not canonical among the others. */
+TEST_F(UnionTest, RawRowsWriteWhatValuesWrite) {
+  const char* people = "id:integer,name,score:real\n1,Ann,7.5\n2,\"Roy, Bob\",\n3,\"\",9\n+4,\"plain\",7.50\n,,\n"
+                       "5,\"say \"\"hi\"\"\",0.001\n";
+  const char* orders = "id:integer,name,score:real\n100,\"two\nlines\",20.5\n101,x,-0\n";
+  struct Case {
+    const char* what;
+    const char* left;
+    const char* right;
+    std::vector<std::vector<const char*>> fields;
+    bool alternate;
+  } cases[] = {
+      {"both sides are the output, renamed", people, orders,
+       {{"id", "id", "key"}, {"name", "name", "who"}, {"score", "score", "amount"}}, false},
+      {"the same, alternating", people, orders,
+       {{"id", "id", "key"}, {"name", "name", "who"}, {"score", "score", "amount"}}, true},
+      {"cells out of order, one side's only", people, orders, {{"score", "score", "s"}, {"name", "", "n"}}, false},
+      {"integers become reals", "n:integer,t\n1,a\n,b\n-7,\"c,d\"\n", "n:real,t\n2.5,e\n1e5,f\n",
+       {{"n", "n", "N"}, {"t", "t", "T"}}, false},
+      {"dates and integers become texts", "d:date\n2024-01-02 03:04:05\n\n", "d:integer\n7\n012\n",
+       {{"d", "d", "D"}}, false},
+      {"booleans and texts", "b:boolean,s:string(10)\ntrue,x\nyes,\"\"\n", "b:string(3),s:string(40)\nabc,y\n",
+       {{"b", "b", "B"}, {"s", "s", "S"}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    steptest::CsvRun runs[2];
+    for (int raw = 0; raw < 2; raw++) {
+      StepHost host;
+      host.addParent(steptest::csv_source(c.left));
+      host.addParent(steptest::csv_source(c.right));
+      host.setParameterList("FIELDS", rows(c.fields));
+      VqbDatavar alternate;
+      alternate.setBool(c.alternate);
+      host.setParameter("ALTERNATE", alternate);
+      runs[raw] = steptest::run_csv(host, make(), raw == 1);
+      EXPECT_EQ(runs[raw].rc, 0) << (host.errors().empty() ? "" : host.errors()[0]);
+    }
+    EXPECT_EQ(runs[1].text, runs[0].text);
+    EXPECT_EQ(runs[0].asText, 0u);
+    EXPECT_GT(runs[1].asText, 0u) << "no line went as its bytes";
+  }
+}
 
 TEST_F(UnionTest, RowsTypesAndStatus) {
   struct Case {

@@ -64,8 +64,9 @@ JoinHelper::~JoinHelper() {
 }
 
 bool JoinHelper::setUp(JoinRun* run, StepParamValues* values, const char* joinType, int conditionCount,
-                       bool joinNulls) {
+                       bool joinNulls, int64_t joinBytes) {
   run_ = run;
+  joinBytes_ = joinBytes;
   PlugStep* host = run->host;
   ready_ = false;
   joinNulls_ = joinNulls;
@@ -96,6 +97,7 @@ bool JoinHelper::setUp(JoinRun* run, StepParamValues* values, const char* joinTy
       return false;
     }
   }
+  dir_ = dir.c_str();
   VqbString error;
   manager_ = vqDatafileManagerCreate(dir.c_str(), &error);
   if (manager_ == nullptr) {
@@ -113,21 +115,50 @@ bool JoinHelper::setUp(JoinRun* run, StepParamValues* values, const char* joinTy
     host->reportError(text);
     return false;
   };
-  /* The pair sorter. */
-  if (!manager_->setFieldCount(2) || !manager_->defineField(0, STEP_TYPE_INTEGER, -1) ||
-      !manager_->defineField(1, STEP_TYPE_INTEGER, -1))
-    return failed(manager_->errorText());
-  pairs_ = manager_->create(kPairFlags);
-  if (pairs_ == nullptr) return failed(manager_->errorText());
-  pairs_->setProgressCallback(run->progress);
-  pairs_->setInfoCallback(run->info);
-
   /* The data files: each side's output fields. */
   StepParamList* outputs = values->getList("OUTPUT_FIELDS");
   outputRows_ = outputs ? outputs->getRowCount() : 0;
   outputSide_ = new (std::nothrow) int[outputRows_ > 0 ? outputRows_ : 1];
   if (outputSide_ == nullptr) return failed("There is not enough memory for the join");
-  for (int r = 0; r < outputRows_; r++) outputSide_[r] = (int)outputs->getValue(2, r, true).toInt64();
+  int changes = 0;
+  for (int r = 0; r < outputRows_; r++) {
+    outputSide_[r] = (int)outputs->getValue(2, r, true).toInt64();
+    if (r > 0 && outputSide_[r] != outputSide_[r - 1]) changes++;
+  }
+  blocks_ = changes <= 1;
+  StepParamList* joins = values->getList("JOINS");
+  int joinRows = joins ? joins->getRowCount() : 0;
+  /* Raw rows on both sides or on neither: a side read raw decodes only its
+  ** keys, so a side left alone decodes every field again. */
+  raw_ = host->getRawRows();
+  rawText_ = false;
+  if (raw_) {
+    bool on[2] = {false, false};
+    for (int s = 0; s < 2; s++) {
+      StepOutputItems* items = host->getInputItems(s, true);
+      if (items == nullptr) continue;
+      std::vector<unsigned char> keys((size_t)items->count, 0);
+      for (int r = 0; r < joinRows; r++) {
+        int at = findOutputItemByName(items, VqbString(stepValueText(joins->getValue(s == 0 ? 1 : 2, r, true)).c_str()));
+        if (at >= 0) keys[(size_t)at] = 1;
+      }
+      on[s] = raw_->readRaw(s, keys.data(), items->count);
+    }
+    rawText_ = on[0] && on[1];
+    for (int s = 0; s < 2 && !rawText_; s++) {
+      StepOutputItems* items = host->getInputItems(s, true);
+      if (on[s]) raw_->readRaw(s, std::vector<unsigned char>((size_t)items->count, 1).data(), items->count);
+    }
+  }
+  /* The pair sorter; with raw rows each pair carries its output line. */
+  if (!manager_->setFieldCount(rawText_ ? 3 : 2) || !manager_->defineField(0, STEP_TYPE_INTEGER, -1) ||
+      !manager_->defineField(1, STEP_TYPE_INTEGER, -1) ||
+      (rawText_ && !manager_->defineField(2, STEP_TYPE_STRING, -1)))
+    return failed(manager_->errorText());
+  pairs_ = manager_->create(kPairFlags);
+  if (pairs_ == nullptr) return failed(manager_->errorText());
+  pairs_->setProgressCallback(run->progress);
+  pairs_->setInfoCallback(run->info);
   for (int s = 0; s < 2; s++) {
     JoinSide& side = sides_[s];
     side.outputCount = 0;
@@ -136,8 +167,9 @@ bool JoinHelper::setUp(JoinRun* run, StepParamValues* values, const char* joinTy
     if (side.outputCount == 0) continue;
     StepOutputItems* items = host->getInputItems(s, true);
     side.outputs = new (std::nothrow) const StepOutputItem*[side.outputCount];
-    if (side.outputs == nullptr || !manager_->setFieldCount(side.outputCount))
+    if (side.outputs == nullptr || (!rawText_ && !manager_->setFieldCount(side.outputCount)))
       return failed(side.outputs ? manager_->errorText() : "There is not enough memory for the join");
+    side.cells.clear();
     int k = 0;
     for (int r = 0; r < outputRows_; r++) {
       if (outputSide_[r] != s) continue;
@@ -148,17 +180,18 @@ bool JoinHelper::setUp(JoinRun* run, StepParamValues* values, const char* joinTy
         return false;
       }
       side.outputs[k] = &items->items[at];
-      if (!manager_->defineField(k, items->items[at].type, items->items[at].maxBytes))
+      side.cells.push_back(at);
+      if (!rawText_ && !manager_->defineField(k, items->items[at].type, items->items[at].maxBytes))
         return failed(manager_->errorText());
       k++;
     }
+    /* Raw rows: the side's texts ride in its key sorters, no data file. */
+    if (rawText_) continue;
     side.data = manager_->create(kDataFlags);
     if (side.data == nullptr) return failed(manager_->errorText());
   }
 
   /* The conditions and their key sorters. */
-  StepParamList* joins = values->getList("JOINS");
-  int joinRows = joins ? joins->getRowCount() : 0;
   conditions_ = conditionCount;
   keyCounts_ = new (std::nothrow) int[conditionCount]();
   if (keyCounts_ == nullptr) return failed("There is not enough memory for the join");
@@ -181,7 +214,7 @@ bool JoinHelper::setUp(JoinRun* run, StepParamValues* values, const char* joinTy
     for (int c = 0; c < conditionCount; c++) {
       int keys = keyCounts_[c];
       side.keyItems[c] = new (std::nothrow) const StepOutputItem*[keys];
-      if (side.keyItems[c] == nullptr || !manager_->setFieldCount(keys + 1))
+      if (side.keyItems[c] == nullptr || !manager_->setFieldCount(keys + (rawText_ ? 2 : 1)))
         return failed(side.keyItems[c] ? manager_->errorText() : "There is not enough memory for the join");
       int k = 0;
       for (int r = 0; r < joinRows; r++) {
@@ -197,7 +230,9 @@ bool JoinHelper::setUp(JoinRun* run, StepParamValues* values, const char* joinTy
           return failed(manager_->errorText());
         k++;
       }
-      if (!manager_->defineField(keys, STEP_TYPE_INTEGER, -1)) return failed(manager_->errorText());
+      if (!manager_->defineField(keys, STEP_TYPE_INTEGER, -1) ||
+          (rawText_ && !manager_->defineField(keys + 1, STEP_TYPE_STRING, -1)))
+        return failed(manager_->errorText());
       VqDatafile* sorter = manager_->create(kKeyFlags);
       if (sorter == nullptr) return failed(manager_->errorText());
       side.keySorters[c] = sorter;
@@ -224,9 +259,13 @@ int JoinHelper::sortFailed(int rc, const char* text, int line) {
   return 2;
 }
 
-bool JoinHelper::appendPair(int64_t left, int64_t right) {
+bool JoinHelper::appendPair(int64_t left, int64_t right, JoinText leftText, JoinText rightText) {
   pairs_->fieldValue(0)->setInt(left);
   pairs_->fieldValue(1)->setInt(right);
+  if (rawText_) {
+    assemble(leftText, rightText);
+    pairs_->fieldValue(2)->assign(STEP_TYPE_STRING, line_.data(), line_.size());
+  }
   int rc = pairs_->append(nullptr);
   if (rc == VQ_DATAFILE_OK) return true;
   run_->host->reportError(pairs_->errorText());
@@ -276,7 +315,14 @@ int JoinHelper::readSide(int s) {
     }
     read++;
     int64_t row;
-    if (side.outputCount > 0) {
+    JoinText text; /* raw: the row's output cells, carried by its key records */
+    if (rawText_) {
+      /* Numbered from 0 in input order, as a data file numbers them. */
+      row = side.counter++;
+      sideText_[s].clear();
+      sideText(s, &sideText_[s]);
+      text = {sideText_[s].data(), sideText_[s].size()};
+    } else if (side.outputCount > 0) {
       row = (int64_t)side.data->count();
       for (int i = 0; i < side.outputCount; i++) *side.data->fieldValue(i) = side.outputs[i]->value;
       int arc = side.data->append(nullptr);
@@ -293,12 +339,15 @@ int JoinHelper::readSide(int s) {
       for (int j = 0; j < keys && !joinNulls_; j++)
         if (side.keyItems[c][j]->value.isNull()) hasNull = true;
       if (hasNull) {
-        if (preserved && !appendPair(s == 0 ? row : -1, s == 0 ? -1 : row)) return 2;
+        if (preserved && !appendPair(s == 0 ? row : -1, s == 0 ? -1 : row, s == 0 ? text : JoinText(),
+                                     s == 0 ? JoinText() : text))
+          return 2;
         continue;
       }
       VqDatafile* sorter = side.keySorters[c];
       for (int j = 0; j < keys; j++) *sorter->fieldValue(j) = side.keyItems[c][j]->value;
       sorter->fieldValue(keys)->setInt(row);
+      if (rawText_) sorter->fieldValue(keys + 1)->assign(STEP_TYPE_STRING, text.text, text.size);
       int arc = sorter->append(nullptr);
       if (arc != VQ_DATAFILE_OK) {
         host->reportError(sorter->errorText());
@@ -344,6 +393,14 @@ bool JoinHelper::merge(int c) {
     }
   }
   auto rowOf = [keys](VqDatafile* r) { return r->fieldValue(keys)->toInt64(); };
+  /* Raw: the text a key record carries. */
+  auto textOf = [keys, this](VqDatafile* r) {
+    JoinText t;
+    if (!rawText_) return t;
+    t.text = (const char*)r->fieldValue(keys + 1)->getRaw(&t.size);
+    if (t.text == nullptr) t.text = "";
+    return t;
+  };
   auto advance = [&](int s) {
     if (left[s] > 1) {
       int rc = readers[s]->next(nullptr);
@@ -366,6 +423,7 @@ bool JoinHelper::merge(int c) {
   bool keepLeft = type_ == kJoinLeft || type_ == kJoinFull;
   bool keepRight = type_ == kJoinRight || type_ == kJoinFull;
   std::vector<int64_t> runL, runR;
+  std::vector<std::string> textL, textR; /* raw: the runs' texts */
   std::vector<VqbDatavar> remembered((size_t)keys);
   while (ok) {
     int cmp;
@@ -379,21 +437,28 @@ bool JoinHelper::merge(int c) {
       cmp = compareKeys(readers[0], readers[1]);
     }
     if (cmp < 0) {
-      if (keepLeft && !appendPair(rowOf(readers[0]), -1)) ok = false;
+      if (keepLeft && !appendPair(rowOf(readers[0]), -1, textOf(readers[0]), JoinText())) ok = false;
       else ok = advance(0);
       continue;
     }
     if (cmp > 0) {
-      if (keepRight && !appendPair(-1, rowOf(readers[1]))) ok = false;
+      if (keepRight && !appendPair(-1, rowOf(readers[1]), JoinText(), textOf(readers[1]))) ok = false;
       else ok = advance(1);
       continue;
     }
     for (int j = 0; j < keys; j++) remembered[(size_t)j] = *readers[0]->fieldValue(j);
     std::vector<int64_t>* runs[2] = {&runL, &runR};
+    std::vector<std::string>* texts[2] = {&textL, &textR};
     for (int s = 0; s < 2 && ok; s++) {
       runs[s]->clear();
+      size_t kept = 0;
       for (;;) {
         runs[s]->push_back(rowOf(readers[s]));
+        if (rawText_) {
+          JoinText t = textOf(readers[s]);
+          if (texts[s]->size() <= kept) texts[s]->emplace_back();
+          (*texts[s])[kept++].assign(t.text, t.size);
+        }
         bool more = left[s] > 1;
         if (!advance(s)) {
           ok = false;
@@ -407,8 +472,11 @@ bool JoinHelper::merge(int c) {
       }
     }
     for (size_t a = 0; ok && a < runL.size(); a++)
-      for (size_t b = 0; ok && b < runR.size(); b++)
-        if (!appendPair(runL[a], runR[b])) ok = false;
+      for (size_t b = 0; ok && b < runR.size(); b++) {
+        JoinText l, r;
+        if (rawText_) l = {textL[a].data(), textL[a].size()}, r = {textR[b].data(), textR[b].size()};
+        if (!appendPair(runL[a], runR[b], l, r)) ok = false;
+      }
   }
   for (VqDatafile* r : readers)
     if (r) r->release();
@@ -450,6 +518,13 @@ int JoinHelper::deliver() {
     if ((a == prevLeft_ && b == prevRight_) || (a == prevLeft_ && b == -1) || (a == -1 && b == prevRight_)) continue;
     run_->rowsJoined++;
     prevLeft_ = a, prevRight_ = b;
+    if (rawText_) {
+      /* The pair carries its output line. */
+      size_t n = 0;
+      const char* line = (const char*)pairReader_->fieldValue(2)->getRaw(&n);
+      raw_->deliver(line ? line : "", n);
+      return 0;
+    }
     int64_t rows[2] = {a, b};
     for (int s = 0; s < 2; s++)
       if (rows[s] != -1 && sides_[s].outputCount > 0 && !readSideRecord(sides_[s], rows[s])) return 2;
@@ -468,12 +543,24 @@ int JoinHelper::deliver() {
 
 int JoinHelper::nextRow() {
   if (ready_) {
+    if (merged_) return deliverMerged();
     /* After the last pair: end of data for good. */
     if (position_ == UINT32_MAX) return 1;
     return deliver();
   }
   if (position_ == UINT32_MAX) return 1;
   PlugStep* host = run_->host;
+  /* Sides already in key order need no sort: merged as they come, unless
+  ** one is found out of order (both are then read again the sorted way). */
+  if (rawText_ && conditions_ == 1 && raw_->canRewind(0) && raw_->canRewind(1)) {
+    int rc = mergeSorted();
+    if (rc == 2) return 2;
+    if (rc == 0) {
+      merged_ = true;
+      ready_ = true;
+      return deliverMerged();
+    }
+  }
   pairs_->setSortKeyCount(2);
   bool rightFirst = type_ == kJoinRight;
   pairs_->setSortKey(0, rightFirst ? 1 : 0, false, nullptr);
@@ -521,4 +608,74 @@ int JoinHelper::nextRow() {
   prevLeft_ = prevRight_ = -2;
   run_->rowsJoined = 0;
   return deliver();
+}
+
+void JoinHelper::sideText(int s, std::string* out) {
+  const JoinSide& side = sides_[s];
+  const StepRawLine* line = raw_->line(s);
+  for (size_t k = 0; k < side.cells.size(); k++) {
+    if (k) out->push_back(',');
+    if (line) {
+      int c = side.cells[k];
+      out->append(line->text + line->bounds[2 * c], line->bounds[2 * c + 1] - line->bounds[2 * c]);
+    } else {
+      stepCsvCell(side.outputs[k]->value, out);
+    }
+  }
+}
+
+namespace {
+
+/* The cells of a side's text, which the CSV writer's forms make: each
+** begins after a comma, a quoted one ends at the quote that is not
+** doubled. */
+void split_cells(JoinText t, std::vector<std::pair<size_t, size_t>>* cells) {
+  cells->clear();
+  size_t i = 0;
+  for (;;) {
+    size_t begin = i;
+    if (i < t.size && t.text[i] == '"') {
+      for (i++; i < t.size; i++)
+        if (t.text[i] == '"') {
+          if (i + 1 < t.size && t.text[i + 1] == '"') i++;
+          else break;
+        }
+      if (i < t.size) i++;
+    }
+    while (i < t.size && t.text[i] != ',') i++;
+    cells->emplace_back(begin, i);
+    if (i >= t.size) break;
+    i++;
+  }
+}
+
+}  // namespace
+
+void JoinHelper::assemble(JoinText left, JoinText right) {
+  line_.clear();
+  JoinText texts[2] = {left, right};
+  if (blocks_) {
+    /* Each side's cells stand together: its text, or its empty cells. */
+    int first = outputRows_ > 0 ? outputSide_[0] : 0;
+    bool any = false;
+    for (int s : {first, 1 - first}) {
+      int n = sides_[s].outputCount;
+      if (n == 0) continue;
+      if (any) line_.push_back(',');
+      any = true;
+      if (texts[s].text) line_.append(texts[s].text, texts[s].size);
+      else line_.append((size_t)(n - 1), ',');
+    }
+    return;
+  }
+  for (int s = 0; s < 2; s++)
+    if (texts[s].text) split_cells(texts[s], &cellBounds_[s]);
+  size_t next[2] = {0, 0};
+  for (int r = 0; r < outputRows_; r++) {
+    if (r) line_.push_back(',');
+    int s = outputSide_[r];
+    size_t k = next[s]++;
+    if (texts[s].text && k < cellBounds_[s].size())
+      line_.append(texts[s].text + cellBounds_[s][k].first, cellBounds_[s][k].second - cellBounds_[s][k].first);
+  }
 }

@@ -6,15 +6,33 @@
 ** merged condition by condition into a pair sorter of row numbers, whose
 ** sorted pairs, duplicates and superseded markers dropped, become the
 ** output rows. Everything lives in the datafile layer (platform/datafile.h);
-** its temporary files go with the objects. Tested through the step by
-** dts_join_test.cc.
+** its temporary files go with the objects.
+**
+** Raw rows. When the host offers them (StepRawRows: CSV parents, a CSV
+** output) no data file is made: each key record carries its row's text,
+** the side's output cells as the CSV writer writes them (a canonical
+** line's cells as their bytes), each pair carries its output line, the
+** sides' texts put together, and the sorted pairs are delivered as they
+** are read: the keys are the only cells decoded. With one condition and parents that can be read
+** again, both sides are first merged as they come, each checked to be in
+** key order (join_merge.cc): no sort, no data file, the pairs' rows
+** spooled and read back in the order the sorted way gives. A side found
+** out of order, or a run of equal keys larger than JOINBYTES, sends both
+** parents back to their first rows and the sorted way.
+**
+** Tested through the step by dts_join_test.cc.
 */
 #ifndef STEPPLUGINS_JOINSORT_JOIN_HELPER_H
 #define STEPPLUGINS_JOINSORT_JOIN_HELPER_H
 
 #include <stdint.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "datafile.h"
+#include "row_spool.h"
 #include "stepengine.h"
 
 /* What the join step shares with its drivers: the host, the status, the
@@ -34,6 +52,13 @@ struct JoinRun {
 /* Join types. */
 enum { kJoinInner = 0, kJoinLeft = 1, kJoinRight = 2, kJoinFull = 3 };
 
+/* Raw rows: a side's output cells as CSV text; text null when the side
+** has no row in the pair. */
+struct JoinText {
+  const char* text = nullptr;
+  size_t size = 0;
+};
+
 class JoinSide {
  public:
   JoinSide() = default;
@@ -50,6 +75,7 @@ class JoinSide {
   VqDatafile** keySorters = nullptr;
   const StepOutputItem*** keyItems = nullptr;
   int64_t counter = 0;
+  std::vector<int> cells; /* raw: the input field of each output field of the side, in order */
 };
 
 class JoinHelper {
@@ -60,8 +86,10 @@ class JoinHelper {
   JoinHelper& operator=(const JoinHelper&) = delete;
 
   /* From prepareRun, after the step's checks: true, or false after an
-  ** error reported. */
-  bool setUp(JoinRun* run, StepParamValues* values, const char* joinType, int conditionCount, bool joinNulls);
+  ** error reported. joinBytes bounds a run of equal keys that the merge of
+  ** sorted sides holds. */
+  bool setUp(JoinRun* run, StepParamValues* values, const char* joinType, int conditionCount, bool joinNulls,
+             int64_t joinBytes);
   /* 0 a row in the output items, 1 no more rows, 2 error reported. */
   int nextRow();
   bool resultsReady() const { return ready_; }
@@ -73,9 +101,25 @@ class JoinHelper {
   /* A failed read: 421 for a cancel, else the text; 2. */
   int readFailed(int rc, const char* text, int line);
   bool merge(int c);
-  bool appendPair(int64_t left, int64_t right);
+  /* A pair of row numbers (-1: no row of that side); with raw rows its
+  ** output line, made from the sides' texts, goes with it. */
+  bool appendPair(int64_t left, int64_t right, JoinText leftText = JoinText(), JoinText rightText = JoinText());
   int deliver();
   bool readSideRecord(JoinSide& side, int64_t record);
+  /* Raw: appends the output cells of side s's current row to *out. */
+  void sideText(int s, std::string* out);
+  /* Raw: line_ from the sides' output texts. */
+  void assemble(JoinText left, JoinText right);
+  /* The merge of sorted sides (join_merge.cc): 0 merged, the rows in the
+  ** spools; 1 not both in key order, the parents at their first rows
+  ** again; 2 error reported. */
+  int mergeSorted();
+  /* 0 a merged row delivered, 1 no more, 2 error reported. */
+  int deliverMerged();
+  /* The merge's emission of one output row: the pair's texts (null: no
+  ** row of that side) into spool 0, or spool 1 for a row of the right side
+  ** alone in a FULL join. */
+  bool spoolRow(JoinText left, JoinText right, int spool);
 
   JoinRun* run_ = nullptr;
   int type_ = 0;
@@ -92,6 +136,20 @@ class JoinHelper {
   /* per OUTPUT_FIELDS row: its side */
   int outputRows_ = 0;
   int* outputSide_ = nullptr;
+  /* Raw rows: the host's, whether the data files hold texts, whether
+  ** each side's output fields stand together in the output, the texts. */
+  StepRawRows* raw_ = nullptr;
+  bool rawText_ = false;
+  bool blocks_ = false;
+  std::string dir_;
+  int64_t joinBytes_ = 0;
+  std::string line_, sideText_[2];
+  std::vector<std::pair<size_t, size_t>> cellBounds_[2];
+  /* The merge of sorted sides: whether it made the rows, its spools (the
+  ** pairs; the right rows alone of a FULL join) and which is being read. */
+  bool merged_ = false;
+  RowSpool spools_[2];
+  int reading_ = 0;
 };
 
 /* A parameter value as a whole number (an integer, or a text that reads

@@ -167,6 +167,36 @@ TEST(StepRun, AFullDiskFailsTheRunWithTheSystemsReason) {
   umount(mnt.c_str());
 }
 
+/* A join of sides in key order spools its rows through a file of the
+** temporary folder: a disk that refuses it fails the run with the
+** system's reason and leaves no output. */
+TEST(StepRun, AFullDiskFailsAMergedJoin) {
+  TempDir dir("steprun");
+  std::string d = dir.path();
+  write_file(d, "a.csv", rows_csv(30000));
+  write_file(d, "b.csv", rows_csv(30000, 10));
+  std::string mnt = d + "/small";
+  fs::create_directory(mnt);
+  write_file(d, "join.json",
+             "{\"step\": \"JOIN\", \"parents\": [{\"csv\": \"a.csv\"}, {\"csv\": \"b.csv\"}],"
+             " \"options\": {\"BASE/TEMP\": \"small\"}, \"parameters\": {\"JOINTYPE\": \"INNER\","
+             " \"JOINS\": [[0, \"id\", \"id\"]], \"OUTPUT_FIELDS\": [[\"id\", \"ID\", 0], [\"note\", \"L\", 0],"
+             " [\"note\", \"R\", 1]]}}");
+  ProgramRun good = steprun(d + "/join.json", d + "/out.csv", dir.path());
+  ASSERT_EQ(good.status, 0) << good.err;
+  EXPECT_NE(good.err.find("merged without sorting"), std::string::npos) << good.err;
+  EXPECT_GT(fs::file_size(d + "/out.csv"), (uintmax_t)2 << 20) << "the spool's file was not used";
+  fs::remove(d + "/out.csv");
+  if (mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here: " << strerror(errno);
+  ProgramRun full = steprun(d + "/join.json", d + "/out.csv", dir.path());
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.err.find("could not be written: no space is left on the device"), std::string::npos) << full.err;
+  EXPECT_FALSE(fs::exists(d + "/out.csv"));
+  EXPECT_TRUE(fs::is_empty(mnt));
+  umount(mnt.c_str());
+}
+
 /* Relative folders are read from the description's folder, and without
 ** BASE/TEMP the sort spills into the system's temporary folder. */
 TEST(StepRun, FoldersOfTheDescription) {
@@ -260,10 +290,15 @@ TEST(StepRun, PeakMemoryIsFlatInTheInputSize) {
       {"SORT", "{\"step\": \"SORT\", \"parents\": [{\"csv\": \"a.csv\"}],"
                " \"parameters\": {\"SORT_FIELDS\": [[\"name\", true]], \"BASE/SORTBYTES\": 262144,"
                " \"CHUNKSIZE\": 65536}}"},
-      {"JOIN", "{\"step\": \"JOIN\", \"parents\": [{\"csv\": \"a.csv\"}, {\"csv\": \"b.csv\"}],"
-               " \"options\": {\"BASE/SORTBYTES\": \"262144\"},"
-               " \"parameters\": {\"JOINTYPE\": \"INNER\", \"JOINS\": [[0, \"id\", \"id\"]], \"CHUNKSIZE\": 65536,"
-               " \"OUTPUT_FIELDS\": [[\"id\", \"ID\", 0], [\"note\", \"NOTE\", 1]]}}"},
+      {"JOIN, sides in key order (merged as they come)",
+       "{\"step\": \"JOIN\", \"parents\": [{\"csv\": \"a.csv\"}, {\"csv\": \"b.csv\"}],"
+       " \"options\": {\"BASE/SORTBYTES\": \"262144\"},"
+       " \"parameters\": {\"JOINTYPE\": \"INNER\", \"JOINS\": [[0, \"id\", \"id\"]], \"CHUNKSIZE\": 65536,"
+       " \"OUTPUT_FIELDS\": [[\"id\", \"ID\", 0], [\"note\", \"NOTE\", 1]]}}"},
+      {"JOIN, the sorted way", "{\"step\": \"JOIN\", \"parents\": [{\"csv\": \"a.csv\"}, {\"csv\": \"b.csv\"}],"
+                               " \"options\": {\"BASE/SORTBYTES\": \"262144\"},"
+                               " \"parameters\": {\"JOINTYPE\": \"LEFT\", \"JOINS\": [[0, \"name\", \"name\"]],"
+                               " \"CHUNKSIZE\": 65536, \"OUTPUT_FIELDS\": [[\"id\", \"ID\", 0], [\"note\", \"NOTE\", 1]]}}"},
   };
   TempDir dir("steprun");
   std::string d = dir.path();

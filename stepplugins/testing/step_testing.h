@@ -51,6 +51,37 @@ inline StepTable csv(const std::string& text) {
   return table;
 }
 
+/* A parent that streams from CSV text, as a file parent of vqsteprun
+** does (a test failure when its header does not read). */
+inline std::unique_ptr<StepRowSource> csv_source(const std::string& text) {
+  std::unique_ptr<StepCsvSource> source(new StepCsvSource());
+  std::string error;
+  EXPECT_TRUE(source->openText(text, &error)) << error;
+  return source;
+}
+
+/* What a run with its output written as CSV gave. */
+struct CsvRun {
+  std::string text; /* the header and the rows */
+  int rc = -1;      /* StepHost::run's answer */
+  uint64_t asText = 0; /* rows the step gave as CSV text (raw rows) */
+};
+
+/* Runs step through host, set up by the caller, writing its output as
+** vqsteprun does, with the raw rows offered or not. */
+inline CsvRun run_csv(StepHost& host, StepPluginStep* step, bool raw, int flags = 2) {
+  CsvRun r;
+  StepCsvWriter writer(&r.text);
+  host.setCsvOutput(&writer);
+  host.setRawRows(raw);
+  r.rc = host.run(step, flags);
+  if (host.outputItems()) writer.header(*host.outputItems());
+  writer.finish(false);
+  r.asText = host.rowsDeliveredAsText();
+  host.setCsvOutput(nullptr);
+  return r;
+}
+
 /* A text value; "<null>" gives null. */
 inline VqbDatavar text(const char* t) {
   VqbDatavar v;

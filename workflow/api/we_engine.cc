@@ -259,11 +259,15 @@ WEJob* WEEngineImpl::loadJobFromStateFile(const char* stateFilePath) {
     int rc = state->open(stateFilePath == nullptr ? "" : stateFilePath, nullptr, &error);
     if (rc == 0) {
       rc = state->readValue("[ROOT]", WFS_JOB_KEY, &saved);
-      error = state->getLastError();
+      error = rc == -1 ? VqbString("it holds no job document") : state->getLastError();
       repository = state->getRepository();
+    } else if (error.isEmpty()) {
+      error = state->getLastError();
     }
     delete state;
     if (rc != 0 || saved.isNull()) {
+      /* a refusal always says why */
+      if (error.isEmpty()) error = saved.isNull() && rc == 0 ? "it holds no job document" : "its database cannot be read";
       wf_message(&ctx, __FILE__, __LINE__, 1597, error.c_str());
       setLastError(ctx.message);
       return nullptr;

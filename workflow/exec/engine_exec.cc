@@ -50,6 +50,7 @@ void run_exec_node_task(vqTPTask* base, void*, vqTPDone* done) {
     if (release) node->releasePlugin();
     node->complete(kept);
   }
+  node->tasksOut--; /* the last touch of the node */
   task_ended(exec);
   done->table->complete(done);
   delete task;
@@ -225,7 +226,9 @@ bool EngineExec::enqueue(WECallCtx* ctx, WEExecNodeImpl* node) {
     return false;
   }
   vqAtomAdd(&exec->pendingNodeTasks);
+  node->tasksOut++;
   if (vqTPEnqueue(threadPool, &task->base, 0) == 0) return true;
+  node->tasksOut--;
   delete task;
   task_ended(exec);
   node->completeWith(false, 0);

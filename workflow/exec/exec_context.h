@@ -15,10 +15,14 @@
 #ifndef WORKFLOW_EXEC_EXEC_CONTEXT_H
 #define WORKFLOW_EXEC_EXEC_CONTEXT_H
 
+#include <stddef.h>
+#include <stdint.h>
+
 #include <vector>
 
 #include "baseclass.h"
 
+class WEExecImpl;
 class WEExecNodeImpl;
 class WorkFlowState;
 
@@ -56,8 +60,13 @@ class ExecContext {
   ** single step, the node's hold flag, or move type 1 on a node that runs.
   ** A held context's node waits (state 1), the context has state 2. */
   bool holdIfNeeded();
-  /* One branch less on the owning fork; the last one completes it. */
-  void endBranch();
+  /* One branch less on the owning fork; the last one completes it. A
+  ** branch of a fork loop with branches left to make makes the next one,
+  ** unless makeNext is off or the run was terminated (everything cancelled):
+  ** then those left are made never and counted no more; and it lets its
+  ** exec nodes go (WEExecImpl::endLoopBranch). false with the text in err
+  ** when the next branch cannot be made. */
+  bool endBranch(bool makeNext, VqbString* err);
 
   ExecContext* parent;
   std::vector<ExecContext*> children;
@@ -71,10 +80,60 @@ class ExecContext {
   ** ended (completed or failed) moves on instead of running again. */
   bool resumeAsSaved = false;
 
+  /* Where the execution keeps the context (WEExecImpl, ContextList): its
+  ** number in the order of making, its neighbours in the list, and the
+  ** container exec node it is registered as waiting at, if any. */
+  WEExecImpl* execution = nullptr;
+  /* For a branch of a fork loop, its number (the instance it runs), else -1. */
+  int64_t branch = -1;
+  uint64_t seq = 0;
+  ExecContext* listPrev = nullptr;
+  ExecContext* listNext = nullptr;
+  bool listed = false;
+  WEExecNodeImpl* waitingAt = nullptr;
+
  private:
   /* Writes state and move types to the execution pointer; an assertion
   ** (source exec_context) when that fails. */
   void recordState();
+};
+
+/* The contexts of an execution in the order they were made: a list through
+** the contexts themselves, so that a context leaves it in constant time
+** however many there are. A context is in at most one list. */
+class ContextList {
+ public:
+  class iterator {
+   public:
+    explicit iterator(ExecContext* at) : at_(at) {}
+    ExecContext* operator*() const { return at_; }
+    iterator& operator++() {
+      at_ = at_->listNext;
+      return *this;
+    }
+    bool operator!=(const iterator& other) const { return at_ != other.at_; }
+
+   private:
+    ExecContext* at_;
+  };
+  iterator begin() const { return iterator(first_); }
+  iterator end() const { return iterator(nullptr); }
+  bool empty() const { return first_ == nullptr; }
+  size_t size() const { return count_; }
+  ExecContext* front() const { return first_; }
+  /* The context at a position, found by walking the list. */
+  ExecContext* operator[](size_t index) const;
+  /* Appends ctx, which is in no list. */
+  void push_back(ExecContext* ctx);
+  /* Takes ctx out; false when it is not listed. */
+  bool erase(ExecContext* ctx);
+  /* The contexts in order, for a walk that changes the list. */
+  std::vector<ExecContext*> copy() const;
+
+ private:
+  ExecContext* first_ = nullptr;
+  ExecContext* last_ = nullptr;
+  size_t count_ = 0;
 };
 
 #endif /* WORKFLOW_EXEC_EXEC_CONTEXT_H */

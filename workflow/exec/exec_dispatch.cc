@@ -1,17 +1,34 @@
 /*
-** The dispatch pass of a run: one walk over every context in list order
-** that starts ready nodes, leaves running ones alone, moves contexts on
-** from completed nodes and applies the error behaviour of failed ones; then
-** the contexts left without a node end their branch and are removed. A
-** failed start, a failed move or a failure under the terminate behaviour
-** cancels every running node and removes every context (cancelAll), and
-** the pass answers false so that the run ends failed.
+** The dispatch pass of a run: a walk over the contexts in list order that
+** starts ready nodes, leaves running ones alone, moves contexts on from
+** completed nodes and applies the error behaviour of failed ones; then the
+** contexts left without a node end their branch and are removed. A failed
+** start, a failed move or a failure under the terminate behaviour cancels
+** every running node and removes every context (cancelAll), and the pass
+** answers false so that the run ends failed.
+**
+** What a pass walks. A visit changes something only at a context that
+** stands at a ready, completed or failed node (or one that is skipped), and
+** after every visit that acts, the node or the context changes again. So a
+** pass visits only the contexts that are due: those whose node changed
+** state (on any thread: the exec node tells its execution, nodeChanged)
+** or that changed themselves (a new node, a new state) since their last
+** visit, in list order as the whole walk would meet them. A context that
+** becomes due during the pass is visited in this pass when the walk has not
+** reached it yet, else in the next one, as in a walk of the list. The
+** contexts left without a node are kept the same way (contextIdle). A pass
+** so costs what is due, not what is running or waiting: a run of many
+** branches, or of containers nested deep, dispatches in time linear in its
+** nodes.
 **
 ** The pass runs on the job's run thread under the job lock and never
 ** waits; it posts the wake-up event at most once, after its first move, so
 ** that the run loop passes again at once. Tested by exec_run_test.cc.
 */
 #include <string.h>
+
+#include <algorithm>
+#include <mutex>
 
 #include "exec_context.h"
 #include "impl_we_job.h"
@@ -33,17 +50,70 @@ void WEExecImpl::registerContainer(ExecContext* ctx) {
   WEExecNodeImpl* node = ctx->node;
   if (node == nullptr) return;
   VqbString type = node->asPlugin()->getNodeType();
-  if (type == VqbString("FORK") || type == VqbString("FORKLOOP")) waitingContainers.emplace(node, ctx);
+  if ((type == VqbString("FORK") || type == VqbString("FORKLOOP")) && waitingContainers.emplace(node, ctx).second)
+    ctx->waitingAt = node;
+}
+
+void WEExecImpl::forgetWaiting(ExecContext* ctx) {
+  if (ctx == nullptr || ctx->waitingAt == nullptr) return;
+  auto entry = waitingContainers.find(ctx->waitingAt);
+  if (entry != waitingContainers.end() && entry->second == ctx) waitingContainers.erase(entry);
+  ctx->waitingAt = nullptr;
+}
+
+/* ---- what is due ------------------------------------------------------------------------------- */
+
+void WEExecImpl::markDue(ExecContext* ctx) {
+  if (!ctx->listed) return;
+  if (inPass && ctx->seq > passAt) dueNow.emplace(ctx->seq, ctx);
+  else dueNext.emplace(ctx->seq, ctx);
+}
+
+void WEExecImpl::contextIdle(ExecContext* ctx) {
+  if (ctx->listed) idleContexts.emplace(ctx->seq, ctx);
+}
+
+void WEExecImpl::forgetDue(ExecContext* ctx) {
+  dueNow.erase({ctx->seq, ctx});
+  dueNext.erase({ctx->seq, ctx});
+  idleContexts.erase({ctx->seq, ctx});
+}
+
+void WEExecImpl::nodeChanged(WEExecNodeImpl* node) {
+  std::lock_guard<std::mutex> hold(changedLock);
+  changedNodes.push_back(node);
+}
+
+void WEExecImpl::forgetChanged(WEExecNodeImpl* node) {
+  std::lock_guard<std::mutex> hold(changedLock);
+  changedNodes.erase(std::remove(changedNodes.begin(), changedNodes.end(), node), changedNodes.end());
+}
+
+void WEExecImpl::takeChanged() {
+  std::vector<WEExecNodeImpl*> changed;
+  {
+    std::lock_guard<std::mutex> hold(changedLock);
+    changed.swap(changedNodes);
+  }
+  for (WEExecNodeImpl* node : changed)
+    if (node->context != nullptr) markDue(node->context);
+}
+
+void WEExecImpl::markAllDue() {
+  for (ExecContext* context : contexts) {
+    if (context->node == nullptr) contextIdle(context);
+    else markDue(context);
+  }
 }
 
 void WEExecImpl::cancelAll() {
   vq_log_write(logger, 2, __FILE__, __LINE__, "%sCancel all running nodes due to error", job->getLogName().c_str());
   /* a copy: a branch end completes its fork, which changes no list */
-  std::vector<ExecContext*> walk = contexts;
+  std::vector<ExecContext*> walk = contexts.copy();
   for (ExecContext* ctx : walk) {
     if (ctx->node == nullptr) continue;
     if (ctx->node->state == 2) ctx->node->cancel();
-    ctx->endBranch();
+    ctx->endBranch(false, nullptr);
   }
   while (!contexts.empty()) {
     ExecContext* first = contexts.front();
@@ -60,93 +130,118 @@ void WEExecImpl::cancelAll() {
 bool WEExecImpl::dispatchPass(WECallCtx* ctx) {
   bool woken = false;
   passMoved = false;
-  /* contexts made during the walk (fork branches) are visited too */
-  for (size_t i = 0; i < contexts.size(); i++) {
-    ExecContext* context = contexts[i];
-    if (context->state == WE_CONTEXT_HELD) continue;
-    WEExecNodeImpl* node = context->node;
-    if (node == nullptr) continue;
-    WEJobNodeImpl* jobNode = node->jobNode();
-    VqbString prefix = node->logPrefixAt(logger, 2);
-    const char* id = jobNode->id().c_str();
-    int instance = (int)node->getInstance();
-    bool move = jobNode->skipExec == 2; /* never started: leaves on slot 0 */
-    if (!move) {
-      unsigned state = node->state;
-      switch (state) {
-        case 0:
-          vq_log_write(logger, 2, __FILE__, __LINE__, "%sSubmit %s(%d)", prefix.c_str(), id, instance);
-          if (!startExecNode(ctx, context)) {
-            vq_log_write(logger, 2, __FILE__, __LINE__, "%sSubmit node %s failed: %s", prefix.c_str(), id,
-                         ctx != nullptr ? ctx->message.c_str() : "");
-            cancelAll();
-            return false;
-          }
-          registerContainer(context);
-          continue;
-        case 2:
-          continue;
-        case 3: {
-          VqbString failure = node->errorContext.message;
-          if (jobNode->breakFlags & 2) {
-            vq_log_write(logger, 2, __FILE__, __LINE__, "%sTerminate breakpoint set on node (%s), killing context",
-                         prefix.c_str(), id);
-            context->setMoveType(WE_MOVE_KILL);
-          }
-          int behaviour = jobNode->errorBehavior;
-          if (behaviour == WE_ERROR_NOT_SET) job->getErrorBehavior(nullptr, &behaviour);
-          if (behaviour == WE_ERROR_NOT_SET) behaviour = WE_ERROR_TERMINATE;
-          if (behaviour == WE_ERROR_IGNORE) {
-            vq_log_write(logger, 2, __FILE__, __LINE__, "%sIgnoring error in node %s(%d)", prefix.c_str(), id,
-                         instance);
-          } else if (behaviour == WE_ERROR_ABORT_CONTEXT) {
-            vq_log_write(logger, 2, __FILE__, __LINE__, "%sAborting context with error on node %s(%d)",
-                         prefix.c_str(), id, instance);
-            context->setMoveType(WE_MOVE_KILL);
-          } else {
-            vq_log_write(logger, 2, __FILE__, __LINE__, "%sTerminating due to error in node %s(%d) - %s",
-                         prefix.c_str(), id, instance, failure.c_str());
-            wf_message(ctx, __FILE__, __LINE__, 1757, id, instance, failure.c_str());
-            cancelAll();
-            return false;
-          }
-          move = true;
-          break;
-        }
-        case 4:
-          if (jobNode->breakFlags & 2) {
-            vq_log_write(logger, 2, __FILE__, __LINE__, "%sTerminate breakpoint set on node (%s), killing context",
-                         prefix.c_str(), id);
-            context->setMoveType(WE_MOVE_KILL);
-          }
-          move = true;
-          break;
-        default:
-          return false;
-      }
+  /* the contexts due from before the pass, then those made or changed in
+  ** it (fork branches among them) further on in the list */
+  takeChanged();
+  dueNow.swap(dueNext); /* dueNow is empty between passes */
+  inPass = true;
+  passAt = 0;
+  struct PassEnd {
+    WEExecImpl* exec;
+    ~PassEnd() {
+      exec->inPass = false;
+      exec->dueNext.insert(exec->dueNow.begin(), exec->dueNow.end());
+      exec->dueNow.clear();
     }
-    if (move) {
-      if (!moveContext(ctx, context)) {
-        cancelAll();
-        return false;
-      }
-      passMoved = true;
-      if (!woken) {
-        woken = true;
-        vqbEventPost(wakeUpEvent, 1);
-      }
+  } end{this};
+  while (!dueNow.empty()) {
+    ExecContext* context = dueNow.begin()->second;
+    passAt = context->seq;
+    dueNow.erase(dueNow.begin());
+    bool ok = visit(ctx, context, &woken);
+    takeChanged();
+    if (!ok) return false;
+  }
+  inPass = false;
+  retireDeferred();
+  while (!idleContexts.empty()) {
+    ExecContext* idle = idleContexts.begin()->second;
+    idleContexts.erase(idleContexts.begin());
+    if (!idle->listed || idle->node != nullptr) continue;
+    VqbString failure;
+    bool ended = idle->endBranch(true, &failure);
+    removeContext(idle);
+    takeChanged();
+    if (!ended) {
+      if (ctx) ctx->failed = 1, ctx->message = failure;
+      cancelAll();
+      return false;
     }
   }
-  for (;;) {
-    ExecContext* idle = nullptr;
-    for (ExecContext* context : contexts)
-      if (context->node == nullptr) {
-        idle = context;
+  return true;
+}
+
+bool WEExecImpl::visit(WECallCtx* ctx, ExecContext* context, bool* woken) {
+  if (context->state == WE_CONTEXT_HELD) return true;
+  WEExecNodeImpl* node = context->node;
+  if (node == nullptr) return true;
+  WEJobNodeImpl* jobNode = node->jobNode();
+  VqbString prefix = node->logPrefixAt(logger, 2);
+  const char* id = jobNode->id().c_str();
+  int instance = (int)node->getInstance();
+  bool move = jobNode->skipExec == 2; /* never started: leaves on slot 0 */
+  if (!move) {
+    unsigned state = node->state;
+    switch (state) {
+      case 0:
+        vq_log_write(logger, 2, __FILE__, __LINE__, "%sSubmit %s(%d)", prefix.c_str(), id, instance);
+        if (!startExecNode(ctx, context)) {
+          vq_log_write(logger, 2, __FILE__, __LINE__, "%sSubmit node %s failed: %s", prefix.c_str(), id,
+                       ctx != nullptr ? ctx->message.c_str() : "");
+          cancelAll();
+          return false;
+        }
+        registerContainer(context);
+        return true;
+      case 2:
+        return true;
+      case 3: {
+        VqbString failure = node->errorContext.message;
+        if (jobNode->breakFlags & 2) {
+          vq_log_write(logger, 2, __FILE__, __LINE__, "%sTerminate breakpoint set on node (%s), killing context",
+                       prefix.c_str(), id);
+          context->setMoveType(WE_MOVE_KILL);
+        }
+        int behaviour = jobNode->errorBehavior;
+        if (behaviour == WE_ERROR_NOT_SET) job->getErrorBehavior(nullptr, &behaviour);
+        if (behaviour == WE_ERROR_NOT_SET) behaviour = WE_ERROR_TERMINATE;
+        if (behaviour == WE_ERROR_IGNORE) {
+          vq_log_write(logger, 2, __FILE__, __LINE__, "%sIgnoring error in node %s(%d)", prefix.c_str(), id,
+                       instance);
+        } else if (behaviour == WE_ERROR_ABORT_CONTEXT) {
+          vq_log_write(logger, 2, __FILE__, __LINE__, "%sAborting context with error on node %s(%d)",
+                       prefix.c_str(), id, instance);
+          context->setMoveType(WE_MOVE_KILL);
+        } else {
+          vq_log_write(logger, 2, __FILE__, __LINE__, "%sTerminating due to error in node %s(%d) - %s",
+                       prefix.c_str(), id, instance, failure.c_str());
+          wf_message(ctx, __FILE__, __LINE__, 1757, id, instance, failure.c_str());
+          cancelAll();
+          return false;
+        }
+        move = true;
         break;
       }
-    if (idle == nullptr) break;
-    idle->endBranch();
-    removeContext(idle);
+      case 4:
+        if (jobNode->breakFlags & 2) {
+          vq_log_write(logger, 2, __FILE__, __LINE__, "%sTerminate breakpoint set on node (%s), killing context",
+                       prefix.c_str(), id);
+          context->setMoveType(WE_MOVE_KILL);
+        }
+        move = true;
+        break;
+      default:
+        return false;
+    }
+  }
+  if (!moveContext(ctx, context)) {
+    cancelAll();
+    return false;
+  }
+  passMoved = true;
+  if (!*woken) {
+    *woken = true;
+    vqbEventPost(wakeUpEvent, 1);
   }
   return true;
 }

@@ -100,7 +100,7 @@ bool WEExecImpl::resolveReference(WECallCtx* ctx, unsigned instance, const char*
     WEExecNodeImpl* exec = instance < source->execNodes.size() ? source->execNodes[instance] : source->execNodes[0];
     unsigned type = 0;
     VqbString text;
-    if (!exec->getVariable(nullptr, name.c_str(), &type, &text, nullptr)) {
+    if (exec == nullptr || !exec->getVariable(nullptr, name.c_str(), &type, &text, nullptr)) {
       wf_message(ctx, __FILE__, __LINE__, 1609, name.c_str(), id.c_str());
       return false;
     }

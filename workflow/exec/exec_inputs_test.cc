@@ -506,13 +506,18 @@ TEST_F(Inputs, AVariableTheStateFileRefusesFailsItsInitialisation) {
   WECallCtx call;
   EXPECT_FALSE(exec->initJobVariables(&call));
   EXPECT_NE(call.message.str().find("variable refused"), std::string::npos) << call.message.c_str();
-  /* a run that starts fresh fails at once with the text */
+  /* the file took no write since: a run cannot even record its start, and
+  ** is refused at once with the text */
   node("TEST_INPROC", "n");
   Done done;
-  ASSERT_TRUE(runToEnd(&done));
-  EXPECT_FALSE(done.success);
-  EXPECT_NE(done.message.find("variable refused"), std::string::npos) << done.message;
-  EXPECT_TRUE(execOf(job->findNodeNoLock("n"))->state == 0u) << "no node ran";
+  WECallCtx started;
+  EXPECT_FALSE(exec->run(&started, &done));
+  EXPECT_NE(started.message.str().find("variable refused"), std::string::npos) << started.message.c_str();
+  EXPECT_EQ(job->findNodeNoLock("n")->execNodes.size(), 0u) << "no node ran";
+  unsigned now = 9;
+  VqbString text;
+  exec->getState(&started, &now, &text);
+  EXPECT_NE(now, 1u) << "a run that did not start is not running";
   exec->attachStateFile(nullptr, nullptr);
 }
 

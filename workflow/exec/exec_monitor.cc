@@ -114,6 +114,7 @@ void WEExecImpl::writeMonitorInfo(WECallCtx*, vq_logger* log, ResidentCursor* cu
     emitMonitorRow(log, cursor, logName, id, -1, "NODE_NAME", description);
     for (size_t i = 0; i < node->execNodes.size(); i++) {
       WEExecNodeImpl* exec = node->execNodes[i];
+      if (exec == nullptr) continue; /* let go with its branch of a fork loop */
       int instance = (int)i;
       unsigned state = exec->state;
       VqbString stateText(execNodeStateToString((int)state));

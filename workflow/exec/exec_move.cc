@@ -9,6 +9,8 @@
 ** job's sub-job lock, which is given back before this execution's
 ** contexts are touched. Tested by exec_run_test.cc.
 */
+#include <algorithm>
+
 #include "exec_context.h"
 #include "impl_we_job.h"
 #include "impl_we_jobnode.h"
@@ -69,15 +71,14 @@ bool WEExecImpl::moveContext(WECallCtx* ctx, ExecContext* context) {
     return detachContext(ctx, context);
   }
   waitingContainers.erase(node);
-  for (auto entry = waitingContainers.begin(); entry != waitingContainers.end(); ++entry)
-    if (entry->second == context) {
-      waitingContainers.erase(entry);
-      break;
-    }
-  unsigned count = (unsigned)jobNode->execNodes.size();
+  forgetWaiting(context);
+  /* the next node gets the exec nodes this one has (a fork loop's branches
+  ** beyond those that run at once only the one each reaches it with) */
+  unsigned count = std::min((unsigned)jobNode->execNodes.size(), branchWindow);
   if (next->execNodes.size() < count && !createExecNodes(ctx, next, count)) return false;
   vq_log_write(logger, 1, __FILE__, __LINE__, "Move context on node %s", id);
-  WEExecNodeImpl* target = next->execNodes[(size_t)instance];
+  WEExecNodeImpl* target = execNodeOf(ctx, next, (unsigned)instance);
+  if (target == nullptr) return false;
   VqbString failure;
   if (!context->setNode(target, stateFile, &failure)) {
     if (ctx) ctx->failed = 1, ctx->message = failure;

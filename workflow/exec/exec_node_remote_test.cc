@@ -371,7 +371,8 @@ TEST_F(Remote, ProgramsThatCannotRun) {
     const char* name;
     const char* error;
   } cases[] = {
-      {"nosuchnode", "/nosuchnode: No such file or directory"},
+      /* the places looked in are named */
+      {"nosuchnode", "the node process nosuchnode was not found in " VQ_NODE_HOME "/bin, "},
       {"bin/vqwfnode", "POOLING/NODE_EXE_NAME names a program, not a path: bin/vqwfnode"},
   };
   int i = 0;

@@ -10,6 +10,11 @@
 ** and calls the completion callback last, so that the callback may start a
 ** change-guarded operation (or another run).
 **
+** A write that the state file does not take, on any thread of the run,
+** stops the file's writes: the run's next step then fails, everything is
+** cancelled and the run ends failed with message 1760 naming the reason,
+** never completed, and the file is marked so (endOnStateFailure).
+**
 ** Also here: terminate, the root context (addNode), reset, the release of
 ** kept node plug-ins, and the reading of the run inputs. Tested by
 ** exec_run_test.cc.
@@ -76,7 +81,8 @@ class RunSteps {
     if (!open_) return true;
     open_ = false;
     VqbString failure;
-    if (file_->commitBatch(&failure) == 0) return true;
+    /* a write that any thread of the run had refused stopped the file */
+    if (file_->commitBatch(&failure) == 0 && !file_->writeFailed(&failure)) return true;
     vq_log_write(exec_->logger, 5, __FILE__, __LINE__, "%sThe state file did not take a step of the run: %s",
                  exec_->getJob()->getLogName().c_str(), failure.c_str());
     if (!exec_->error.failed) exec_->error.failed = 1, exec_->error.message = failure;
@@ -116,11 +122,20 @@ bool WEExecImpl::run(WECallCtx* ctx, WEExecCompleteCB* callback) {
       wf_message(ctx, __FILE__, __LINE__, 1614);
       return false;
     }
-    resuming = state == 1 || state == 2;
+    /* a restored run that had not ended, or that stopped on its state file */
+    resuming = restoredRunning;
   }
   if (!job->beginChange(ctx)) return false;
   if (resuming) restoredRunning = false;
   resumingRun = resuming;
+  if (restoredStopped && stateFile != nullptr) {
+    /* the run goes on: the file's mark of the stopped run goes */
+    VqbString failure;
+    if (stateFile->markFailed(nullptr, &failure) != 0)
+      vq_log_write(logger, 4, __FILE__, __LINE__, "%sThe mark of the stopped run stays in the state file: %s",
+                   job->getLogName().c_str(), failure.c_str());
+  }
+  restoredStopped = false;
   /* what the calling thread keeps of a shared state file (a sub-job's
   ** parent node) goes to the file before the run's thread writes into it */
   if (stateFile != nullptr) stateFile->flushBatch(nullptr);
@@ -143,7 +158,12 @@ bool WEExecImpl::run(WECallCtx* ctx, WEExecCompleteCB* callback) {
     WECallCtx ignored;
     createWorkTableManagerNoGuard(&ignored);
   }
+  unsigned before = state;
   if (!setExecutionState(ctx, 1, nullptr)) {
+    state = before; /* the run did not start: it is not running */
+    VqbString reason;
+    if (ctx != nullptr && stateFile != nullptr && stateFile->writeFailed(&reason))
+      wf_message(ctx, __FILE__, __LINE__, 1760, reason.c_str());
     job->endChange();
     return false;
   }
@@ -215,11 +235,14 @@ bool WEExecImpl::runLoop() {
     }
   }
   resumingRun = false;
-  bool fresh = ok && contexts.size() == 1 && contexts[0]->node != nullptr &&
-               contexts[0]->node->jobNode() == job->rootNode();
+  bool fresh = ok && contexts.size() == 1 && contexts.front()->node != nullptr &&
+               contexts.front()->node->jobNode() == job->rootNode();
   beginRunValues(fresh);
   if (fresh) {
-    /* a fresh run: the job variables from their definitions (the run holds the change guard) */
+    /* a fresh run: the job variables from their definitions (the run holds
+    ** the change guard). An initialisation that goes on leaves a note in
+    ** its call context (a variable the host kept none of); only one that
+    ** fails becomes the run's error. */
     int count = 0;
     job->getVariableDefinitionCount(nullptr, &count);
     for (int i = 0; ok && i < count; i++) {
@@ -227,7 +250,9 @@ bool WEExecImpl::runLoop() {
       if (definition == nullptr) continue;
       VqbString name;
       definition->getName(name);
-      ok = initJobVariableNoGuard(&error, name.c_str());
+      WECallCtx init;
+      ok = initJobVariableNoGuard(&init, name.c_str());
+      if (!ok) error = init;
     }
   }
   if (ok && nothingLeft) {
@@ -254,6 +279,7 @@ bool WEExecImpl::runLoop() {
       context->resumeAsSaved = false;
     }
     resumeContainers();
+    markAllDue();
     ok = steps.commit();
     if (ok) {
       job->unlockJob(true);
@@ -308,6 +334,8 @@ bool WEExecImpl::runLoop() {
     vqbEventWait(completeEvent, -1);
     job->lockJob();
   }
+  retireDeferred(); /* no task of the run is left to hold them */
+  trimReleasedExecNodes();
   if ((options & 1) == 0) releaseNodePlugins();
   VqbString prefix = job->getLogName();
   if (cancelled) {
@@ -321,6 +349,7 @@ bool WEExecImpl::runLoop() {
     if (!completed && !error.failed) error = line;
     setExecutionState(nullptr, completed ? 3 : 4, nullptr);
   }
+  endOnStateFailure();
   endRunValues();
   if (options & 8) {
     if (!stateFileNotOwned) delete stateFile;
@@ -328,6 +357,24 @@ bool WEExecImpl::runLoop() {
     stateFileNotOwned = false;
   }
   return completed;
+}
+
+void WEExecImpl::endOnStateFailure() {
+  VqbString reason;
+  if (stateFile == nullptr || !stateFile->writeFailed(&reason)) return;
+  /* a run whose file did not take a write never ends completed: the file
+  ** holds only its steps up to the failure */
+  WECallCtx line;
+  wf_message(&line, __FILE__, __LINE__, 1760, reason.c_str());
+  vq_log_write(logger, 5, __FILE__, __LINE__, "%s%s", job->getLogName().c_str(), line.message.c_str());
+  error = line;
+  state = 4;
+  if (stateCallback != nullptr) stateCallback->onStateChange(4, error.message);
+  if (stateFileNotOwned) return; /* the run that owns the file marks it */
+  VqbString failure;
+  if (stateFile->markFailed(reason.c_str(), &failure) != 0)
+    vq_log_write(logger, 5, __FILE__, __LINE__, "%sThe state file could not be marked as stopped: %s",
+                 job->getLogName().c_str(), failure.c_str());
 }
 
 bool WEExecImpl::checkNodeTypes(WECallCtx* ctx) {
@@ -351,7 +398,7 @@ bool WEExecImpl::checkNodeTypes(WECallCtx* ctx) {
 void WEExecImpl::releaseNodePlugins() {
   auto release = [](WEJobNodeImpl* node) {
     for (WEExecNodeImpl* exec : node->execNodes)
-      if (exec->plugin != nullptr) exec->releasePlugin();
+      if (exec != nullptr && exec->plugin != nullptr) exec->releasePlugin();
   };
   release(job->rootNode());
   for (WEJobNodeImpl* node : job->nodes()) release(node);
@@ -359,14 +406,25 @@ void WEExecImpl::releaseNodePlugins() {
 
 void WEExecImpl::resumeContainers() {
   /* a copy: a completion ends no context here, but keeps the walk plain */
-  std::vector<ExecContext*> walk = contexts;
+  std::vector<ExecContext*> walk = contexts.copy();
   for (ExecContext* context : walk) {
     WEExecNodeImpl* node = context->node;
     if (node == nullptr || node->state != 2) continue;
     VqbString type = node->jobNode()->getTypeNoLock();
     if (type != VqbString("FORK") && type != VqbString("FORKLOOP")) continue;
-    if (context->children.empty()) node->completeWith(true, 0); /* its branches all ended: it moves on */
-    else registerContainer(context);
+    if (type == VqbString("FORKLOOP") && loopBranchesToMake(node) > 0) {
+      WECallCtx made; /* a failed branch start fails its node: the pass takes it */
+      if (!fillLoopWindow(&made, context)) {
+        node->setError(made.message.c_str());
+        node->completeWith(false, 0);
+      } else {
+        registerContainer(context);
+      }
+    } else if (context->children.empty()) {
+      node->completeWith(true, 0); /* its branches all ended: it moves on */
+    } else {
+      registerContainer(context);
+    }
   }
 }
 

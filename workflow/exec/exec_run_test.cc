@@ -1,7 +1,8 @@
 /* Runs of real jobs on an engine with the test node plug-in: forks and
 ** fork loops, the dispatch pass with its error behaviours, moves, single
-** steps, event sinks, terminate and the run loop's settings. Each run is
-** waited for (bounded) through its completion callback. */
+** steps, event sinks, terminate, the run loop's settings and the error
+** text a run carries. Each run is waited for (bounded) through its
+** completion callback. */
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,16 +67,18 @@ class Done final : public WEExecCompleteCB {
   std::condition_variable woken_;
 };
 
-/* The execution's states in order. */
+/* The execution's states in order, with the error text of each. */
 class States final : public WEExecStateCB {
  public:
-  bool onStateChange(unsigned state, const VqbString&) override {
+  bool onStateChange(unsigned state, const VqbString& error) override {
     std::lock_guard<std::mutex> hold(lock);
     seen.push_back(state);
+    texts.push_back(error.str());
     return true;
   }
   std::mutex lock;
   std::vector<unsigned> seen;
+  std::vector<std::string> texts;
 };
 
 /* Counts the events the host receives. */
@@ -254,6 +257,119 @@ TEST_F(Run, ForksAndForkLoopsCountTheirBranches) {
   EXPECT_EQ(var(three, "CONTEXT_COUNT"), "0");
   EXPECT_EQ(after->execNodes.size(), 4u);
   for (size_t k = 0; k < 4; k++) EXPECT_EQ(after->execNodes[k]->state, 4u) << "each branch goes on with its instance";
+}
+
+/* Counts, at each end of the loop body's first node (a JOBVARIABLE: on the
+** run thread, under the job lock), how many exec nodes the body holds. */
+class HeldExecNodes final : public WEExecNodeStateCB {
+ public:
+  explicit HeldExecNodes(std::vector<WEJobNodeImpl*> body) : body_(std::move(body)) {}
+  bool onStateChange(const VqbString&, unsigned, unsigned state, const VqbString&) override {
+    if (state != 4) return true;
+    for (WEJobNodeImpl* node : body_) {
+      size_t held = (size_t)std::count_if(node->execNodes.begin(), node->execNodes.end(),
+                                          [](WEExecNodeImpl* e) { return e != nullptr; });
+      most = std::max(most, held);
+    }
+    starts++;
+    return true;
+  }
+  size_t most = 0;
+  int starts = 0;
+
+ private:
+  std::vector<WEJobNodeImpl*> body_;
+};
+
+/* A fork loop makes its branches as they run: with more branches than run
+** at once, it holds the exec nodes of only about as many as run at once,
+** lets those of an ended branch go, and every branch runs once, its body
+** going on with its own instance. */
+TEST_F(Run, AForkLoopMakesItsBranchesAsTheyRun) {
+  exec->branchWindow = 4;
+  WECallCtx defined;
+  WEJobVariableDefinitionImpl* x = job->createVariableDefinition(&defined, "X");
+  ASSERT_NE(x, nullptr) << defined.message.c_str();
+  ASSERT_TRUE(x->setType(&defined, 0));
+  WEJobNodeImpl* loop = node("FORKLOOP", "loop", {{"BRANCH_COUNT", "600"}});
+  WEJobNodeImpl* add = node("JOBVARIABLE", "add", {{"NAME", "X"}, {"OPERATION", "ADD"}, {"PARAMETER", "1"}}, loop);
+  WEJobNodeImpl* work = node("TEST_INPROC", "work");
+  WECallCtx call;
+  ASSERT_TRUE(job->rootNode()->removeNext(&call, work, nullptr));
+  link(add, work, 0);
+  HeldExecNodes held({add, work});
+  ASSERT_TRUE(add->setStateCallback(&ctx, &held));
+  EXPECT_EQ(runToEnd(), 3u) << lastMessage;
+  EXPECT_EQ(held.starts, 600);
+  EXPECT_LE(held.most, 2 * exec->branchWindow) << "the loop held more branches than run at once";
+  EXPECT_GE(held.most, 1u);
+  VqbString value;
+  unsigned type = 0;
+  ASSERT_TRUE(exec->getJobVariable(&ctx, "X", &value, &type));
+  EXPECT_EQ(value.str(), "600");
+  EXPECT_EQ(runsOf("work"), 600);
+  EXPECT_TRUE(add->execNodes.empty());
+  EXPECT_TRUE(work->execNodes.empty());
+  EXPECT_EQ(var(loop, "CONTEXT_COUNT"), "0");
+  /* a second run makes them again */
+  EXPECT_EQ(runToEnd(), 3u) << lastMessage;
+  ASSERT_TRUE(exec->getJobVariable(&ctx, "X", &value, &type));
+  EXPECT_EQ(value.str(), "600");
+  EXPECT_EQ(runsOf("work"), 1200);
+}
+
+/* A terminated run makes no more branches of a fork loop: those running
+** are cancelled and the run ends cancelled. */
+TEST_F(Run, ATerminatedForkLoopMakesNoMoreBranches) {
+  exec->branchWindow = 2;
+  WEJobNodeImpl* loop = node("FORKLOOP", "loop", {{"BRANCH_COUNT", "50"}});
+  WEJobNodeImpl* body = node("TEST_INPROC", "body", {{"WAIT_CANCEL", "1"}}, loop);
+  body->errorBehavior = 2; /* a cancelled branch ends as if it had completed */
+  Done done;
+  WECallCtx call;
+  ASSERT_TRUE(exec->run(&call, &done));
+  for (int i = 0; i < 2000 && runLines().size() < 2; i++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(runsOf("body"), 2);
+  EXPECT_TRUE(exec->terminate(&call, 1));
+  ASSERT_TRUE(done.wait());
+  EXPECT_EQ(exec->state, 5u);
+  EXPECT_EQ(runsOf("body"), 2) << "a branch was started after the terminate";
+}
+
+/* A BRANCH_COUNT above FLOWRUN/MAX_BRANCH_COUNT fails the loop node with a
+** text naming the limit, before a branch or an exec node is made; one at
+** the limit runs. */
+TEST_F(Run, ABranchCountAboveTheLimitIsRefusedBeforeAnythingIsMade) {
+  const struct {
+    const char* count;
+    const char* limit; /* null: the default */
+    bool runs;
+  } cases[] = {{"2000000000", nullptr, false}, {"11", "10", false}, {"10", "10", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    if (c.limit != nullptr) vqb_cfg_set(vqbGetConfigOptions(), "FLOWRUN/MAX_BRANCH_COUNT", c.limit, nullptr, 0);
+    WEJobImpl* limited = engine->newJob(&ctx);
+    ASSERT_NE(limited, nullptr) << ctx.message.c_str();
+    std::swap(job, limited);
+    exec = job->getExecImpl(&ctx);
+    WEJobNodeImpl* loop = node("FORKLOOP", "loop", {{"BRANCH_COUNT", c.count}});
+    WEJobNodeImpl* body = node("TEST_INPROC", "body", {}, loop);
+    unsigned state = runToEnd();
+    if (c.runs) {
+      EXPECT_EQ(state, 3u) << lastMessage;
+    } else {
+      EXPECT_EQ(state, 4u);
+      std::string expected = "The fork loop loop asks for " + std::string(c.count) +
+                             " branches; FLOWRUN/MAX_BRANCH_COUNT allows at most " +
+                             (c.limit != nullptr ? c.limit : "1000000") + ".";
+      EXPECT_NE(lastMessage.find(expected), std::string::npos) << lastMessage;
+      EXPECT_TRUE(body->execNodes.empty());
+    }
+    vqb_cfg_unset(vqbGetConfigOptions(), "FLOWRUN/MAX_BRANCH_COUNT");
+    std::swap(job, limited);
+    exec = job->getExecImpl(&ctx);
+    limited->release();
+  }
 }
 
 TEST_F(Run, ErrorBehaviours) {
@@ -647,6 +763,54 @@ TEST_F(Run, EveryRunStartsFromTheJobVariablesInitialValues) {
     ASSERT_EQ(runToEnd(), 3u) << lastMessage;
     ASSERT_TRUE(exec->getJobVariable(&ctx, "COUNT", &value, &type));
     EXPECT_EQ(value.str(), c.second);
+  }
+}
+
+TEST_F(Run, ARunCarriesTheErrorTextOfWhatFailedItAndNoOther) {
+  /* The host keeps the values it gives (option 4) and gives NAME; the job
+  ** sets GREETING itself. That GREETING was not given is no failure of the
+  ** run: a completed run carries no error text, and a run whose default
+  ** value of GREETING fails carries that failure's text. */
+  struct Case {
+    const char* greetingDefault; /* null: the definition has none */
+    unsigned state;
+    std::vector<std::string> texts; /* of RUNNING, ENDING and the end */
+  };
+  const std::string macro = message(1619, "NO_SUCH_MACRO");
+  const Case cases[] = {
+      {nullptr, 3u, {"", "", ""}},
+      {"%%NO_SUCH_MACRO%%", 4u, {"", macro, macro}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.greetingDefault != nullptr ? c.greetingDefault : "(no default)");
+    if (job != nullptr) job->release();
+    job = engine->newJob(&ctx);
+    exec = job->getExecImpl(&ctx);
+    for (const char* name : {"NAME", "GREETING"})
+      ASSERT_NE(job->createVariableDefinition(&ctx, name), nullptr) << ctx.message.c_str();
+    if (c.greetingDefault != nullptr)
+      job->createDefaultValue(&ctx, "GREETING")->setValue(&ctx, c.greetingDefault, 0, 0);
+    node("JOBVARIABLE", "greet", {{"NAME", "GREETING"}, {"OPERATION", "ASSIGN"}, {"PARAMETER", "hello"}});
+    ASSERT_TRUE(exec->setOptions(&ctx, 4)) << ctx.message.c_str();
+    ASSERT_TRUE(exec->setJobVariable(&ctx, "NAME", "world", 0)) << ctx.message.c_str();
+    States states;
+    exec->setStateCallback(&ctx, &states);
+    newLogLines();
+    Done done;
+    ASSERT_EQ(runToEnd(&done), c.state) << done.message;
+    EXPECT_EQ(done.message, c.state == 3u ? "" : c.texts.back());
+    EXPECT_EQ(states.texts, c.texts);
+    std::string log = newLogLines();
+    std::string last = std::string("[ROOT]Setting Execution State: ") + (c.state == 3u ? "COMPLETED" : "ERROR") +
+                       ", Error message:(" + c.texts.back() + ")";
+    EXPECT_NE(log.find(last), std::string::npos) << log;
+    EXPECT_EQ(log.find("Job variable GREETING not found"), std::string::npos) << log;
+    if (c.state == 3u) {
+      VqbString value;
+      ASSERT_TRUE(exec->getJobVariable(&ctx, "GREETING", &value, nullptr)) << ctx.message.c_str();
+      EXPECT_EQ(value.str(), "hello");
+    }
+    exec->setStateCallback(&ctx, nullptr);
   }
 }
 

@@ -167,7 +167,7 @@ void WEExecImpl::deliverEvent(WEEventImpl* event) {
                                 encodeEventData(values).c_str(), id, &failure) != 0) {
     error.failed = 1;
     error.message = failure;
-    vqbAssertFailure("failed to putEvent", __FILE__, __LINE__);
+    if (!stateFile->writeFailed()) vqbAssertFailure("failed to putEvent", __FILE__, __LINE__);
   }
 }
 
@@ -176,8 +176,9 @@ bool WEExecImpl::matchEvents(WECallCtx* ctx) {
     int waiting = 0;
     int unmatched = 0;
   };
+  /* the containers of the sinks only: a container without a waiting sink
+  ** has nothing to count, and a pass then costs what its sinks do */
   std::map<WEExecNodeImpl*, Counts> counts;
-  for (const auto& entry : waitingContainers) counts[entry.first] = Counts();
   for (size_t i = 0; i < eventSinks.size();) {
     WEExecNodeImpl* sink = eventSinks[i];
     ExecContext* context = sink->context;
@@ -255,8 +256,10 @@ bool WEExecImpl::matchEvents(WECallCtx* ctx) {
     vqbAssertFailure("context count mismatch", __FILE__, __LINE__);
     return false;
   }
-  for (const auto& [container, waiting] : waitingContainers) {
-    const Counts& c = counts[container];
+  for (const auto& [container, c] : counts) {
+    auto entry = waitingContainers.find(container);
+    if (entry == waitingContainers.end()) continue;
+    ExecContext* waiting = entry->second;
     if (c.waiting == 0 || (size_t)c.waiting != waiting->children.size() || c.unmatched != c.waiting) continue;
     for (ExecContext* branch : waiting->children) {
       if (branch->node == nullptr) {

@@ -17,7 +17,13 @@
 ** the run that wrote it was cut off while the node ran, and a node left
 ** running would never be started again. Contexts come back where the
 ** execution pointers left them, without a state file until their first
-** move. Tested by exec_state_test.cc.
+** move.
+**
+** A file that stopped taking writes (wf_state.h) holds the last step its
+** run took, as a kill there would have left it; the run marked it so when
+** the file took that much, and a restore of a marked file says that the
+** run stopped and why (the execution failed, with message 1761) and lets
+** the next run go on from that step. Tested by exec_state_test.cc.
 */
 #include <time.h>
 
@@ -106,8 +112,18 @@ bool WEExecImpl::createStateFileNoGuard(WECallCtx* ctx, const char* directory, c
   }
   VqbString failure;
   VqbString repository = input_of(job, "REPOSITORY");
+  /* the job document goes into the file as it is made, so that a file
+  ** that exists can be restored */
+  VqbString prefix = job->getLogName();
+  VqbString document;
+  WECallCtx written;
+  bool haveDocument = jobToXml(&written, job, document, false);
+  if (!haveDocument)
+    vq_log_write(logger, 4, __FILE__, __LINE__, "%sThe state file holds no job document: %s", prefix.c_str(),
+                 written.message.c_str());
+  WorkFlowStateDocument saved{prefix.c_str(), document.c_str()};
   if (fresh->create(directory, jobFileName, job->idNoLock().c_str(), description, (int)mode, repository.c_str(), false,
-                    &failure) != 0) {
+                    &failure, haveDocument ? &saved : nullptr) != 0) {
     VqbString text = fresh->getLastError();
     delete fresh;
     WECallCtx created;
@@ -118,12 +134,7 @@ bool WEExecImpl::createStateFileNoGuard(WECallCtx* ctx, const char* directory, c
   }
   stateFile = fresh;
   stateFileNotOwned = false;
-  VqbString prefix = job->getLogName();
   vq_log_write(logger, 3, __FILE__, __LINE__, "%sNew state file:(%s)", prefix.c_str(), fresh->getPath().c_str());
-  VqbString document;
-  WECallCtx written;
-  if (jobToXml(&written, job, document, false))
-    fresh->setJobVarLocked(prefix.c_str(), job->idNoLock().c_str(), WFS_JOB_KEY, document.c_str(), 0, &failure);
   if (!makeStateTables(ctx)) {
     fresh->remove(nullptr);
     dropStateFile();
@@ -172,7 +183,9 @@ bool WEExecImpl::initWorkTableManager(WECallCtx* ctx, const char* path, unsigned
   if (opened->open(path == nullptr ? "" : path, job->idNoLock().c_str(), &failure) != 0) {
     VqbString text = opened->getLastError();
     delete opened;
-    wf_message(ctx, __FILE__, __LINE__, 1597, (text.isEmpty() ? failure : text).c_str());
+    if (text.isEmpty()) text = failure;
+    if (text.isEmpty()) text = "its database cannot be opened";
+    wf_message(ctx, __FILE__, __LINE__, 1597, text.c_str());
     return false;
   }
   stateFile = opened;
@@ -225,7 +238,8 @@ WEExecNodeImpl* saved_exec_node(WEJobNodeImpl* node, int instance) {
 
 bool WEExecImpl::restoreSubJob(WECallCtx* ctx, const char* logName, WEJobNodeImpl* node, int instance,
                                unsigned flags) {
-  WEExecNodeImpl* exec = node->execNodes[(size_t)instance];
+  WEExecNodeImpl* exec = execNodeOf(ctx, node, (unsigned)instance);
+  if (exec == nullptr) return false;
   VqbString embedded;
   embedded.format("%s[%s_%s_%d]", logName, job->idNoLock().c_str(), node->id().c_str(), instance);
   WEEngine* engine = wfEngineInterface(job->getEngine());
@@ -280,6 +294,19 @@ bool WEExecImpl::restoreFromStateFile(WECallCtx* ctx, const char* logName, unsig
     if (value == 1 || value == 2) restoredRunning = true;
     setExecutionState(nullptr, (unsigned)value, savedError.isEmpty() ? nullptr : savedError.c_str());
   }
+  /* A run that stopped because the file did not take a write: the file
+  ** holds its last step, as if the run had been killed there. The restore
+  ** says so (the state failed, with the reason) and the next run goes on
+  ** from that step. */
+  VqbString stopped = stateFile->failedMark();
+  if (!stopped.isNull() && !stateFileNotOwned) {
+    WECallCtx said;
+    wf_message(&said, __FILE__, __LINE__, 1761, stopped.c_str());
+    vq_log_write(logger, 4, __FILE__, __LINE__, "%s%s", logName, said.message.c_str());
+    restoredRunning = true;
+    restoredStopped = true;
+    setExecutionState(nullptr, 4, said.message.c_str());
+  }
   std::vector<WorkFlowStateJobVar> variables;
   if (stateFile->listJobVars(logName, &variables) != 0) {
     fail_text(ctx, stateFile->getLastError());
@@ -325,7 +352,8 @@ bool WEExecImpl::restoreFromStateFile(WECallCtx* ctx, const char* logName, unsig
     unsigned n = (unsigned)highest + 1;
     if (node->execNodes.size() < n && !createExecNodes(ctx, node, n)) return false;
     for (unsigned i = 0; i < n; i++) {
-      WEExecNodeImpl* exec = node->execNodes[i];
+      WEExecNodeImpl* exec = execNodeOf(ctx, node, i);
+      if (exec == nullptr) return false;
       std::vector<WorkFlowStateKeyVal> keys;
       int checkpoint = -1;
       rc = stateFile->getCheckpointKeys(logName, id, (int)i, &keys, &checkpoint);
@@ -400,6 +428,7 @@ bool WEExecImpl::restoreFromStateFile(WECallCtx* ctx, const char* logName, unsig
       wf_message(ctx, __FILE__, __LINE__, 1585, "execution context");
       return false;
     }
+    if (parentExec != nullptr && wfTypeIs(parentExec->jobNode()->type(), "FORKLOOP")) context->branch = pointer.instance;
     if (at->context != nullptr || !context->setNode(at, nullptr, nullptr)) {
       removeContext(context);
       VqbString text;
@@ -419,13 +448,16 @@ bool WEExecImpl::restoreFromStateFile(WECallCtx* ctx, const char* logName, unsig
   for (WEJobNodeImpl* node : nodes) {
     if (node->type() != VqbString("FORK") && node->type() != VqbString("FORKLOOP")) continue;
     for (WEExecNodeImpl* exec : node->execNodes) {
-      if (exec->state != 2) continue;
+      if (exec == nullptr || exec->state != 2) continue;
       if (exec->context == nullptr) {
         exec->setState(0, "");
         continue;
       }
+      /* a fork loop's branches not yet made count too */
+      int64_t left = (int64_t)exec->context->children.size();
+      if (node->type() == VqbString("FORKLOOP")) left += loopBranchesToMake(exec);
       VqbString count;
-      count.format("%d", (int)exec->context->children.size());
+      count.format("%lld", (long long)left);
       exec->setPluginVariable("CONTEXT_COUNT", count.c_str(), 0, true, false);
     }
   }

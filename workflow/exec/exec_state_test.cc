@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../testing/fault_vfs.h"
 #include "../testing/run_fixture.h"
 #include "exec_context.h"
 #include "event_dispatcher.h"
@@ -128,10 +129,19 @@ TEST_F(State, BadStateFilesAreRefusedWithTheirReason) {
   EXPECT_FALSE(execOf(other)->initWorkTableManager(&call, path.c_str(), 1));
   EXPECT_EQ(call.message.str().rfind(message(1597, "").substr(0, 20), 0), 0u) << call.message.c_str();
   other->release();
-  /* a file that is no state file */
+  /* a file that is no state file, and one without a job document: each
+  ** refusal tells why, never an empty reason */
   std::string junk = writeFile("junk.wfs", "not a database");
   EXPECT_EQ(engine->loadJobFromStateFile(junk.c_str()), nullptr);
-  EXPECT_FALSE(engine->getLastError().isEmpty());
+  EXPECT_GT(engine->getLastError().str().size(), message(1597, "").size()) << engine->getLastError().c_str();
+  {
+    WorkFlowState bare;
+    VqbString error;
+    std::filesystem::create_directories(home + "/bare");
+    ASSERT_EQ(bare.create((home + "/bare").c_str(), "Job", "J", "", 0, "", true, &error), 0) << error.c_str();
+    EXPECT_EQ(engine->loadJobFromStateFile(bare.getPath().c_str()), nullptr);
+    EXPECT_EQ(engine->getLastError().str(), message(1597, "it holds no job document"));
+  }
   /* a saved execution state out of range restores as idle */
   {
     WorkFlowState file;
@@ -495,6 +505,170 @@ TEST_F(State, KillWhileNode4RunsThenRestart) {
   EXPECT_FALSE(exec->restoredRunning);
   restored->release();
   vqb_cfg_unset(vqbGetConfigOptions(), "N_PAUSE");
+}
+
+/* ---- runs whose state file does not take a write ---- */
+
+/* Runs of the jobs of testdata/wfjobs with their state directory on a file
+** system that is full at a chosen size (fault_vfs.h): each size is one
+** moment at which the file stops taking writes. */
+class StateWrites : public State {
+ protected:
+  void SetUp() override {
+    State::SetUp();
+    faultvfs::install();
+  }
+  void TearDown() override {
+    faultvfs::disarm();
+    State::TearDown();
+  }
+  /* The job file of testdata/wfjobs, loaded. */
+  WEJobImpl* loadFile(const char* name) {
+    std::string file = std::string(VQ_SOURCE_DIR) + "/testdata/wfjobs/" + name;
+    WEJob* loaded = engine->loadJob(file.c_str(), nullptr);
+    EXPECT_NE(loaded, nullptr) << engine->getLastError().c_str();
+    return static_cast<WEJobImpl*>(loaded);
+  }
+  /* A run of of with its state directory in dir under a budget of bytes;
+  ** the state it ended in (0 when it did not start), its text, and the
+  ** writes the file system refused. */
+  struct Outcome {
+    unsigned state = 0;
+    std::string text;
+    int refused = 0;
+  };
+  Outcome runUnder(WEJobImpl* of, const std::string& dir, int64_t budget) {
+    Outcome got;
+    std::filesystem::create_directories(dir);
+    WECallCtx call;
+    EXPECT_TRUE(of->setInput(&call, "STATE_DIR", dir.c_str()));
+    faultvfs::arm_budget(dir, budget);
+    RunDone done;
+    WEExecImpl* exec = execOf(of);
+    if (!exec->run(&call, &done)) {
+      got.text = call.message.str();
+    } else {
+      EXPECT_TRUE(done.wait()) << "the run did not end";
+      got.state = exec->state;
+      got.text = done.message;
+    }
+    got.refused = faultvfs::refused();
+    faultvfs::disarm(); /* room is freed */
+    return got;
+  }
+  /* The job variables of a restored run that went on to its end, "name=value" in name order. */
+  static std::string variables(WEExecImpl* exec) {
+    WECursor* rows = exec->getVariablesCursor(nullptr);
+    std::map<std::string, std::string> values;
+    while (rows != nullptr && rows->next() == 1) {
+      VqbString name, value;
+      rows->getValue(name, 0);
+      rows->getValue(value, 1);
+      values[name.str()] = value.str();
+    }
+    if (rows != nullptr) rows->release();
+    std::string text;
+    for (const auto& [name, value] : values) text += name + "=" + value + " ";
+    return text;
+  }
+};
+
+/* Whatever write the file does not take, the run ends failed with a text
+** that says so, never completed; a run that could not make its file is
+** refused with the reason. */
+TEST_F(StateWrites, AnyWriteTheStateFileDoesNotTakeFailsTheRun) {
+  int stopped = 0, refusedAtStart = 0;
+  for (int64_t budget = 8 * 1024; budget <= 520 * 1024; budget += 16 * 1024) {
+    SCOPED_TRACE(budget);
+    WEJobImpl* counting = loadFile("counting.vjf");
+    ASSERT_NE(counting, nullptr);
+    Outcome got = runUnder(counting, home + "/budget" + std::to_string(budget), budget);
+    if (got.refused == 0) {
+      EXPECT_EQ(got.state, 3u) << got.text;
+    } else if (got.state == 0) {
+      /* the file could not be made, or not take the run's start */
+      refusedAtStart++;
+      bool named = got.text.rfind(message(1618), 0) == 0 || got.text.rfind("The state file did not take a write", 0) == 0;
+      EXPECT_TRUE(named) << got.text;
+      EXPECT_NE(got.text.find("database or disk is full"), std::string::npos) << "a refusal without its reason";
+    } else {
+      stopped++;
+      EXPECT_EQ(got.state, 4u) << "a run whose state file refused " << got.refused << " writes ended " << got.state;
+      EXPECT_NE(got.text.find("The state file did not take a write of the run (database or disk is full)"),
+                std::string::npos)
+          << got.text;
+    }
+    counting->release();
+  }
+  EXPECT_GT(stopped, 10) << "the sizes hardly cut a run off";
+  EXPECT_GT(refusedAtStart, 0);
+}
+
+/* A file that stopped taking writes holds the last step it took: once
+** there is room again, its restore says that the run stopped and why, and
+** the run goes on from there to the end, every node's effect once. */
+TEST_F(StateWrites, AStateFileThatStoppedRestoresToItsLastStep) {
+  const std::string expected =
+      "a1=1 a2=1 a3=1 b1=1 b2=1 b3=1 s1=1 t1=1 t2=1 t3=1 t4=1 t5=1 t6=1 t7=1 t8=1 t9=1 x1=8 x2=8 ";
+  int restored = 0, said = 0;
+  for (int64_t budget = 56 * 1024; budget <= 320 * 1024; budget += 8 * 1024) {
+    SCOPED_TRACE(budget);
+    WEJobImpl* forks = loadFile("forks_and_loop.vjf");
+    ASSERT_NE(forks, nullptr);
+    std::string dir = home + "/budget" + std::to_string(budget);
+    Outcome got = runUnder(forks, dir, budget);
+    forks->release();
+    if (got.refused == 0) {
+      EXPECT_EQ(got.state, 3u) << got.text;
+      continue;
+    }
+    std::string path = stateFileIn(dir);
+    if (got.state == 0) continue; /* refused at its start: nothing ran */
+    ASSERT_EQ(got.state, 4u) << got.text;
+    ASSERT_FALSE(path.empty());
+    /* the run marked the file as stopped when the file took that much */
+    bool marked = false;
+    {
+      WorkFlowState file;
+      VqbString error;
+      ASSERT_EQ(file.open(path.c_str(), nullptr, &error), 0) << error.c_str();
+      marked = !file.failedMark().isNull();
+      if (marked) {
+        EXPECT_EQ(file.failedMark().str(), "database or disk is full");
+      }
+    }
+    WEJob* loaded = engine->loadJobFromStateFile(path.c_str());
+    if (loaded == nullptr) { /* refused: with its reason */
+      EXPECT_GT(engine->getLastError().str().size(), message(1597, "").size()) << engine->getLastError().c_str();
+      continue;
+    }
+    WEJobImpl* back = static_cast<WEJobImpl*>(loaded);
+    WEExecImpl* exec = execOf(back);
+    unsigned state = 0;
+    VqbString text;
+    WECallCtx call;
+    exec->getState(&call, &state, &text);
+    if (marked) {
+      EXPECT_EQ(state, 4u) << "the restore does not say that the run stopped";
+      EXPECT_NE(text.str().find("stopped because the file did not take a write (database or disk is full)"),
+                std::string::npos)
+          << text.c_str();
+      said++;
+    }
+    EXPECT_TRUE(exec->restoredRunning) << "the restore does not go on from the last step";
+    EXPECT_EQ(runToEnd(back), 3u) << lastMessage;
+    EXPECT_EQ(variables(exec), expected);
+    back->release();
+    restored++;
+    /* the file of the run that went on is not marked any more */
+    WEJob* again = engine->loadJobFromStateFile(path.c_str());
+    ASSERT_NE(again, nullptr) << engine->getLastError().c_str();
+    execOf(static_cast<WEJobImpl*>(again))->getState(&call, &state, &text);
+    EXPECT_EQ(state, 3u) << text.c_str();
+    again->release();
+  }
+  EXPECT_GT(restored, 10);
+  EXPECT_GT(said, restored / 2) << "most stopped runs could not mark their file";
 }
 
 }  // namespace

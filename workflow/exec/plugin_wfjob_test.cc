@@ -5,6 +5,7 @@
 #include "plugin_wfjob.h"
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -201,16 +202,24 @@ TEST_F(SubJob, AThousandSubJobsInAForkLoop) {
   int index = 0;
   ASSERT_TRUE(job->rootNode()->removeNext(&call, runner, nullptr));
   ASSERT_TRUE(loop->addNext(&call, runner, &index)) << call.message.c_str();
+  /* each branch's sub-job ran and gave its output back, seen by the node
+  ** that follows in the branch; the loop holds no branch once it ended,
+  ** as it has more than run at once */
+  WEJobNodeImpl* after = node("TEST_INPROC", "after");
+  WECallCtx linked;
+  ASSERT_TRUE(job->rootNode()->removeNext(&linked, after, nullptr));
+  ASSERT_TRUE(runner->addSubnode(&linked, after, &index)) << linked.message.c_str();
+  WEJobNodeMapping* seen = after->createMapping(&linked, "INSTANCE"); /* logged as the instance */
+  ASSERT_NE(seen, nullptr) << linked.message.c_str();
+  seen->setSource(&linked, "run.OUT");
   EXPECT_EQ(runToEnd(), 3u) << lastMessage;
   EXPECT_EQ(runsOf("inner"), 1000);
-  ASSERT_EQ(runner->execNodes.size(), 1000u);
-  int ended = 0, withOutput = 0;
-  for (WEExecNodeImpl* exec : runner->execNodes) {
-    ended += exec->state == 4;
-    withOutput += var(exec, "OUT") == "o" && var(exec, "JOBID") == "SUB";
-  }
-  EXPECT_EQ(ended, 1000);
+  int withOutput = 0;
+  std::ifstream log(runLog);
+  for (std::string line; std::getline(log, line);) withOutput += line.rfind("after o ", 0) == 0;
   EXPECT_EQ(withOutput, 1000);
+  EXPECT_TRUE(runner->execNodes.empty());
+  EXPECT_TRUE(after->execNodes.empty());
 
   WEJobImpl* once = newJob();
   WEJobNodeImpl* single = node("JOB", "single", {{"FILENAME", path}}, once);

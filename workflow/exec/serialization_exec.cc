@@ -145,6 +145,7 @@ bool ExecStateWriter::writeExecNodes(VqDomNode element, WEJobNodeImpl* node) {
   VqDomNode list = element.addChild("execnodes");
   for (size_t i = 0; i < count; i++) {
     WEExecNodeImpl* exec = node->execNodes[i];
+    if (exec == nullptr) continue; /* let go with its branch of a fork loop */
     VqDomNode item = list.addChild("execnode");
     item.setAttributeValue("state", decimal(exec->state).c_str());
     item.setAttributeValue("error", exec->state == 3 ? exec->errorContext.message.c_str() : "");
@@ -313,9 +314,8 @@ bool ExecStateReader::readExecNode(WEJobNodeImpl* node, const VqDomNode& item) {
     fail_text(ctx_, text);
     return false;
   }
-  if (node->execNodes.size() < (size_t)instance + 1 && !exec_->createExecNodes(ctx_, node, (unsigned)instance + 1))
-    return false;
-  WEExecNodeImpl* exec = node->execNodes[(size_t)instance];
+  WEExecNodeImpl* exec = exec_->execNodeOf(ctx_, node, (unsigned)instance);
+  if (exec == nullptr) return false;
   exec->setState(state > 5 ? 0 : state, item.getAttributeValue("error").c_str());
   exec->childSlot = item.getAttributeValue("subnodeslot").asInt();
   bool isJob = node->type().compare(VqbString("JOB"), false) == 0;
@@ -382,7 +382,7 @@ bool ExecStateReader::readContexts(const VqDomNode& element) {
       wf_message(ctx_, __FILE__, __LINE__, 1625);
       return false;
     }
-    if (instance < 0 || (size_t)instance >= node->execNodes.size()) {
+    if (instance < 0 || (size_t)instance >= node->execNodes.size() || node->execNodes[(size_t)instance] == nullptr) {
       wf_message(ctx_, __FILE__, __LINE__, 1420);
       return false;
     }
@@ -395,7 +395,8 @@ bool ExecStateReader::readContexts(const VqDomNode& element) {
         wf_message(ctx_, __FILE__, __LINE__, 1625);
         return false;
       }
-      if (parentInstance < 0 || (size_t)parentInstance >= parentNode->execNodes.size()) {
+      if (parentInstance < 0 || (size_t)parentInstance >= parentNode->execNodes.size() ||
+          parentNode->execNodes[(size_t)parentInstance] == nullptr) {
         wf_message(ctx_, __FILE__, __LINE__, 1420);
         return false;
       }
@@ -416,6 +417,7 @@ bool ExecStateReader::readContexts(const VqDomNode& element) {
       fail_text(ctx_, VqbString("Adding execution context failed"));
       return false;
     }
+    if (origin != nullptr && wfTypeIs(origin->jobNode()->type(), "FORKLOOP")) context->branch = instance;
     context->setNode(at, nullptr, nullptr);
     context->setState((unsigned)item.getAttributeValue("state").asInt());
   }

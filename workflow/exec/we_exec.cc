@@ -6,6 +6,8 @@
 */
 #include "we_exec.h"
 
+#include <algorithm>
+
 #include <stdlib.h>
 
 #include <new>
@@ -98,8 +100,11 @@ WEExecImpl::~WEExecImpl() {
   stateFilePath.setNull();
   if (!stateFileNotOwned) delete stateFile;
   stateFile = nullptr;
-  for (ExecContext* context : contexts) delete context; /* not expected: a run ends without any */
-  contexts.clear();
+  while (!contexts.empty()) { /* not expected: a run ends without any */
+    ExecContext* context = contexts.front();
+    contexts.erase(context);
+    delete context;
+  }
   undoInit(); /* the events, the counters and the lock */
 }
 
@@ -158,6 +163,8 @@ bool WEExecImpl::init(WECallCtx* ctx, WEJobImpl* owner) {
     return false;
   }
   int32_t threads = readIntOption("FLOWRUN/ENGINE_THREAD_LIMIT", "250", 0);
+  branchWindow = threads > 0 ? (unsigned)threads : 250u;
+  maxBranchCount = readIntOption("FLOWRUN/MAX_BRANCH_COUNT", "1000000", 0);
   nodeReinitCount = readIntOption("FLOWRUN/NODE_REINIT_COUNT", "-1", -1);
   remoteCacheCount = readIntOption("FLOWRUN/REMOTE_CACHE_COUNT", "5", 0);
   /* The plug-in registrar is the engine's; a job without an engine has none. */
@@ -199,20 +206,48 @@ bool WEExecImpl::createExecNodes(WECallCtx* ctx, WEJobNodeImpl* node, unsigned n
   int again = 0;
   for (size_t i = old; i < node->execNodes.size(); i++, again++) {
     vq_log_write(logger, 1, __FILE__, __LINE__, "exec node reinit %d on %s", (int)i, id);
-    WEExecNodeImpl* exec = node->execNodes[i];
-    exec->completionSet = 0;
-    exec->success = 0;
-    exec->cancelledFlag = 0;
-    exec->context = nullptr;
-    exec->stateCallback = node->stateCallback;
-    exec->logCallback = node->logCallback;
-    exec->statusCallback = node->statusCallback;
-    exec->variableCallback = node->variableCallback;
-    exec->checkPointCallback = node->checkPointCallback;
-    exec->workType = (unsigned)node->workType;
+    prepareExecNode(node->execNodes[i], node);
   }
   vq_log_write(logger, 2, __FILE__, __LINE__, "%sDone Reinit %d exec nodes for Node %s", prefix.c_str(), again, id);
   return true;
+}
+
+void WEExecImpl::prepareExecNode(WEExecNodeImpl* exec, WEJobNodeImpl* node) {
+  exec->completionSet = 0;
+  exec->success = 0;
+  exec->cancelledFlag = 0;
+  exec->context = nullptr;
+  exec->stateCallback = node->stateCallback;
+  exec->logCallback = node->logCallback;
+  exec->statusCallback = node->statusCallback;
+  exec->variableCallback = node->variableCallback;
+  exec->checkPointCallback = node->checkPointCallback;
+  exec->workType = (unsigned)node->workType;
+}
+
+WEExecNodeImpl* WEExecImpl::execNodeOf(WECallCtx* ctx, WEJobNodeImpl* node, unsigned instance) {
+  if (instance < node->execNodes.size() && node->execNodes[instance] != nullptr) return node->execNodes[instance];
+  if (instance >= node->execNodes.size() && instance < branchWindow) {
+    unsigned required = node->requiredExecNodes;
+    if (!createExecNodes(ctx, node, instance + 1)) return nullptr;
+    node->requiredExecNodes = std::max(required, instance + 1);
+    return node->execNodes[instance];
+  }
+  /* a branch of a fork loop beyond those that run at once: its exec node
+  ** alone, so that the loop holds only the branches it runs */
+  if (instance >= node->execNodes.size()) node->execNodes.resize((size_t)instance + 1, nullptr);
+  auto* exec = new (std::nothrow) WEExecNodeImpl(this);
+  if (exec == nullptr) {
+    wf_message(ctx, __FILE__, __LINE__, 1585, "exec node");
+    return nullptr;
+  }
+  if (!exec->init(ctx, node, instance)) {
+    delete exec;
+    return nullptr;
+  }
+  prepareExecNode(exec, node);
+  node->execNodes[instance] = exec;
+  return exec;
 }
 
 /* ---- work-table manager and state file ------------------------------------------------------ */
@@ -345,7 +380,7 @@ namespace {
 /* A context stands at one of the node's exec nodes. */
 bool holds_context(const WEJobNodeImpl* node) {
   for (const WEExecNodeImpl* exec : node->execNodes)
-    if (exec->context != nullptr) return true;
+    if (exec != nullptr && exec->context != nullptr) return true;
   return false;
 }
 
@@ -353,7 +388,7 @@ bool holds_context(const WEJobNodeImpl* node) {
 
 bool WEExecImpl::isNodeBusy(WEJobNodeImpl* node) {
   job->clearMarks(true, false);
-  node->mark1 = 1;
+  node->setMark1();
   if (holds_context(node)) return true;
   /* each walk goes on in its own direction only */
   for (bool downstream : {true, false}) {
@@ -371,8 +406,8 @@ bool WEExecImpl::isNodeBusy(WEJobNodeImpl* node) {
     while (!todo.empty()) {
       WEJobNodeImpl* n = todo.back();
       todo.pop_back();
-      if (n->mark1) continue;
-      n->mark1 = 1;
+      if (n->marked1()) continue;
+      n->setMark1();
       if (holds_context(n)) return true;
       push_from(n);
     }
@@ -462,9 +497,11 @@ bool WEExecImpl::clearExecution(WECallCtx*) {
   }
   vqLockRelease(lock);
   removeAllContexts();
-  for (WEExecNodeImpl* node : job->rootNode()->execNodes) node->clearRunInfo();
+  for (WEExecNodeImpl* node : job->rootNode()->execNodes)
+    if (node != nullptr) node->clearRunInfo();
   for (WEJobNodeImpl* jobNode : job->nodes())
-    for (WEExecNodeImpl* node : jobNode->execNodes) node->clearRunInfo();
+    for (WEExecNodeImpl* node : jobNode->execNodes)
+      if (node != nullptr) node->clearRunInfo();
   return true;
 }
 

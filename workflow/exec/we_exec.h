@@ -21,12 +21,14 @@
 #include <stdint.h>
 
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "basecore.h"
 #include "engine_exec.h"
+#include "exec_context.h"
 #include "event_dispatcher.h"
 #include "flowrun.h"
 #include "wt_helpers.h"
@@ -116,6 +118,12 @@ class WEExecImpl final : public WEExec {
   /* Makes sure node has n exec nodes and records n as its required count;
   ** false with the exec node's message when one cannot be initialised. */
   bool createExecNodes(WECallCtx* ctx, WEJobNodeImpl* node, unsigned n);
+  /* The exec node of node's instance, made when missing: with those before
+  ** it (as createExecNodes makes them), or alone when a fork loop's branch
+  ** let it go. Null with ctx's message. */
+  WEExecNodeImpl* execNodeOf(WECallCtx* ctx, WEJobNodeImpl* node, unsigned instance);
+  /* What a new exec node of node takes from it before its first run. */
+  void prepareExecNode(WEExecNodeImpl* exec, WEJobNodeImpl* node);
   /* Whether node, a node after it (successors, then contained nodes) or a
   ** node before it (container, then predecessors) has an exec node that a
   ** context stands at; uses the first traversal mark. */
@@ -201,10 +209,35 @@ class WEExecImpl final : public WEExec {
   /* A branch context on head (with the state file), activated unless it
   ** must be held; false with an assertion when its node cannot be set. */
   bool activateBranch(WECallCtx* ctx, ExecContext* parent, WEExecNodeImpl* owner, WEExecNodeImpl* head,
-                      unsigned moveType, unsigned childMoveType);
-  /* The starts of fork and fork-loop nodes: one context per branch. */
+                      unsigned moveType, unsigned childMoveType, int64_t loopBranch = -1);
+  /* The starts of fork and fork-loop nodes: one context per branch (of a
+  ** fork loop, the first ones; see exec_context.cc). */
   bool startFork(WECallCtx* ctx, ExecContext* forkCtx);
   bool startForkLoop(WECallCtx* ctx, ExecContext* loopCtx);
+  /* Makes the next branches of the fork loop at loopCtx until as many run
+  ** as run at once or none is left to make; false with ctx's message. */
+  bool fillLoopWindow(WECallCtx* ctx, ExecContext* loopCtx);
+  /* Branch k of the fork loop at loopCtx on head, activated unless held. */
+  bool activateLoopBranch(WECallCtx* ctx, ExecContext* loopCtx, WEExecNodeImpl* head, int64_t k);
+  /* The branch ended has ended (endBranch): the exec nodes of its instance
+  ** go when the loop has more branches than run at once, and with
+  ** makeNext the next branch not yet made is made. false with the text. */
+  bool endLoopBranch(ExecContext* ended, bool makeNext, VqbString* err);
+  /* Destroys the exec nodes of instance in the nodes a loop branch from
+  ** head reaches; one that a task, a context or the event sinks still hold
+  ** puts the branch off to retireDeferred, which a later pass calls. */
+  void retireBranch(WEJobNodeImpl* head, unsigned instance);
+  /* How many branches the fork loop at loop has still to make. */
+  int64_t loopBranchesToMake(WEExecNodeImpl* loop);
+  void retireDeferred();
+  /* Drops the places of exec nodes let go at the end of every node's list
+  ** (at the end of a run, when no branch is left to come back to them). */
+  void trimReleasedExecNodes();
+  std::vector<std::pair<WEJobNodeImpl*, unsigned>> retiring;
+  /* How many branches of a fork loop run at once (FLOWRUN/ENGINE_THREAD_LIMIT,
+  ** 250 for 0) and the most BRANCH_COUNT may ask (FLOWRUN/MAX_BRANCH_COUNT). */
+  unsigned branchWindow = 250;
+  int32_t maxBranchCount = 1000000;
 
   /* ---- dispatch (exec_dispatch.cc) ---- */
 
@@ -214,8 +247,36 @@ class WEExecImpl final : public WEExec {
   bool passMoved = false;
   /* Enters a started fork or fork loop with its context as waiting. */
   void registerContainer(ExecContext* ctx);
+  /* Takes ctx's entry out of the waiting containers, if it has one. */
+  void forgetWaiting(ExecContext* ctx);
   /* Cancels every running node, ends every branch, removes every context. */
   void cancelAll();
+  /* What is due for a visit (see exec_dispatch.cc), under the job lock:
+  ** markDue for a context that changed, contextIdle for one that lost its
+  ** node, markAllDue at a run's start, forgetDue when one is removed. */
+  void markDue(ExecContext* ctx);
+  void contextIdle(ExecContext* ctx);
+  void markAllDue();
+  void forgetDue(ExecContext* ctx);
+  /* On any thread: the exec node's state changed (its context is due).
+  ** forgetChanged drops an exec node that is destroyed before it was
+  ** taken (the exec node's destructor calls it). */
+  void nodeChanged(WEExecNodeImpl* node);
+  void forgetChanged(WEExecNodeImpl* node);
+  /* The exec nodes that changed, as their contexts due; job lock. */
+  void takeChanged();
+  /* One context of a pass; false when the run must end failed. */
+  bool visit(WECallCtx* ctx, ExecContext* context, bool* woken);
+  /* The contexts due in this pass and in the next (by their number in the
+  ** list), those without a node, the position of the pass, and the exec
+  ** nodes changed on any thread since the last look. */
+  typedef std::set<std::pair<uint64_t, ExecContext*>> DueSet;
+  DueSet dueNow, dueNext, idleContexts;
+  bool inPass = false;
+  uint64_t passAt = 0;
+  uint64_t contextsMade = 0;
+  std::mutex changedLock;
+  std::vector<WEExecNodeImpl*> changedNodes;
 
   /* ---- node start, events, event sinks (exec_start.cc) ---- */
 
@@ -292,6 +353,10 @@ class WEExecImpl final : public WEExec {
 
   /* The run loop of the run task; returns holding the job lock. */
   bool runLoop();
+  /* At the end of a run whose state file stopped taking writes: the run
+  ** ends failed (message 1760 with the reason) and the file, when it is
+  ** this execution's own, is marked so (WorkFlowState::markFailed). */
+  void endOnStateFailure();
   /* Whether the plug-in registry knows the type of every job node; false
   ** with message 1592 naming the first unknown type and its node. */
   bool checkNodeTypes(WECallCtx* ctx);
@@ -310,8 +375,11 @@ class WEExecImpl final : public WEExec {
   /* The run started goes on from a restored run that had not ended (set by
   ** run, read by the run loop). */
   bool resumingRun = false;
+  /* Restored from a state file whose run stopped on a write the file did
+  ** not take (its mark): failed, with restoredRunning, until a run goes on. */
+  bool restoredStopped = false;
   std::vector<WEExecNodeImpl*> eventSinks;
-  std::vector<ExecContext*> contexts;
+  ContextList contexts;
   WECallCtx error;
   std::map<WEExecNodeImpl*, ExecContext*> waitingContainers;
   unsigned state = 0;

@@ -78,13 +78,17 @@ VqbString text_of(const char* text) { return VqbString(text == nullptr ? "" : te
 WEExecNodeImpl::WEExecNodeImpl(WEExecImpl* exec) : exec_(exec) {}
 
 bool WEExecNodeImpl::init(WECallCtx* ctx, WEJobNodeImpl* node) {
+  return init(ctx, node, node == nullptr ? 0 : (unsigned)node->execNodes.size());
+}
+
+bool WEExecNodeImpl::init(WECallCtx* ctx, WEJobNodeImpl* node, unsigned instance) {
   if (exec_ == nullptr || node == nullptr) {
     wf_message(ctx, __FILE__, __LINE__, 1612);
     return false;
   }
   logger_ = vq_log_get_logger("VQ.WorkFlow.Exec");
   jobNode_ = node;
-  instance_ = (unsigned)node->execNodes.size();
+  instance_ = instance;
   completionSet = success = 0;
   cancelledFlag = 0;
   if (mutex == nullptr && (mutex = new (std::nothrow) std::recursive_mutex()) == nullptr) {
@@ -95,6 +99,7 @@ bool WEExecNodeImpl::init(WECallCtx* ctx, WEJobNodeImpl* node) {
 }
 
 WEExecNodeImpl::~WEExecNodeImpl() {
+  if (exec_ != nullptr) exec_->forgetChanged(this); /* a change not yet taken names it no more */
   VqWorkTableManager* manager = getWorkTableManager();
   inputs.clear();
   inputSources.clear();
@@ -562,6 +567,7 @@ void WEExecNodeImpl::setState(unsigned newState, const char* text) {
 
 void WEExecNodeImpl::publishState(unsigned newState, const char* text) {
   state = newState;
+  exec_->nodeChanged(this); /* after the store: the pass that takes it sees the state */
   if (exec_->wakeUpEvent != nullptr) vqbEventPost(exec_->wakeUpEvent, 0);
   if (stateCallback != nullptr)
     onCallbackAnswer(stateCallback->onStateChange(jobNode_->id(), instance_, newState, text_of(text)));
@@ -584,7 +590,8 @@ void WEExecNodeImpl::recordState(unsigned newState) {
                                      "__WFS_STATE__", value, 0, 3, 0, &error) != 0) {
     vq_log_write(logger_, 5, __FILE__, __LINE__, "%sputKey failed trying to save key/value: %s/%d. Error: %s",
                  getLogPrefix().c_str(), "__WFS_STATE__", (int)newState, error.c_str());
-    vqbAssertFailure("putKey of the node state failed", __FILE__, __LINE__);
+    /* a file that stopped taking writes is the run's failure, no fault here */
+    if (!exec_->stateFile->writeFailed()) vqbAssertFailure("putKey of the node state failed", __FILE__, __LINE__);
   }
 }
 
@@ -869,7 +876,8 @@ void WEExecNodeImpl::complete(bool pluginKept) {
                                                    ok ? 1 : 0, &failure) != 0) {
       vq_log_write(logger_, 2, __FILE__, __LINE__, "%ssetComplete failed for val %d. Error: %s", prefix.c_str(),
                    ok ? 1 : 0, failure.c_str());
-      vqbAssertFailure("putCheckpointStamp of a completion failed", __FILE__, __LINE__);
+      if (!exec_->stateFile->writeFailed())
+        vqbAssertFailure("putCheckpointStamp of a completion failed", __FILE__, __LINE__);
     }
   }
   /* the results and the end are one transaction of the state file (with
@@ -879,7 +887,7 @@ void WEExecNodeImpl::complete(bool pluginKept) {
   if (exec_->stateFile != nullptr && exec_->stateFile->flushBatch(&failure) != 0) {
     vq_log_write(logger_, 5, __FILE__, __LINE__, "%sThe state file did not take the end of node %s(%d): %s",
                  logPrefixAt(logger_, 5).c_str(), id.c_str(), (int)instance_, failure.c_str());
-    vqbAssertFailure("the state file refused a completion", __FILE__, __LINE__);
+    if (!exec_->stateFile->writeFailed()) vqbAssertFailure("the state file refused a completion", __FILE__, __LINE__);
   }
   if (changes) publishState(ended, ok ? "" : error.c_str());
 }

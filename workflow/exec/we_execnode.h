@@ -26,6 +26,7 @@
 
 #include <stdint.h>
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -66,6 +67,8 @@ class WEExecNodeImpl final : public WEExecNode {
   ** exec nodes the job node has now. false without an execution, or with
   ** message 1585 "mutex" when the node mutex cannot be made. */
   bool init(WECallCtx* ctx, WEJobNodeImpl* node);
+  /* The same for a given instance (one made again in its old place). */
+  bool init(WECallCtx* ctx, WEJobNodeImpl* node, unsigned instance);
 
   bool setWorkType(WECallCtx* ctx, unsigned type) override;
   WEJobNode* getJobNode(WECallCtx* ctx) override;
@@ -115,6 +118,9 @@ class WEExecNodeImpl final : public WEExecNode {
   WEJobNodeImpl* jobNode() const { return jobNode_; }
   WEExecImpl* execution() const { return exec_; }
   unsigned getInstance() const { return instance_; }
+  /* The node's tasks queued or running on the engine thread pool; the
+  ** node is not destroyed while a task may still touch it. */
+  std::atomic<int> tasksOut{0};
   /* ---- the run of the node ---- */
 
   /* Add or replace an input (input source) with a copy of the record, or

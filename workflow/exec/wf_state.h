@@ -22,8 +22,14 @@
 ** off anywhere); only a crash of the system may lose the last ones, never
 ** half of one. The log is written back into the database (with the two
 ** syncs that costs) mostly by a thread of the state's own, beside the
-** writes, once a run has committed a few hundred transactions. Tested by
-** wf_state_test.cc.
+** writes, once a run has committed a few hundred transactions.
+**
+** The state is written in files by concept: the file as a whole
+** (wf_state.cc), its schema and statements (wf_state_schema.cc, with
+** wf_state_schema.h shared by these files alone), the records of its
+** tables (wf_state_records.cc), the locked forms and batches
+** (wf_state_batch.cc) and the log's write-back (wf_state_writeback.cc).
+** Tested by wf_state_test.cc.
 */
 #ifndef WORKFLOW_EXEC_WF_STATE_H
 #define WORKFLOW_EXEC_WF_STATE_H
@@ -48,6 +54,11 @@ struct WorkFlowStateWrite;
 class WfsLogWriteBack;
 struct WfsBinder;
 
+/* Stops a state's write-back thread and deletes it (wf_state_writeback.cc). */
+struct WfsLogWriteBackEnd {
+  void operator()(WfsLogWriteBack* writeBack) const;
+};
+
 /* The number of prepared statements of a state. */
 #define WFS_STATEMENT_COUNT 20
 
@@ -60,6 +71,17 @@ struct WfsBinder;
 ** link its context leaves on, which a restore that finds the node ended
 ** and its context still there follows. */
 #define WFS_SLOT_KEY "__WFS_SLOT__"
+
+/* The name a new state file is made under before it is renamed to its
+** own (the state file's name with this after it). */
+#define WFS_NEW_SUFFIX ".new"
+
+/* The job document that create writes into a new state file, under the
+** job variable "__WFS_JOB__" of the job log id. */
+struct WorkFlowStateDocument {
+  const char* jobLogId;
+  const char* text;
+};
 
 /* A node key (getCheckpointKeys). */
 struct WorkFlowStateKeyVal {
@@ -116,9 +138,13 @@ class WorkFlowState {
   WorkFlowState(const WorkFlowState&) = delete;
   WorkFlowState& operator=(const WorkFlowState&) = delete;
 
-  /* A new state directory inside baseDir and a new state file in it. */
+  /* A new state directory inside baseDir and a new state file in it, with
+  ** the job document when one is given. The file is made whole under
+  ** another name and renamed: a kill leaves it whole or leaves none. On a
+  ** failure nothing is left and the text (never empty) tells why. */
   int create(const char* baseDir, const char* dirTag, const char* jobId, const char* description, int mode,
-             const char* repository, bool keepSharedOutputPath, VqbString* errorText);
+             const char* repository, bool keepSharedOutputPath, VqbString* errorText,
+             const WorkFlowStateDocument* document = nullptr);
   /* Opens and checks a state file; a null expectedJobId accepts any job. */
   int open(const char* path, const char* expectedJobId, VqbString* errorText);
   /* A new state in a new directory with this state's content; null on a
@@ -137,6 +163,21 @@ class WorkFlowState {
 
   void suspendWrites();
   void resumeWrites();
+
+  /* Failed writes. The first write that the file does not take (a failed
+  ** statement or commit, a full disk) stops the state's writes: from then
+  ** on every write answers 1 with that failure's text and the file keeps
+  ** the last step it took, as a kill would have left it, so that a
+  ** restore never finds a later step without an earlier one. writeFailed
+  ** tells whether it happened, with its text. */
+  bool writeFailed(VqbString* reason = nullptr) const;
+  /* Records in the file that its run stopped because a write failed, the
+  ** reason (at most 1000 bytes), as one small transaction even after the
+  ** writes stopped; a restore reads it back (failedMark). Null clears the
+  ** mark (a restored run that goes on). 0, or 1 with the text. */
+  int markFailed(const char* reason, VqbString* errorText);
+  /* The mark that open read, or the null text when the file has none. */
+  VqbString failedMark() const { return failedMark_; }
 
   /* Opens a batch on the calling thread (nested calls count). While it is
   ** open this thread's locked writes answer 0 at once and are kept. */
@@ -234,6 +275,15 @@ class WorkFlowState {
   int failMessage(VqbString* errorText, int number, ...);
   void setMessage(int number, ...);
 
+  /* The first failed write, after which no write is made (the lock
+  ** guards it), and the mark read at open. */
+  bool writesStopped_ = false;
+  VqbString writeFailure_;
+  VqbString failedMark_;
+  /* Stops the writes with text as the reason (the lock is held). */
+  void stopWrites(const VqbString& text);
+  /* A write refused after the writes stopped: 1 with the reason. */
+  int refusedWrite();
   int mode;
   VqbString path;
   VqbString lastError;
@@ -272,7 +322,7 @@ class WorkFlowState {
   void committed();
   /* Stops the write-back (before the database closes). */
   void stopWriteBack();
-  std::unique_ptr<WfsLogWriteBack> writeBack;
+  std::unique_ptr<WfsLogWriteBack, WfsLogWriteBackEnd> writeBack;
   /* The statements of the reads, prepared once by their text: a statement
   ** in use when its text is asked for again is prepared anew for the time
   ** of the use (a read inside a read). */

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../testing/fault_vfs.h"
 #include "cfgfile.h"
 #include "sqlitewrap.h"
 #include "sysfileio.h"
@@ -74,6 +75,75 @@ TEST_F(WfState, CreateNamesTheDirectoryAndTheFile) {
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(s->getStateId().length(), 36u);
+}
+
+/* A kill at any moment while a state file is made leaves no state file, or
+** one that opens whole with its job document: the file is made under
+** another name and renamed. Each child is killed at one more write, sync,
+** truncation, deletion or creation of a file, until one makes its file. */
+TEST_F(WfState, AKillWhileTheFileIsMadeLeavesItWholeOrNone) {
+  faultvfs::install();
+  const char* document = "<velquordocument class=\"wfjob\" version=\"1\"><job id=\"J1\"/></velquordocument>";
+  int none = 0, whole = 0;
+  bool made = false;
+  for (int n = 1; n <= 400 && !made; n++) {
+    SCOPED_TRACE(n);
+    fs::path base = base_ / ("kill" + std::to_string(n));
+    fs::create_directories(base);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      faultvfs::arm_kill(base.string(), n);
+      WorkFlowState s;
+      VqbString err;
+      WorkFlowStateDocument saved{"[ROOT]", document};
+      _exit(s.create(base.c_str(), "Job", "J1", "", 0, "Main", true, &err, &saved) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    made = WIFEXITED(status);
+    if (made) EXPECT_EQ(WEXITSTATUS(status), 0) << "the create failed without a kill";
+    else EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    std::vector<VqbString> paths;
+    std::vector<int64_t> times;
+    VqbString err;
+    ASSERT_EQ(listStateFiles(base.c_str(), "J1", &paths, &times, &err), 0) << err.c_str();
+    if (paths.empty()) {
+      EXPECT_FALSE(made) << "a file that was made is not there";
+      none++;
+      continue;
+    }
+    ASSERT_EQ(paths.size(), 1u);
+    WorkFlowState s;
+    ASSERT_EQ(s.open(paths[0].c_str(), "J1", &err), 0) << err.c_str();
+    VqbString text;
+    EXPECT_EQ(s.readValue("[ROOT]", WFS_JOB_KEY, &text), 0) << s.getLastError().c_str();
+    EXPECT_EQ(text.str(), document);
+    whole++;
+  }
+  EXPECT_TRUE(made) << "no child got to make its file";
+  EXPECT_GT(none, 5);
+  EXPECT_GE(whole, 1);
+}
+
+/* A file system too full for the file: the create fails with the reason
+** and leaves neither a file nor the state directory behind. */
+TEST_F(WfState, ACreateOnAFullDiskLeavesNothingAndSaysWhy) {
+  faultvfs::install();
+  for (int64_t budget : {0, 2048, 8192, 20000}) {
+    SCOPED_TRACE(budget);
+    fs::path base = base_ / ("full" + std::to_string(budget));
+    fs::create_directories(base);
+    faultvfs::arm_budget(base.string(), budget);
+    WorkFlowState s;
+    VqbString err;
+    WorkFlowStateDocument saved{"[ROOT]", "<velquordocument/>"};
+    int rc = s.create(base.c_str(), "Job", "J1", "", 0, "Main", true, &err, &saved);
+    faultvfs::disarm();
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(err.str().find("database or disk is full"), std::string::npos) << err.c_str();
+    EXPECT_TRUE(fs::is_empty(base)) << "something was left in " << base;
+  }
 }
 
 TEST_F(WfState, TablesIndexesAndPrivateKeysAreStoredAsWritten) {
@@ -772,9 +842,21 @@ TEST_F(WfState, ABatchIsOneTransaction) {
   EXPECT_FALSE(err.isEmpty());
   EXPECT_FALSE(s->inBatch());
   EXPECT_EQ(s->findKey("[ROOT]", "N1", 0, "lost", 0, &value), -1) << "the key of the failed transaction";
-  /* without a batch each write is its own */
-  ASSERT_EQ(s->putKeyLocked("[ROOT]", "N1", 0, "alone", "4", 0, 0, 0, &err), 0);
-  EXPECT_EQ(s->findKey("[ROOT]", "N1", 0, "alone", 0, &value), 0);
+  /* and stops the file's writes: it keeps the last step it took, every
+  ** later write (in a batch or alone) is refused with the first failure's
+  ** text, and nothing of them reaches the file */
+  VqbString reason;
+  EXPECT_TRUE(s->writeFailed(&reason));
+  EXPECT_EQ(reason.str(), err.str());
+  VqbString refused;
+  EXPECT_EQ(s->putKeyLocked("[ROOT]", "N1", 0, "alone", "4", 0, 0, 0, &refused), 1);
+  EXPECT_EQ(refused.str(), reason.str());
+  s->beginBatch();
+  ASSERT_EQ(s->putKeyLocked("[ROOT]", "N1", 0, "batched", "5", 0, 0, 0, &refused), 0);
+  EXPECT_EQ(s->commitBatch(&refused), 1);
+  EXPECT_EQ(s->findKey("[ROOT]", "N1", 0, "alone", 0, &value), -1);
+  EXPECT_EQ(s->findKey("[ROOT]", "N1", 0, "batched", 0, &value), -1);
+  EXPECT_EQ(s->findKey("[ROOT]", "N1", 0, "after", 0, &value), 0) << "what the file took stays";
 }
 
 }  // namespace

@@ -10,6 +10,76 @@
 ** built against an earlier header: an operation is never moved, only added
 ** at the end. Operations that fail take a WECallCtx first and answer false
 ** or null with the context's flag and message set.
+**
+** Threads: what may be shared. The engine may be used by every thread of
+** the host once its init has returned; init and setWorkType are settings
+** made before its jobs run. A job, with its nodes, values, definitions,
+** resources, execution and exec nodes, may be called from any thread:
+** - Nearly every operation of a job, a job node, the execution and an
+**   exec node takes the job lock for the call, or the job's change guard,
+**   or (a few reads of an exec node) only that exec node's mutex; the
+**   reads of default values, mappings, variable definitions, resources
+**   and property sets take no lock. A thread that holds the job lock may
+**   take it again; another waits. A run holds it while it dispatches and
+**   gives it back while it waits, so a locked call takes effect between
+**   two dispatch passes.
+** - The change guard admits one holder and refuses every other at once
+**   with message 1624. The changes of a job's nodes, links, values,
+**   mappings, definitions, resources and inputs and of the execution's
+**   options take it, and a run holds it from WEExec::run until its
+**   completion callback, so that none of these change while it runs (the
+**   settings of a job node, set under the job lock, do). The guard keeps
+**   changes apart from each other and from a run, not from reads: a host
+**   that changes a job on one thread while it reads it on another orders
+**   the two itself.
+** - A cursor, and an event or text handed to a callback, is used by one
+**   thread at a time. The callbacks are the host's, set before the run
+**   and left alone while it runs (the run's threads read them unlocked).
+**
+** Threads: whose thread runs what. A run has the job's run thread (one per
+** job), which runs the run loop; WEExec::run answers once that thread has
+** begun. The execution's engine thread pool (at most
+** FLOWRUN/ENGINE_THREAD_LIMIT threads) runs each run of a plug-in node as
+** one task; the child process of an out-of-process node reports on a
+** reader thread of its own, one report at a time. A JOB node's sub-job
+** runs on its own run thread and pool while the node's pool thread waits.
+** - WEExecStateCB: the states that WEExec::run sets (1, and 4 when the run
+**   cannot start) on the thread that calls it; the states of the run's end
+**   on the run thread; those of terminate on the thread that calls it (a
+**   host's, or the run thread for a TERMINATE node); those that a restore
+**   or a job document sets on the thread that loads it. The calls of the
+**   run's end and of terminate hold the job lock, and so come one at a
+**   time.
+** - WEExecCompleteCB: on the run thread, after the job lock and the change
+**   guard were given back; for a restored execution that terminate closes,
+**   on the thread that calls terminate, with the job lock held.
+** - WEExecPreExecuteCB, and everything of a node's start (its start
+**   variables, its states 1, 2 and 5, the whole of a FORK, FORKLOOP,
+**   EVENTSINK, JOBVARIABLE, JOBVARIABLEMULTI or TERMINATE node but for its
+**   cancel): on the run thread, with the job lock held.
+** - WEExecEventCB: on the thread that raises the event (a node's pool
+**   thread, a node process's reader thread, the run thread for a node that
+**   failed there, a host's thread for an event made with createEvent); for
+**   nodes that run side by side, on several threads at once.
+** - The five node callbacks: on the thread where the exec node changes.
+**   That is the run thread at its start and for a node that ends there (a
+**   failed start, the control nodes); the node's pool thread for a plug-in
+**   node's run and its end (states 3 and 4, the end variables, the
+**   checkpoint); a node process's reader thread for the variables, status
+**   values, log lines and checkpoints of an out-of-process node; and the
+**   thread that cancels or terminates. The callbacks of a job node serve
+**   all its exec nodes, so they too may be called on several threads at
+**   once. Those on the run thread hold the job lock: a callback there must
+**   not wait for another thread that takes it.
+** - WPNode: init, reinit and setObject on the run thread with the job lock
+**   held; run on a pool thread without it, where the plug-in uses its
+**   WPExecNode view; getStatus on the thread that asks the exec node for
+**   its status and cancel on the thread that cancels, both under the exec
+**   node's mutex; release once, on the pool thread after a run, on the run
+**   thread, or on the thread that destroys the exec node. A WPDiscovery
+**   runs on the thread of the call that uses it.
+** The plain-function tables of vqflowrun.h call their host records from
+** these callbacks, on the same threads.
 */
 #ifndef WORKFLOW_MODEL_FLOWRUN_H
 #define WORKFLOW_MODEL_FLOWRUN_H
@@ -32,13 +102,15 @@ class WPNode;
 
 /* ---- callbacks of hosts ---------------------------------------------------- */
 
-/* The end of a run that WEExec::run started; called once on a thread of the
-** execution. */
+/* The end of a run that WEExec::run started; called once, on the run thread
+** (on terminate's thread for a restored run that terminate closes). */
 class WEExecCompleteCB {
  public:
-  /* Called once, on a thread of the execution, when a run that WEExec::run started ends: success
-  ** true, or false with the run's error text. A false answer fails the termination of a restored
-  ** run; the callback stays the caller's and must live until it is called. */
+  /* Called once when a run that WEExec::run started ends, on the run thread after the job lock
+  ** and the change guard were given back: success true, or false with the run's error text. For
+  ** a restored run that terminate closes it is called on terminate's thread with false and an
+  ** empty text, and its false answer fails the termination. The callback stays the caller's and
+  ** must live until it is called. */
   virtual bool onComplete(bool success, const VqbString& message) = 0;
   virtual ~WEExecCompleteCB() = default;
 };
@@ -618,10 +690,11 @@ class WEExec {
   virtual bool getKeepWorkTables(WECallCtx* ctx, bool* on) = 0;                   /* 8 */
   /* Sets the move types of every execution context and of the sub-jobs' executions; true. */
   virtual bool setMoveTypes(WECallCtx* ctx, unsigned moveType, unsigned childMoveType) = 0; /* 9 */
-  /* Starts a run of the job on its run thread and answers at once; callback, when given, is told
-  ** of its end and must live until then. False with message 1614 while the job runs, 1615 when
-  ** the run cannot be queued, 444 without memory, 1624 while another change holds the job, or
-  ** the state file's message for the inputs "STATE_DIR" and "STATE_MODE". */
+  /* Starts a run of the job on its run thread and answers once that thread has begun it;
+  ** callback, when given, is told of its end and must live until then. False with message 1614
+  ** while the job runs, 1615 when the run cannot be queued, 444 without memory, 1624 while
+  ** another change holds the job, or the state file's message for the inputs "STATE_DIR" and
+  ** "STATE_MODE". */
   virtual bool run(WECallCtx* ctx, WEExecCompleteCB* callback) = 0;               /* 10 */
   /* Ends the run: contexts waiting or held are dropped, mode 1 also cancels the running nodes;
   ** the sub-jobs are terminated too. True, or the callback's false answer on a restored run. */
@@ -890,7 +963,8 @@ class WPNode {
   /* A new cursor of status rows (key, value) that the engine releases, or null; clear asks for
   ** the rows since the last call. */
   virtual WECursor* getStatus(bool clear) = 0;                                    /* 5 */
-  /* Asks a running node to stop soon; called from another thread. */
+  /* Asks a running node to stop soon; called on the thread that cancels, under the exec node's
+  ** mutex: another thread, or the node's own when a callback of its view refused. */
   virtual void cancel() = 0;                                                      /* 6 */
   /* Receives the named pointers "__WE_ENGINE__" and "__WE_JOB__", which stay the engine's. */
   virtual void setObject(const char* name, void* pointer) = 0;                    /* 7 */

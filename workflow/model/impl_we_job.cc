@@ -8,6 +8,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <mutex>
 #include <new>
 
@@ -328,15 +329,78 @@ void WEJobImpl::unlinkNode(WEJobNodeImpl* node) {
       vqbAssertFailure("did not clear subnode both ways", __FILE__, __LINE__);
   }
   for (WEJobNodeImpl* contained : node->containedNodes()) contained->setContainer(nullptr);
+  componentsChanged();
 }
 
 void WEJobImpl::clearMarks(bool first, bool second) {
-  for (WEJobNodeImpl* node : nodes_) {
-    if (first) node->mark1 = 0;
-    if (second) node->mark2 = 0;
+  /* a stamp of 0 is never an epoch; after 2^32 - 1 clears the stamps go
+  ** back to 0 once */
+  if (first && ++markEpochs_.first == 0) {
+    for (WEJobNodeImpl* node : nodes_) node->clearStamp1();
+    root_->clearStamp1();
+    markEpochs_.first = 1;
   }
-  if (first) root_->mark1 = 0;
-  if (second) root_->mark2 = 0;
+  if (second && ++markEpochs_.second == 0) {
+    for (WEJobNodeImpl* node : nodes_) node->clearStamp2();
+    root_->clearStamp2();
+    markEpochs_.second = 1;
+  }
+}
+
+/* ---- components of successor links -------------------------------------------------------- */
+
+namespace {
+
+WEJobNodeImpl* find_representative(WEJobNodeImpl* node) {
+  WEJobNodeImpl* top = node;
+  while (top->ufParent != top) top = top->ufParent;
+  while (node->ufParent != top) { /* the path points at the top from now on */
+    WEJobNodeImpl* next = node->ufParent;
+    node->ufParent = top;
+    node = next;
+  }
+  return top;
+}
+
+void unite(WEJobNodeImpl* a, WEJobNodeImpl* b) {
+  a = find_representative(a);
+  b = find_representative(b);
+  if (a == b) return;
+  if (a->ufRank < b->ufRank) std::swap(a, b);
+  b->ufParent = a;
+  if (a->ufRank == b->ufRank) a->ufRank++;
+  a->ufHeads = (uint8_t)std::min(2, a->ufHeads + b->ufHeads);
+}
+
+}  // namespace
+
+void WEJobImpl::rebuildComponents() {
+  auto fresh = [](WEJobNodeImpl* node) {
+    node->ufParent = node;
+    node->ufRank = 0;
+    node->ufHeads = node->container() != nullptr ? 1 : 0;
+  };
+  for (WEJobNodeImpl* node : nodes_) fresh(node);
+  fresh(root_);
+  for (WEJobNodeImpl* node : nodes_)
+    for (const WEJobNodeImpl::Successor& link : node->successors()) unite(node, link.node);
+  for (const WEJobNodeImpl::Successor& link : root_->successors()) unite(root_, link.node);
+  componentsValid_ = true;
+}
+
+WEJobNodeImpl* WEJobImpl::componentOf(WEJobNodeImpl* node) {
+  if (!componentsValid_) rebuildComponents();
+  return find_representative(node);
+}
+
+void WEJobImpl::componentsJoined(WEJobNodeImpl* a, WEJobNodeImpl* b) {
+  if (componentsValid_) unite(a, b);
+}
+
+void WEJobImpl::containerGiven(WEJobNodeImpl* node) {
+  if (!componentsValid_) return;
+  WEJobNodeImpl* top = find_representative(node);
+  top->ufHeads = (uint8_t)std::min(2, top->ufHeads + 1);
 }
 
 /* ---- resources, definitions, default values ------------------------------------------- */
@@ -592,7 +656,7 @@ void WEJobImpl::registerSubJob(const char* nodeId, int instance, WEJobImpl* sub)
   WEJobNodeImpl* node = findNodeNoLock(nodeId);
   if (node == nullptr) {
     vqbAssertFailure("Failed to acquire job node", __FILE__, __LINE__);
-  } else if (instance < 0 || (size_t)instance >= node->execNodes.size()) {
+  } else if (instance < 0 || (size_t)instance >= node->execNodes.size() || node->execNodes[(size_t)instance] == nullptr) {
     vqbAssertFailure("Failed to acquire exec node", __FILE__, __LINE__);
   } else {
     sub->parentExecNode_ = node->execNodes[(size_t)instance];
@@ -665,6 +729,7 @@ WECursor* WEJobImpl::getVariablesCursor(WECallCtx* ctx, unsigned options) {
   for (const char* column : {"NODE_ID", "EXEC_ID", "NAME", "VALUE"}) cursor->addColumn(VqbString(column));
   for (WEJobNodeImpl* node : nodes_) {
     for (size_t i = 0; i < node->execNodes.size(); i++) {
+      if (node->execNodes[i] == nullptr) continue; /* let go with its branch of a fork loop */
       WECursor* variables = wfExecNodeVariables(node->execNodes[i]);
       if (variables == nullptr) continue;
       VqbString index;

@@ -188,8 +188,25 @@ class WEJobImpl final : public WEJob {
   void eraseInputNoLock(const char* name) { inputs_.erase(VqbString(name)); }
   const multi_container<VqbString, VqbString>& inputs() const { return inputs_; }
   const multi_container<VqbString, VqbString>& repositoryVariables() const { return repository_; }
-  /* Clears the chosen traversal marks on every node and the root. */
+  /* Clears the chosen traversal marks on every node and the root: a new
+  ** epoch of each, so that a search costs what it walks, not the job. */
   void clearMarks(bool first, bool second);
+  const WEJobMarkEpochs& markEpochs() const { return markEpochs_; }
+
+  /* Components. The nodes (and the root) joined by successor links fall
+  ** into components, kept as a union-find with, at each representative,
+  ** the count of its nodes that have a container (at most 2 kept). The
+  ** link checks decide from them what the head searches would answer
+  ** whenever a component holds at most one such node (the rule the checks
+  ** keep), so that making a job's links costs no search: loading a job is
+  ** linear in its nodes. A link made joins two components and a container
+  ** given counts one more; a link or a container taken away makes the
+  ** next question rebuild them all (linear), as nothing simpler undoes a
+  ** union. */
+  WEJobNodeImpl* componentOf(WEJobNodeImpl* node);
+  void componentsJoined(WEJobNodeImpl* a, WEJobNodeImpl* b);
+  void containerGiven(WEJobNodeImpl* node);
+  void componentsChanged() { componentsValid_ = false; }
 
   /* The unguarded forms of the changes. */
   WEJobNodeImpl* createNodeNoGuard(WECallCtx* ctx, const char* type, const char* id);
@@ -250,6 +267,10 @@ class WEJobImpl final : public WEJob {
   std::map<std::string, WEJobImpl*> subJobs_;
   WEEngineImpl* engine_ = nullptr;
   WEJobNodeImpl* root_ = nullptr;
+  WEJobMarkEpochs markEpochs_;
+  bool componentsValid_ = true;
+  /* Rebuilds the components from the links and containers. */
+  void rebuildComponents();
   multi_container<VqbString, VqbString> inputs_;
   VqWorkTableManager* workTables_ = nullptr;
   std::map<std::string, WELineageHandler> lineageHandlers_;

@@ -38,6 +38,7 @@ bool wfTypeIs(const VqbString& type, const char* name) { return type.compare(Vqb
 
 WEJobNodeImpl::WEJobNodeImpl(WEJobImpl* owner, const char* type, const char* id)
     : logger_(vq_log_get_logger("VQ.WorkFlow.JobNode")),
+      epochs_(&owner->markEpochs()),
       owner_(owner),
       id_(id == nullptr ? "" : id),
       type_(type == nullptr ? "" : type),
@@ -48,7 +49,8 @@ WEJobNodeImpl::~WEJobNodeImpl() {
   if (properties_ != nullptr) properties_->release();
   releaseDiscoveries();
   destroyValuesAndMappings();
-  for (WEExecNodeImpl* exec : execNodes) wfExecNodeDestroy(exec);
+  for (WEExecNodeImpl* exec : execNodes)
+    if (exec != nullptr) wfExecNodeDestroy(exec);
   execNodes.clear();
 }
 
@@ -206,8 +208,8 @@ WEJobNodeImpl* WEJobNodeImpl::headByPredecessors(WEJobNodeImpl* from) {
   while (!todo.empty()) {
     WEJobNodeImpl* n = todo.back();
     todo.pop_back();
-    if (n->mark1) continue;
-    n->mark1 = 1;
+    if (n->marked1()) continue;
+    n->setMark1();
     if (n->container_ != nullptr) return n;
     for (auto p = n->predecessors_.rbegin(); p != n->predecessors_.rend(); ++p) todo.push_back(*p);
   }
@@ -219,8 +221,8 @@ WEJobNodeImpl* WEJobNodeImpl::headWide(WEJobNodeImpl* from) {
   while (!todo.empty()) {
     WEJobNodeImpl* n = todo.back();
     todo.pop_back();
-    if (n->mark2) continue;
-    n->mark2 = 1;
+    if (n->marked2()) continue;
+    n->setMark2();
     if (WEJobNodeImpl* head = headByPredecessors(n)) return head;
     for (auto s = n->successors_.rbegin(); s != n->successors_.rend(); ++s) todo.push_back(s->node);
   }
@@ -253,6 +255,17 @@ bool WEJobNodeImpl::checkSameContainer(WECallCtx* ctx, WEJobNode* node) {
 }
 
 bool WEJobNodeImpl::checkSameContainerLocked(WECallCtx* ctx, WEJobNodeImpl* node) {
+  /* A head search stays in its component: one without a node that has a
+  ** container finds no head, and two searches in one component with one
+  ** such node find it or nothing (the second walks what the first left
+  ** unmarked). The searches decide the rest. */
+  WEJobNodeImpl* mine = owner_->componentOf(this);
+  WEJobNodeImpl* theirs = owner_->componentOf(node);
+  if (mine->ufHeads == 0 || theirs->ufHeads == 0 || (mine == theirs && mine->ufHeads == 1)) return true;
+  return checkSameContainerBySearch(ctx, node);
+}
+
+bool WEJobNodeImpl::checkSameContainerBySearch(WECallCtx* ctx, WEJobNodeImpl* node) {
   owner_->clearMarks(true, true);
   WEJobNodeImpl* mine = headWide(this);
   WEJobNodeImpl* theirs = headWide(node);
@@ -261,6 +274,11 @@ bool WEJobNodeImpl::checkSameContainerLocked(WECallCtx* ctx, WEJobNodeImpl* node
     return false;
   }
   return true;
+}
+
+bool WEJobNodeImpl::headFoundBySearch(WEJobNodeImpl* node) {
+  node->owner_->clearMarks(true, true);
+  return headWide(node) != nullptr;
 }
 
 /* ---- the access check ---------------------------------------------------------- */
@@ -277,8 +295,8 @@ int WEJobNodeImpl::accessSearch(WEJobNodeImpl* target) {
     todo.pop_back();
     WEJobNodeImpl* n = v.node;
     if (n == target) return v.mode;
-    if (n->mark1) continue;
-    n->mark1 = 1;
+    if (n->marked1()) continue;
+    n->setMark1();
     /* pushed in reverse: container, contained, predecessors, successors */
     for (auto s = n->successors_.rbegin(); s != n->successors_.rend(); ++s) todo.push_back({s->node, v.mode, true});
     for (auto p = n->predecessors_.rbegin(); p != n->predecessors_.rend(); ++p) todo.push_back({*p, v.mode, true});
@@ -392,6 +410,7 @@ bool WEJobNodeImpl::addSubnodeNoGuard(WECallCtx* ctx, WEJobNodeImpl* node, int* 
   if (!checkSameContainerLocked(ctx, node)) return false;
   successors_.push_back({node, largest + 1});
   node->predecessors_.push_back(this);
+  owner_->componentsJoined(this, node);
   if (index) *index = (int)successors_.size() - 1;
   return true;
 }
@@ -418,6 +437,7 @@ bool WEJobNodeImpl::removeSubnode(WECallCtx* ctx, WEJobNode* node, int* count) {
 }
 
 bool WEJobNodeImpl::removeSubnodeNoGuard(WEJobNodeImpl* node, int* count) {
+  owner_->componentsChanged();
   auto& back = node->predecessors_;
   bool unlinked = false;
   for (auto p = back.begin(); p != back.end(); ++p)
@@ -474,7 +494,8 @@ bool WEJobNodeImpl::checkAddNextLocked(WECallCtx* ctx, WEJobNodeImpl* node) {
     wf_message(ctx, __FILE__, __LINE__, 1636);
     return false;
   }
-  owner_->clearMarks(true, true);
+  if (owner_->componentOf(node)->ufHeads == 0) return true; /* no head to find */
+  node->owner_->clearMarks(true, true);
   if (WEJobNodeImpl* head = headWide(node)) {
     /* linked into the branch of head's container, the node cannot lie in this one's */
     wf_message(ctx, __FILE__, __LINE__, 1633, node->describe().c_str(), head->describe().c_str());
@@ -505,6 +526,7 @@ bool WEJobNodeImpl::addNextNoGuard(WECallCtx* ctx, WEJobNodeImpl* node, int* ind
   if (!checkAddNextLocked(ctx, node)) return false;
   contained_.push_back(node);
   node->container_ = this;
+  owner_->containerGiven(node);
   if (index) *index = (int)contained_.size() - 1;
   return true;
 }
@@ -518,6 +540,7 @@ bool WEJobNodeImpl::removeNext(WECallCtx* ctx, WEJobNode* node, int* count) {
 
 void WEJobNodeImpl::removeNextNoGuard(WEJobNodeImpl* node, int* count) {
   node->container_ = nullptr;
+  owner_->componentsChanged();
   for (auto c = contained_.begin(); c != contained_.end(); ++c)
     if (*c == node) {
       contained_.erase(c);
@@ -550,6 +573,10 @@ WEExecNode* WEJobNodeImpl::getExecNode(WECallCtx* ctx, int index) {
     wf_message(ctx, __FILE__, __LINE__, 1420);
     return nullptr;
   }
+  if (execNodes[(size_t)index] == nullptr) { /* let go when its branch of a fork loop ended */
+    wf_message(ctx, __FILE__, __LINE__, 1759, id_.c_str(), index);
+    return nullptr;
+  }
   return wfExecNodeInterface(execNodes[(size_t)index]);
 }
 
@@ -575,8 +602,8 @@ bool WEJobNodeImpl::isOnSuccessorCycle(WEJobNodeImpl* n, WEJobNodeImpl* target) 
     WEJobNodeImpl* m = todo.back();
     todo.pop_back();
     if (m == target) return true;
-    if (m->mark2) continue;
-    m->mark2 = 1;
+    if (m->marked2()) continue;
+    m->setMark2();
     for (auto s = m->successors_.rbegin(); s != m->successors_.rend(); ++s) todo.push_back(s->node);
   }
   return false;

@@ -42,6 +42,12 @@ class WPDiscovery;
 struct WENodeTypeInfo;
 struct vq_logger;
 
+/* The current epochs of a job's two traversal marks (held by the job). */
+struct WEJobMarkEpochs {
+  uint32_t first = 1;
+  uint32_t second = 1;
+};
+
 class WEJobNodeImpl final : public WEJobNode {
  public:
   /* One successor link. */
@@ -150,6 +156,12 @@ class WEJobNodeImpl final : public WEJobNode {
   void setSubnodeSlotNoGuard(size_t index, int32_t slot) {
     if (index < successors_.size()) successors_[index].slot = slot;
   }
+  /* The link checks by the head searches alone, as the components would
+  ** answer them: whether a link from this node to node passes (message
+  ** 1633 when not), and whether a wide head search from node finds a
+  ** head. Under the job lock. */
+  bool checkSameContainerBySearch(WECallCtx* ctx, WEJobNodeImpl* node);
+  static bool headFoundBySearch(WEJobNodeImpl* node);
   /* checkNodeAccess without the change guard (a run holds it while it
   ** resolves the inputs of its nodes). */
   bool checkNodeAccessNoGuard(WECallCtx* ctx, WEJobNodeImpl* target);
@@ -163,6 +175,7 @@ class WEJobNodeImpl final : public WEJobNode {
   const std::vector<WEJobNodeImpl*>& predecessors() const { return predecessors_; }
   const std::vector<Successor>& successors() const { return successors_; }
   WEJobNodeImpl* container() const { return container_; }
+  /* Only the job's unlinking calls it, which rebuilds the components. */
   void setContainer(WEJobNodeImpl* node) { container_ = node; }
   const multi_container<VqbString, ImplWEJobNodeDefaultValue*>& defaultValues() const { return defaults_; }
   const multi_container<VqbString, ImplWEJobNodeMapping*>& mappings() const { return mappings_; }
@@ -175,11 +188,25 @@ class WEJobNodeImpl final : public WEJobNode {
   struct Descriptor;
   WPDiscoveryNodeImpl& discoveryNode() { return discoveryNode_; }
 
-  /* Graph marks: the two traversal marks of the searches and the
-  ** loop-member mark that the job sets before a run. */
-  uint8_t mark1 = 0;
-  uint8_t mark2 = 0;
+  /* The two traversal marks of the searches: a node is marked when its
+  ** stamp is the job's current epoch of that mark (WEJobMarkEpochs), so
+  ** that the job clears every mark of a search at once. */
+  bool marked1() const { return mark1_ == epochs_->first; }
+  bool marked2() const { return mark2_ == epochs_->second; }
+  void setMark1() { mark1_ = epochs_->first; }
+  void setMark2() { mark2_ = epochs_->second; }
+  void clearStamp1() { mark1_ = 0; }
+  void clearStamp2() { mark2_ = 0; }
+  /* The loop-member mark that the job sets before a run. */
   uint8_t loopMember = 0;
+
+  /* The node's component of successor links (the job's union-find, see
+  ** WEJobImpl::componentOf): the parent link, the rank and, at a
+  ** component's representative, how many of its nodes have a container
+  ** (2 standing for two or more). */
+  WEJobNodeImpl* ufParent = this;
+  uint32_t ufRank = 0;
+  uint8_t ufHeads = 0;
 
   /* What the execution sets and reads: the required exec-node count, the
   ** exec nodes (owned; an exec node's index is its instance number) and the
@@ -207,6 +234,7 @@ class WEJobNodeImpl final : public WEJobNode {
   ** wide search after clearing both marks. */
   static WEJobNodeImpl* branchHeadOf(WEJobNodeImpl* node);
   bool checkSameContainerLocked(WECallCtx* ctx, WEJobNodeImpl* node);
+
   bool checkAddNextLocked(WECallCtx* ctx, WEJobNodeImpl* node);
   void destroyValuesAndMappings();
 
@@ -228,6 +256,8 @@ class WEJobNodeImpl final : public WEJobNode {
   void logLine(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
   vq_logger* logger_;
+  const WEJobMarkEpochs* epochs_;
+  uint32_t mark1_ = 0, mark2_ = 0;
   std::vector<VqbString> tempTables_; /* work tables made while preparing a discovery */
   WEJobImpl* owner_;
   VqbString id_;

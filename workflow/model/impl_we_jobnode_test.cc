@@ -3,8 +3,11 @@
 ** copy, and two graph searches on two threads. */
 #include "impl_we_jobnode.h"
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +128,70 @@ TEST_F(Node, BranchesOfOneContainerStayApart) {
   EXPECT_EQ(head, a);
   EXPECT_EQ(after->getBranchHead(&ctx), a);
   EXPECT_EQ(node("T", "alone")->getBranchHead(&ctx), nullptr);
+}
+
+/* The link checks answer from the components what the head searches
+** answer, in any graph: random links, containers, removals and deletions
+** on a few nodes, each check compared with the searches alone before the
+** change is made (the odd graphs too, a node before a branch's head or a
+** cycle of links). */
+TEST_F(Node, LinkChecksAgreeWithTheHeadSearches) {
+  const char* const types[] = {"T", "FORK", "FORKLOOP"};
+  for (unsigned seed = 1; seed <= 150; seed++) {
+    SCOPED_TRACE(seed);
+    WEJobImpl* g = newJob();
+    ASSERT_NE(g, nullptr);
+    std::mt19937 random(seed);
+    auto pick = [&](size_t n) { return (size_t)(random() % n); };
+    std::vector<WEJobNodeImpl*> nodes{g->rootNode()};
+    int made = 0;
+    auto make = [&] {
+      WECallCtx c;
+      std::string id = "n" + std::to_string(made++);
+      nodes.push_back(g->createNode(&c, types[pick(3)], id.c_str()));
+    };
+    for (int i = 0; i < 8; i++) make();
+    for (int step = 0; step < 80; step++) {
+      WEJobNodeImpl* a = nodes[pick(nodes.size())];
+      WEJobNodeImpl* b = nodes[1 + pick(nodes.size() - 1)];
+      WECallCtx c;
+      switch (pick(10)) {
+        case 0: case 1: case 2: case 3: {
+          bool linked = false;
+          for (const auto& s : a->successors()) linked |= s.node == b;
+          WECallCtx expected;
+          bool allowed = a != g->rootNode() && !linked && a->checkSameContainerBySearch(&expected, b);
+          EXPECT_EQ(a->addSubnode(&c, b, nullptr), allowed) << a->id().c_str() << " -> " << b->id().c_str();
+          break;
+        }
+        case 4: case 5: {
+          if (!wfTypeIs(a->type(), "FORK") && !wfTypeIs(a->type(), "FORKLOOP")) break;
+          bool contained = false;
+          for (WEJobNodeImpl* n : a->containedNodes()) contained |= n == b;
+          bool allowed = !contained && b->container() == nullptr &&
+                         !(wfTypeIs(a->type(), "FORKLOOP") && !a->containedNodes().empty()) &&
+                         !WEJobNodeImpl::headFoundBySearch(b);
+          EXPECT_EQ(a->addNext(&c, b, nullptr), allowed) << a->id().c_str() << " holds " << b->id().c_str();
+          break;
+        }
+        case 6:
+          if (!a->successors().empty()) a->removeSubnode(&c, a->successors()[pick(a->successors().size())].node, nullptr);
+          break;
+        case 7:
+          if (b->container() != nullptr) b->container()->removeNext(&c, b, nullptr);
+          break;
+        case 8:
+          if (nodes.size() > 3) {
+            EXPECT_TRUE(g->deleteNode(&c, b->id().c_str()));
+            nodes.erase(std::find(nodes.begin(), nodes.end(), b));
+          }
+          break;
+        default:
+          make();
+      }
+    }
+    g->release();
+  }
 }
 
 TEST_F(Node, AccessReachesTheOwnFlowButNotALoopBody) {

@@ -373,6 +373,9 @@ bool write_resource(WECallCtx* ctx, VqDom& document, VqDom& parsed, const VqbStr
     return false;
   }
   item.setAttributeValue("id", id.c_str());
+  /* a resource read from an element without an element inside has no
+  ** location: written as it was read, an element without content */
+  if (location.isEmpty()) return true;
   if (!parsed.loadXML(location.c_str())) {
     fail_text(ctx, parsed.getErrorMessage());
     return false;

@@ -242,6 +242,36 @@ TEST_F(DocumentTest, LinksResourcesAndSkippedNames) {
   back->release();
 }
 
+/* Whatever resource the reader takes is written again and read back the
+** same: one without content or with only text has no location. */
+TEST_F(DocumentTest, EveryResourceTheReaderTakesIsWrittenAgain) {
+  const struct {
+    const char* element;
+    const char* location;
+  } cases[] = {{"<DATAFLOW id=\"r1\"/>", ""},
+               {"<DATAFLOW id=\"r1\">only text</DATAFLOW>", ""},
+               {"<DATAFLOW id=\"r1\"><a/><b/></DATAFLOW>", "<a/>"},
+               {"<WORKFLOW id=\"r1\"><velquordocument class=\"wfjob\" version=\"1\"/></WORKFLOW>",
+                "<velquordocument class=\"wfjob\" version=\"1\"/>"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.element);
+    WEJobImpl* back = read(doc("<job id=\"J\" newnodecounter=\"0\"/>", c.element));
+    ASSERT_NE(back, nullptr) << readCtx.message.c_str();
+    VqbString text;
+    WECallCtx written;
+    EXPECT_TRUE(jobToXml(&written, back, text, false)) << written.message.c_str();
+    back->release();
+    WEJobImpl* again = read(text.str());
+    ASSERT_NE(again, nullptr) << readCtx.message.c_str();
+    WEResourceImpl* resource = again->findResource(&ctx, "r1");
+    ASSERT_NE(resource, nullptr);
+    VqbString location;
+    resource->getLocation(location);
+    EXPECT_EQ(location.str(), c.location);
+    again->release();
+  }
+}
+
 TEST_F(DocumentTest, AJobOfEveryKindOfContentIsAFixedPoint) {
   job->setErrorBehavior(&ctx, 1);
   job->getPropertySet(&ctx)->getProperty(VqbString("owner"))->setValue(VqbString("ann & bob <x>"), 0);

@@ -161,6 +161,7 @@ class RestartAfterKill : public ::testing::Test {
     setenv("TMPDIR", home.c_str(), 1);
   }
   void TearDown() override {
+    unsetenv("VQ_CONFIG_FILE");
     /* the state files of a failing test stay for a look */
     if (HasFailure()) printf("the state files are kept in %s\n", home.c_str());
     else fs::remove_all(home);
@@ -180,11 +181,9 @@ class RestartAfterKill : public ::testing::Test {
     (got.interrupted ? interrupted : ended)++;
   }
 
-  std::string home;
-  std::atomic<int> interrupted{0}, ended{0}, beforeStart{0};
-};
-
-TEST_F(RestartAfterKill, ARunOfTheLibraryRestoresWheneverItWasKilled) {
+  /* A whole run of the library, then kills runs of it at random
+  ** moments, each checked and restored. */
+  void killLibraryRuns(int kills, unsigned seed) {
   std::string whole = home + "/whole";
   fs::create_directories(whole);
   Child child = spawn({std::string(VQ_TOOL_DIR) + "/wfjob_run", k_job, whole});
@@ -197,11 +196,11 @@ TEST_F(RestartAfterKill, ARunOfTheLibraryRestoresWheneverItWasKilled) {
   waitpid(child.pid, nullptr, 0);
   check(whole, "a run that was not killed");
 
-  const int k_kills = 40, k_workers = 4;
+  const int k_kills = kills, k_workers = 4;
   std::vector<std::thread> workers;
   for (int w = 0; w < k_workers; w++)
     workers.emplace_back([&, w] {
-      std::mt19937 random(4711u + (unsigned)w);
+      std::mt19937 random(seed + (unsigned)w);
       std::uniform_int_distribution<int> after(0, k_completions);
       std::uniform_int_distribution<int> extra(0, 300);
       for (int k = w; k < k_kills; k += k_workers) {
@@ -223,6 +222,23 @@ TEST_F(RestartAfterKill, ARunOfTheLibraryRestoresWheneverItWasKilled) {
   /* most kills cut a run off in its middle */
   EXPECT_GE(interrupted.load(), k_kills / 2) << interrupted << " cut off, " << ended << " ended, " << beforeStart
                                              << " before the start";
+  }
+
+  std::string home;
+  std::atomic<int> interrupted{0}, ended{0}, beforeStart{0};
+};
+
+TEST_F(RestartAfterKill, ARunOfTheLibraryRestoresWheneverItWasKilled) { killLibraryRuns(40, 4711u); }
+
+/* The same with fewer engine threads than the fork loop has branches, so
+** that the loop makes its branches as they run and lets the ended ones go:
+** whatever moment the kill hit, the restore makes those left to make. */
+TEST_F(RestartAfterKill, AForkLoopOfMoreBranchesThanRunAtOnceRestoresWheneverItWasKilled) {
+  std::string config = home + "/threads.cfg";
+  std::ofstream(config) << "FLOWRUN/ENGINE_THREAD_LIMIT = 8\n";
+  setenv("VQ_CONFIG_FILE", config.c_str(), 1);
+  killLibraryRuns(24, 1913u);
+  unsetenv("VQ_CONFIG_FILE");
 }
 
 TEST_F(RestartAfterKill, ARunOfTheJobRunnerRestoresWheneverItWasKilled) {

@@ -2,12 +2,13 @@
 ** job-process calls and a real process pool as the server drives it: runs
 ** that succeed, fail and are cancelled, input table rows reaching the run
 ** and its output table, the work-table stores removed with the job, the
-** job's parameters from its variable definitions, its description, and a
-** text that is no job document, a link to a node the document lacks logged
-** at the load; a request longer than a line of the control channel,
-** refused while the runner goes on; and the runner started without its
-** channel, which prints its usage. The runner's own
-** "#vqwfproc" jobs are tested by platform/jobproc_test.cc. */
+** job's parameters from its variable definitions, its description, a
+** completed run's log without error text, and a text that is no job
+** document, a link to a node the document lacks logged at the load; a
+** request longer than a line of the control channel, refused while the
+** runner goes on; and the runner started without its channel, which
+** prints its usage. The runner's own "#vqwfproc" jobs are tested by
+** platform/jobproc_test.cc. */
 #include <stdlib.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -293,6 +294,29 @@ TEST_F(WorkflowJobs, ALinkToANodeTheDocumentLacksIsLoggedAtTheLoad) {
   EXPECT_EQ(runToEnd(job), 3) << jp_last_error(job);
   std::string log = jobLog();
   EXPECT_NE(log.find("[ROOT]The successor n9 of node n1 is left out: " + message(1625)), std::string::npos) << log;
+  jp_release(job);
+}
+
+/* A job that sets its output itself, given only its input: its completed
+** run's log says completed with no error text. */
+TEST_F(WorkflowJobs, ACompletedRunLogsNoErrorText) {
+  std::string path = writeFile(
+      "greet.vjf",
+      "<?xml version=\"1.0\"?><velquordocument class=\"wfjob\" version=\"1\"><job id=\"greet\" newnodecounter=\"0\">"
+      "<vardefset><vardef name=\"NAME\" type=\"STRING\" scope=\"INPUT\"/>"
+      "<vardef name=\"GREETING\" type=\"STRING\" scope=\"OUTPUT\"/></vardefset>"
+      "<node id=\"greet\" type=\"JOBVARIABLE\" istoplevel=\"1\"><valset>"
+      "<val name=\"NAME\" type=\"STRING\"><row><col>GREETING</col></row></val>"
+      "<val name=\"OPERATION\" type=\"STRING\"><row><col>ASSIGN</col></row></val>"
+      "<val name=\"PARAMETER\" type=\"STRING\"><row><col>hello</col></row></val>"
+      "</valset></node></job></velquordocument>");
+  jp_job* job = bound();
+  ASSERT_EQ(jp_load(job, path.c_str()), 1) << jp_last_error(job);
+  ASSERT_EQ(jp_set_input(job, "NAME", "world"), 1) << jp_last_error(job);
+  EXPECT_EQ(runToEnd(job), 3) << jp_last_error(job);
+  std::string log = jobLog();
+  EXPECT_NE(log.find("[ROOT]Setting Execution State: COMPLETED, Error message:()"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Job variable GREETING not found"), std::string::npos) << log;
   jp_release(job);
 }
 

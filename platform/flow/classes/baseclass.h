@@ -853,6 +853,10 @@ inline VqbString VqbDate::asString(bool utc) const {
 /* A random version-4 UUID as 36 lower-case characters (8-4-4-4-12) from the
 ** system's random source. false, with out null, when none can be had. */
 bool vqbGetUUID(VqbString* out);
+/* count such UUIDs one after the other in out, 36 characters each, from
+** one read of the random source per 64 (the per-object copies of a bulk
+** copy). false, with out empty, when none can be had. */
+bool vqbGetUUIDs(size_t count, std::string* out);
 /* The encrypted form of a text ("xcini:" and base64, sysstr.h) under the
 ** key file of vqs_xcini_key_path; the null text when it cannot be made
 ** (no usable key file), with the reason in *reason when reason is given.

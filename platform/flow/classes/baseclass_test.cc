@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <regex>
+#include <set>
 #include <thread>
 #include <string>
 #include <vector>
@@ -495,6 +496,19 @@ TEST(VqbUUID, RandomVersionFour) {
   std::regex shape("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
   EXPECT_TRUE(std::regex_match(a.str(), shape)) << a.c_str();
   EXPECT_TRUE(std::regex_match(b.str(), shape)) << b.c_str();
+  /* many at once, across the reads of 64: each of the shape, none twice */
+  for (size_t count : {0, 1, 64, 130}) {
+    std::string many = "left over";
+    ASSERT_TRUE(vqbGetUUIDs(count, &many));
+    ASSERT_EQ(many.size(), count * 36);
+    std::set<std::string> seen;
+    for (size_t i = 0; i < count; i++) {
+      std::string one = many.substr(i * 36, 36);
+      EXPECT_TRUE(std::regex_match(one, shape)) << one;
+      seen.insert(one);
+    }
+    EXPECT_EQ(seen.size(), count);
+  }
 }
 
 TEST(VqURI, SchemesPathsAndParameters) {

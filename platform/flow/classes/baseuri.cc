@@ -33,21 +33,61 @@ namespace {
 ** UUIDs
 */
 
+namespace {
+
+/* Fills size bytes at buffer from the system's random source; false when
+** it gives none. */
+bool random_bytes(unsigned char* buffer, size_t size) {
+  size_t got = 0;
+  while (got < size) {
+    ssize_t n = getrandom(buffer + got, size - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += (size_t)n;
+  }
+  return true;
+}
+
+/* The 36 characters of the version-4 UUID of 16 random bytes. */
+void uuid_text(unsigned char* b, char* text) {
+  static const char k_hex[] = "0123456789abcdef";
+  b[6] = (unsigned char)((b[6] & 0x0f) | 0x40); /* version 4 */
+  b[8] = (unsigned char)((b[8] & 0x3f) | 0x80); /* the RFC 4122 variant */
+  char* p = text;
+  for (int i = 0; i < 16; i++) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) *p++ = '-';
+    *p++ = k_hex[b[i] >> 4];
+    *p++ = k_hex[b[i] & 0x0f];
+  }
+}
+
+}  // namespace
+
 bool vqbGetUUID(VqbString* out) {
   if (out == nullptr) return false;
   unsigned char b[16];
-  size_t got = 0;
-  while (got < sizeof b) {
-    ssize_t n = getrandom(b + got, sizeof b - got, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return out->setNull(), false;
-    got += (size_t)n;
+  if (!random_bytes(b, sizeof b)) return out->setNull(), false;
+  char text[36];
+  uuid_text(b, text);
+  out->assign(text, sizeof text);
+  return true;
+}
+
+bool vqbGetUUIDs(size_t count, std::string* out) {
+  if (out == nullptr) return false;
+  out->clear();
+  out->reserve(count * 36);
+  unsigned char block[16 * 64];
+  char text[36];
+  for (size_t done = 0; done < count;) {
+    size_t now = count - done < 64 ? count - done : 64;
+    if (!random_bytes(block, now * 16)) return out->clear(), false;
+    for (size_t i = 0; i < now; i++) {
+      uuid_text(block + 16 * i, text);
+      out->append(text, sizeof text);
+    }
+    done += now;
   }
-  b[6] = (unsigned char)((b[6] & 0x0f) | 0x40); /* version 4 */
-  b[8] = (unsigned char)((b[8] & 0x3f) | 0x80); /* the RFC 4122 variant */
-  out->format("%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1],
-              b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14],
-              b[15]);
   return true;
 }
 

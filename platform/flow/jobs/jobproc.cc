@@ -1175,17 +1175,39 @@ class NodeStatusRows final : public NodeExecStatus {
   std::vector<std::string>* current_ = nullptr;
 };
 
-/* The program directory of node processes. */
-std::string node_program_dir() {
+/* The folders where a node process's program is looked for, in order:
+** VQEXEC_HOME/bin when VQEXEC_HOME is set, then the running program's own
+** folder (where an installation and the build put the programs that start
+** node processes beside it). */
+std::vector<std::string> node_program_dirs() {
+  std::vector<std::string> dirs;
   const char* home = getenv("VQEXEC_HOME");
-  if (home != nullptr && home[0] != '\0') return std::string(home) + "/bin";
+  if (home != nullptr && home[0] != '\0') dirs.push_back(std::string(home) + "/bin");
   char path[4096];
   ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  path[n] = '\0';
-  std::string dir(path);
-  size_t slash = dir.rfind('/');
-  return slash == std::string::npos ? "." : dir.substr(0, slash == 0 ? 1 : slash);
+  if (n > 0) {
+    path[n] = '\0';
+    std::string dir(path);
+    size_t slash = dir.rfind('/');
+    dirs.push_back(slash == std::string::npos ? "." : dir.substr(0, slash == 0 ? 1 : slash));
+  } else {
+    dirs.push_back(".");
+  }
+  return dirs;
+}
+
+/* The node process's program exe in the first of those folders that has
+** it; false with the folders looked in. */
+bool find_node_program(const std::string& exe, std::string* path, std::string* error) {
+  std::string looked;
+  for (const std::string& dir : node_program_dirs()) {
+    std::string candidate = dir + "/" + exe;
+    if (access(candidate.c_str(), X_OK) == 0) return *path = candidate, true;
+    looked += (looked.empty() ? "" : ", ") + dir;
+  }
+  *error = "the node process " + exe + " was not found in " + looked +
+           " (VQEXEC_HOME/bin, then the running program's folder)";
+  return false;
 }
 
 /* A FLOWRUN time-out option in milliseconds (-1: none). */
@@ -1315,7 +1337,11 @@ bool NodeExecProcImpl::init(int) {
     setError("POOLING/NODE_EXE_NAME names a program, not a path: " + exe_);
     return false;
   }
-  std::string path = node_program_dir() + "/" + exe_;
+  std::string path, missing;
+  if (!find_node_program(exe_, &path, &missing)) {
+    setError(missing);
+    return false;
+  }
   char err[512] = "";
   pid_t pid = -1;
   int channel = -1;

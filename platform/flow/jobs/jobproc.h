@@ -161,9 +161,10 @@ void jp_release(jp_job* job);
 /* ---- node execution processes ----------------------------------------------
 ** A node execution process runs one node plug-in in a child process of its
 ** own, the program of the configuration value POOLING/NODE_EXE_NAME
-** (default "vqwfnode", a name without '/') in the program directory
-** (VQEXEC_HOME/bin when VQEXEC_HOME is set, else the directory of the
-** running program). Parent and child speak JSON lines on the channel: the
+** (default "vqwfnode", a name without '/'), found in VQEXEC_HOME/bin when
+** VQEXEC_HOME is set and holds it, else in the directory of the running
+** program; init fails naming both when neither has it. Parent and child
+** speak JSON lines on the channel: the
 ** parent's requests carry "op" (setup, add_value, inputs, variables, load,
 ** run, finish, cancel, status, release) and, when answered, "id"; the
 ** child's lines are answers ("id", "ok", "error", "rows") or events

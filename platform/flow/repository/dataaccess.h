@@ -42,6 +42,26 @@
 ** one per line (a line end inside it written as a blank), to that file
 ** (mode 0600). Bound values never reach it.
 **
+** Lost connections. A statement that fails because its connection was lost
+** (SQLSTATE class 08, PostgreSQL's 57P01 to 57P03, or a connection the
+** driver reports dead) connects again, outside a transaction, and runs once
+** more: up to DAC/RECONNECT_TRIES connects (default 5; 0 never), the first
+** at once, each further one after a wait that doubles from 0.25 s up to
+** 2 s. Every statement of the connection is then prepared again, with its
+** bound values, when it next runs; the attachments and the catalog are
+** set again. A batch of an inserter is written again whole. Inside a
+** transaction nothing is run again: the statement and the transaction's
+** end fail, and the first statement after it connects again. Once all the
+** tries failed, a statement within the next second fails at once, and
+** later ones try one connect each, so a server that stays away costs one
+** connect a second, and one that comes back is used again.
+**
+** Statement timeout. DAC/STATEMENT_TIMEOUT (seconds, default 300; 0 none)
+** bounds every statement's run (SQL_ATTR_QUERY_TIMEOUT; for the SQLite
+** driver, which waits for a lock instead, its "Timeout" unless the data
+** source gives one), so that a lock held elsewhere fails a statement
+** instead of holding it for as long as the lock is held.
+**
 ** Results. DacResultSet::next answers 0 with a row, 1 after the last row
 ** and 2 on an error. Parameters and columns are numbered from 0. Objects
 ** of one connection are used by one thread at a time and released before
@@ -88,6 +108,9 @@ bool dacParseDsnFile(const char* text, size_t size, std::vector<std::pair<std::s
 ** "*****"; a text that does not read as pairs is written as "(a connect
 ** text)" when it holds a '='. */
 std::string dacMaskConnectText(const std::string& text);
+/* Whether a connect text gives a password attribute a value (the keys
+** dacMaskConnectText masks); a text that does not read holds none. */
+bool dacConnectTextHasSecret(const std::string& text);
 /* Resolves a connect text into the connection string handed to unixODBC
 ** (the DSN directory's file as FILEDSN=, this layer's own attributes
 ** left out); false with *error (credentials masked). */
@@ -311,14 +334,33 @@ class DacConnection {
   ** (SQL_PARAM_ARRAY_ROW_COUNTS): the inserters then write a batch with
   ** one execution, and otherwise row by row. */
   bool bindsArrays() const { return arrays_; }
+  /* The number of times the connection was made again after it was lost. */
+  int getReconnectCount() const { return reconnects_; }
 
  private:
   friend class DacStatement;
   friend class DacResultSet;
   friend class DacBatchInserter;
   friend class DacResultSetInserter;
+  friend struct DacResultSet::Handle;
   DacConnection() = default;
   ~DacConnection();
+  /* Connects dbc_ with connection_ and sets what the session needs (the
+  ** attachments, the catalog); false with *error. */
+  bool connectHandle(std::string* error);
+  /* Whether a failure with this SQLSTATE means that the connection is
+  ** lost; it is then marked lost. */
+  bool noteFailure(const std::string& state);
+  /* Makes the lost connection again (see Lost connections); false with
+  ** *why. Every statement handle of the old connection is freed first. */
+  bool reconnect(std::string* why);
+  /* Before a statement runs: a lost connection outside a transaction is
+  ** made again, and a handle prepared on an older connection is prepared
+  ** again (*prepared then true); false with *error. */
+  bool ready(DacResultSet::Handle* handle, bool* prepared, std::string* error);
+  /* Allocates and prepares a handle's statement of its text; false with
+  ** *error and the SQLSTATE in *state. */
+  bool prepareHandle(DacResultSet::Handle* handle, std::string* error, std::string* state);
   /* Appends a statement text to the statement log, when there is one. */
   void log(const std::string& sql);
   /* The text the database runs for a caller's text (kind 14's two
@@ -331,10 +373,26 @@ class DacConnection {
   ** inside an open one); false with *error. */
   bool writeRows(const std::string& table, const std::string& columns, int columnCount,
                  const std::vector<std::vector<VqbDatavar>>& rows, std::string* error);
+  bool writeRowsOnce(const std::string& table, const std::string& columns, int columnCount,
+                     const std::vector<std::vector<VqbDatavar>>& rows, std::string* error);
+  /* Attaches the data source's further SQLite files; false with *error. */
+  bool attachAll(std::string* error);
   /* Ends the open transaction; false with the driver's text. */
   bool endTransaction(bool commit);
 
   void* dbc_ = nullptr; /* the ODBC connection handle */
+  std::string connection_; /* the connection string handed to the driver */
+  std::vector<std::pair<std::string, std::string>> attach_; /* SQLite attachments (schema, file) */
+  std::string catalogSet_; /* the catalog last switched to, empty for none */
+  int tries_ = 5;           /* DAC/RECONNECT_TRIES */
+  int timeout_ = 300;       /* DAC/STATEMENT_TIMEOUT, seconds */
+  unsigned epoch_ = 0;      /* raised by every connect again */
+  bool lost_ = false;       /* a failure said the connection is lost */
+  bool reconnecting_ = false;
+  bool failedRound_ = false;   /* the last connect again failed all its tries */
+  long long retryAfter_ = 0;   /* then no connect before this (ms of the monotonic clock) */
+  int reconnects_ = 0;
+  std::vector<DacResultSet::Handle*> handles_; /* the live statement handles */
   const struct DacDialect* dialect_ = nullptr;
   std::string dbms_, quote_, display_;
   int kind_ = 0;

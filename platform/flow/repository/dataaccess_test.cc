@@ -411,21 +411,31 @@ TEST_F(DataAccess, TheSampleHomesDataSourceConnects) {
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/var/data/sample.db"));
 }
 
+/* A PostgreSQL server of a test's own (testing/postgresql_server.sh in
+** dir/own), reached as the data source "own"; stopped when the test ends,
+** also early. */
+struct OwnServer {
+  std::string state;
+  bool started;
+  explicit OwnServer(const std::string& dir) : state(dir + "/own") {
+    started = run("start");
+    if (started) std::filesystem::copy_file(state + "/postgresql.dsn", dir + "/own.dsn");
+  }
+  ~OwnServer() { run("stop"); }
+  /* start, stop, halt or resume. */
+  bool run(const char* action) {
+    return system(("sh " VQ_POSTGRESQL_SCRIPT " " + std::string(action) + " " + state).c_str()) == 0;
+  }
+};
+
 /* A server that stops under an open connection: every later call fails
 ** with the driver's SQLSTATE and text, none is taken for a success, and
 ** the connection is released as any other. The server is one of the
 ** test's own, so that the other tests keep theirs. */
 TEST_F(DataAccess, AServerThatStopsUnderAConnectionGivesItsErrorToEveryCall) {
   if (!DacTestDatabases::onPostgres()) GTEST_SKIP() << "a server of its own";
-  std::string state = dir_ + "/own";
-  std::string start = "sh " VQ_POSTGRESQL_SCRIPT " start " + state, stop = "sh " VQ_POSTGRESQL_SCRIPT " stop " + state;
-  ASSERT_EQ(system(start.c_str()), 0);
-  /* Stopped also when an assertion ends the test early. */
-  struct Stopper {
-    std::string command;
-    ~Stopper() { (void)system(command.c_str()); }
-  } stopper{stop};
-  std::filesystem::copy_file(state + "/postgresql.dsn", dir_ + "/own.dsn");
+  OwnServer own(dir_);
+  ASSERT_TRUE(own.started);
   std::string error;
   DacConnection* c = dacConnect("own", &error);
   ASSERT_NE(c, nullptr) << error;
@@ -438,7 +448,7 @@ TEST_F(DataAccess, AServerThatStopsUnderAConnectionGivesItsErrorToEveryCall) {
   ASSERT_TRUE(c->beginTransaction());
   v.setInt(2);
   ASSERT_TRUE(insert->bind(0, v) && insert->execute(nullptr)) << insert->getLastError().c_str();
-  ASSERT_EQ(system(stop.c_str()), 0);
+  ASSERT_TRUE(own.run("stop"));
   v.setInt(3);
   EXPECT_FALSE(insert->bind(0, v) && insert->execute(nullptr));
   EXPECT_NE(insert->getLastError().str().find("SQLSTATE"), std::string::npos) << insert->getLastError().c_str();
@@ -451,6 +461,159 @@ TEST_F(DataAccess, AServerThatStopsUnderAConnectionGivesItsErrorToEveryCall) {
   EXPECT_EQ(dacConnect("own", &error), nullptr);
   EXPECT_NE(error.find("SQLSTATE 08001"), std::string::npos) << error;
   EXPECT_EQ(error.find("vqtest"), std::string::npos) << error;
+}
+
+/* Sets a configuration key for the life of a test. */
+struct Setting {
+  const char* key;
+  Setting(const char* k, const char* value) : key(k) { vqb_cfg_set(vqbGetConfigOptions(), k, value, nullptr, 0); }
+  ~Setting() { vqb_cfg_unset(vqbGetConfigOptions(), key); }
+};
+
+void terminateBackend(DacConnection* c) {
+  std::string error;
+  ASSERT_TRUE(DacTestDatabases::terminateBackend(c, &error)) << error;
+}
+
+/* A connection whose server process is ended under it connects again and
+** goes on: a statement prepared before runs with its values, a query
+** prepared before reads the rows, an inserter's batch is written whole.
+** Inside a transaction nothing is run again: the statement and the commit
+** fail, and the next statement after it connects again. */
+TEST_F(DataAccess, AConnectionWhoseServerProcessEndsConnectsAgainAndGoesOn) {
+  if (!DacTestDatabases::onPostgres()) GTEST_SKIP() << "a server process to end";
+  DacConnection* c = connect("ds");
+  ASSERT_NE(c, nullptr);
+  ASSERT_TRUE(run(c, "CREATE TABLE \"T\" (A BIGINT, B TEXT)"));
+  DacStatement* insert = c->prepare(VqbString("INSERT INTO \"T\" (A, B) VALUES (?,?)"));
+  DacStatement* count = c->prepare(VqbString("SELECT COUNT(*), SUM(A) FROM \"T\""));
+  ASSERT_TRUE(insert != nullptr && count != nullptr) << c->getLastError().c_str();
+  auto add = [&](int a) {
+    VqbDatavar v;
+    v.setInt(a);
+    bool ok = insert->bind(0, v) && insert->bind(1, VqbDatavar::owning(("row " + std::to_string(a)).c_str())) &&
+              insert->execute(nullptr);
+    if (!ok) ADD_FAILURE() << "row " << a << ": " << insert->getLastError().c_str();
+    return ok;
+  };
+  auto rows = [&]() {
+    DacResultSet* r = count->executeQuery();
+    if (r == nullptr) return "(failed: " + count->getLastError().str() + ")";
+    std::string out = r->next() == DAC_ROW ? r->getValue(0).asString().str() + "/" + r->getValue(1).asString().str()
+                                           : "(no row)";
+    r->release();
+    return out;
+  };
+  ASSERT_TRUE(add(1));
+  terminateBackend(c);
+  EXPECT_TRUE(add(2));
+  EXPECT_EQ(c->getReconnectCount(), 1);
+  EXPECT_EQ(rows(), "2/3");
+
+  terminateBackend(c);
+  DacBatchInserter* batch = c->createBatchInserter(VqbString("INSERT INTO \"T\" (A, B) VALUES (?,?)"), 10);
+  ASSERT_NE(batch, nullptr);
+  for (int r = 0; r < 2; r++) {
+    VqbDatavar v;
+    v.setInt(3 + r);
+    ASSERT_TRUE(batch->setValue(r, 0, v) && batch->setValue(r, 1, VqbDatavar::owning("batch")));
+  }
+  EXPECT_TRUE(batch->executeBatch()) << batch->getLastError().c_str();
+  batch->release();
+  EXPECT_EQ(c->getReconnectCount(), 2);
+  EXPECT_EQ(rows(), "4/10");
+
+  ASSERT_TRUE(c->beginTransaction());
+  EXPECT_TRUE(add(5));
+  terminateBackend(c);
+  VqbDatavar six;
+  six.setInt(6);
+  EXPECT_FALSE(insert->bind(0, six) && insert->execute(nullptr));
+  EXPECT_FALSE(c->commit());
+  EXPECT_EQ(c->getReconnectCount(), 2);
+  EXPECT_TRUE(add(7));
+  EXPECT_EQ(c->getReconnectCount(), 3);
+  EXPECT_EQ(rows(), "5/17");
+  insert->release();
+  count->release();
+  c->release();
+
+  /* With no tries the loss stands. */
+  Setting none("DAC/RECONNECT_TRIES", "0");
+  std::string error;
+  c = dacConnect("ds", &error);
+  ASSERT_NE(c, nullptr) << error;
+  terminateBackend(c);
+  EXPECT_EQ(c->openResultSet(VqbString("SELECT 1")), nullptr);
+  EXPECT_NE(c->getLastError().str().find("SQLSTATE"), std::string::npos) << c->getLastError().c_str();
+  EXPECT_EQ(c->getReconnectCount(), 0);
+  c->release();
+}
+
+/* A server of the test's own restarts under a connection, which is used
+** again; then it stays away: a statement fails after the tries with their
+** number, the next one at once, and once the server is back a statement a
+** second later runs. */
+TEST_F(DataAccess, AServerThatRestartsIsUsedAgainAndOneThatStaysAwayCostsOneConnectASecond) {
+  if (!DacTestDatabases::onPostgres()) GTEST_SKIP() << "a server of its own";
+  OwnServer own(dir_);
+  ASSERT_TRUE(own.started);
+  Setting tries("DAC/RECONNECT_TRIES", "3");
+  std::string error;
+  DacConnection* c = dacConnect("own", &error);
+  ASSERT_NE(c, nullptr) << error;
+  ASSERT_TRUE(run(c, "CREATE TABLE \"T\" (A BIGINT)"));
+  DacStatement* insert = c->prepare(VqbString("INSERT INTO \"T\" (A) VALUES (?)"));
+  ASSERT_NE(insert, nullptr);
+  VqbDatavar v;
+  v.setInt(1);
+  ASSERT_TRUE(own.run("halt"));
+  ASSERT_TRUE(own.run("resume"));
+  EXPECT_TRUE(insert->bind(0, v) && insert->execute(nullptr)) << insert->getLastError().c_str();
+  EXPECT_EQ(c->getReconnectCount(), 1);
+
+  ASSERT_TRUE(own.run("halt"));
+  EXPECT_FALSE(insert->execute(nullptr));
+  EXPECT_NE(insert->getLastError().str().find("(3 tries)"), std::string::npos) << insert->getLastError().c_str();
+  time_t before = time(nullptr);
+  EXPECT_FALSE(insert->execute(nullptr));
+  EXPECT_LE(time(nullptr) - before, 1) << "a second statement waits for no tries";
+  ASSERT_TRUE(own.run("resume"));
+  sleep(2);
+  v.setInt(2);
+  EXPECT_TRUE(insert->bind(0, v) && insert->execute(nullptr)) << insert->getLastError().c_str();
+  EXPECT_EQ(one(c, "SELECT SUM(A) FROM \"T\""), "3");
+  EXPECT_EQ(c->getReconnectCount(), 2);
+  insert->release();
+  c->release();
+}
+
+/* A statement that waits for a lock that another connection holds ends
+** at DAC/STATEMENT_TIMEOUT with the database's reason, and the next one
+** runs once the lock is given back. */
+TEST_F(DataAccess, AStatementWaitingForALockHeldElsewhereEndsAtTheStatementTimeout) {
+  Setting timeout("DAC/STATEMENT_TIMEOUT", "1");
+  DacConnection* c = connect("ds");
+  ASSERT_NE(c, nullptr);
+  ASSERT_TRUE(run(c, "CREATE TABLE \"T\" (A INTEGER)"));
+  std::string error;
+  DacConnection* other = dacConnect("ds", &error);
+  ASSERT_NE(other, nullptr) << error;
+  ASSERT_TRUE(other->beginTransaction());
+  ASSERT_TRUE(run(other, DacTestDatabases::onPostgres() ? "LOCK TABLE \"T\" IN ACCESS EXCLUSIVE MODE"
+                                                          : "INSERT INTO \"T\" VALUES (9)"));
+  DacStatement* insert = c->prepare(VqbString("INSERT INTO \"T\" VALUES (1)"));
+  ASSERT_NE(insert, nullptr);
+  time_t before = time(nullptr);
+  EXPECT_FALSE(insert->execute(nullptr));
+  EXPECT_LE(time(nullptr) - before, 10);
+  EXPECT_NE(insert->getLastError().str().find("SQLSTATE"), std::string::npos) << insert->getLastError().c_str();
+  EXPECT_EQ(c->getReconnectCount(), 0);
+  EXPECT_TRUE(other->rollback());
+  EXPECT_TRUE(insert->execute(nullptr)) << insert->getLastError().c_str();
+  insert->release();
+  other->release();
+  c->release();
 }
 
 TEST(DataAccessTexts, ConnectStringsReadAsPairs) {
@@ -493,6 +656,23 @@ TEST(DataAccessTexts, CredentialsAreMaskedInEveryFormOfAConnectText) {
       {"DSN=a;PWD={broken", "(a connect text)"},
   };
   for (const auto& c : cases) EXPECT_EQ(dacMaskConnectText(c.text), c.masked) << c.text;
+}
+
+TEST(DataAccessTexts, ConnectTextsThatGiveAPasswordAreKnown) {
+  const struct {
+    const char* text;
+    bool secret;
+  } cases[] = {
+      {"Orders", false},
+      {"DSN=Orders", false},
+      {"DRIVER={PostgreSQL ANSI};Servername=/tmp;Database=db;Username=u", false},
+      {"DRIVER={PostgreSQL ANSI};Username=u;Password=s3cret", true},
+      {"DSN=Orders;PWD={a;b}", true},
+      {"DSN=Orders;UserPassword=x", true},
+      {"DSN=Orders;PWD=", false},
+      {"DSN={unclosed", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dacConnectTextHasSecret(c.text), c.secret) << c.text;
 }
 
 TEST(DataAccessTexts, DsnFilesReadTheirOdbcSection) {

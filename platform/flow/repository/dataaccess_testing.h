@@ -83,6 +83,28 @@ class DacTestDatabases {
     return true;
   }
 
+  /* Ends the server process behind a connection of the tests' PostgreSQL
+  ** server (pg_terminate_backend), as a restart or an administrator does,
+  ** and waits until it is gone; false with *error. */
+  static bool terminateBackend(DacConnection* c, std::string* error) {
+    DacResultSet* r = c->openResultSet(VqbString("SELECT pg_backend_pid()"));
+    std::string pid = r != nullptr && r->next() == DAC_ROW ? r->getValue(0).asString().str() : "";
+    if (r != nullptr) r->release();
+    if (pid.empty()) return *error = "no server process: " + c->getLastError().str(), false;
+    DacConnection* admin = dacConnect(("FILEDSN=" + postgresState() + "/postgresql.dsn").c_str(), error);
+    bool ok = run(admin, "SELECT pg_terminate_backend(" + pid + ")", error);
+    for (int i = 0; ok && i < 100; i++) {
+      DacResultSet* left =
+          admin->openResultSet(VqbString(("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = " + pid).c_str()));
+      bool gone = left != nullptr && left->next() == DAC_ROW && left->getValue(0).toInt() == 0;
+      if (left != nullptr) left->release();
+      if (gone) break;
+      usleep(20000);
+    }
+    if (admin != nullptr) admin->release();
+    return ok;
+  }
+
   /* Runs a statement on a connection; false with *error (may be none). */
   static bool run(DacConnection* c, const std::string& sql, std::string* error = nullptr) {
     if (c == nullptr) return false;

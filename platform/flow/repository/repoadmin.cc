@@ -277,6 +277,15 @@ extern "C" int ra_repos_set_connection(ra_repos* repos, const char* connection, 
     set_err(err, err_size, "no repository");
     return -1;
   }
+  /* A registration is a file others may read: it names a data source and
+  ** keeps no password, which stays in the data source's DSN file. */
+  if (connection != nullptr && dacConnectTextHasSecret(connection)) {
+    set_err(err, err_size,
+            "the connection text %s gives a password, which a repository's registration does not keep: "
+            "write it into the data source's DSN file (mode 0600) and register the data source's name",
+            dacMaskConnectText(connection).c_str());
+    return -1;
+  }
   if (!repos->db->execute("BEGIN IMMEDIATE;"
                           "CREATE TABLE IF NOT EXISTS connection(connection TEXT NOT NULL,"
                           " schema TEXT NOT NULL, prefix TEXT NOT NULL);"

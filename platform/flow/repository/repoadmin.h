@@ -45,7 +45,9 @@ int ra_repos_uuid(ra_repos* repos, char* uuid, size_t size, char* err, size_t er
 int ra_repos_connection(ra_repos* repos, char* connection, size_t connection_size, char* schema,
                         size_t schema_size, char* prefix, size_t prefix_size, char* err,
                         size_t err_size);
-/* Sets the three texts (null is the empty text); 0 or -1. */
+/* Sets the three texts (null is the empty text); 0 or -1. A connection
+** text that gives a password (dacConnectTextHasSecret) is refused: the
+** password belongs in the data source's DSN file, not in a registration. */
 int ra_repos_set_connection(ra_repos* repos, const char* connection, const char* schema,
                             const char* prefix, char* err, size_t err_size);
 

@@ -118,12 +118,15 @@ const MonitorTable k_monitor_tables[] = {
 };
 
 /* The indexes of the lookups that every insert makes (the id counters by
-** name, the name and code checks of rules and tasks) and of the rewrites
-** of the list tables by their owner (index, table, column). */
+** name, the name and code checks of rules and tasks), of the rewrites of
+** the list tables by their owner, and of the join of a run's trigger
+** counts with its task's rule entries that the dashboard scores read
+** (index, table, columns): without the rule in JBRUME_TASK that join looks
+** through all the task's rules for each rule, the square of a task's rules. */
 const struct {
   const char* name;
   const char* table;
-  const char* column;
+  const char* columns;
 } k_monitor_indexes[] = {
     {"UCURID_KEY", "UCURID", "NI_KEY"},
     {"RULE_DESC", "RULE", "RU_DESC"},
@@ -131,7 +134,7 @@ const struct {
     {"RUFIME_RULE", "RUFIME", "RU_ID"},
     {"CMFMAP_RULE", "CMFMAP", "RU_ID"},
     {"RUCMME_RULE", "RUCMME", "RU_ID"},
-    {"JBRUME_TASK", "JBRUME", "JB_ID"},
+    {"JBRUME_TASK", "JBRUME", "JB_ID, RU_ID"},
     {"RULEVT_TASK", "RULEVT", "JB_ID"},
     {"FIFSME_SET", "FIFSME", "FS_ID"},
     {"CMFLD_METRIC", "CMFLD", "CM_ID"},
@@ -336,7 +339,7 @@ bool write_monitor_tables(SchemaTarget& target, const char* uuid, ra_progress_fn
     if (!target.createTable(table, err, err_size)) return false;
   }
   for (const auto& index : k_monitor_indexes)
-    if (!target.createIndex(index.name, index.table, index.column, err, err_size)) return false;
+    if (!target.createIndex(index.name, index.table, index.columns, err, err_size)) return false;
   const char* info[] = {"VQREPOSITORY", version.c_str(), uuid};
   if (!target.run("INSERT INTO \"INFO\"(I_TYPE, I_VERS, I_UUID) VALUES(?,?,?)", info, 3, err, err_size))
     return false;

@@ -167,6 +167,19 @@ TEST_F(Repo, ConnectionTextsAreEmptyUntilSet) {
       << err_;
   ASSERT_EQ(ra_repos_set_connection(repos, "DSN=main", nullptr, "REP_", err_, sizeof err_), 0)
       << err_;
+  /* A password stays in the data source's DSN file, never in the
+  ** registration, nor in the text of the refusal. */
+  for (const char* secret : {"DRIVER={PostgreSQL ANSI};Database=m;Username=u;Password=s3cret",
+                             "DSN=main;PWD=s3cret"}) {
+    EXPECT_EQ(ra_repos_set_connection(repos, secret, "S", "", err_, sizeof err_), -1) << secret;
+    EXPECT_NE(strstr(err_, "keep: write it into the data source's DSN file"), nullptr) << err_;
+    EXPECT_EQ(strstr(err_, "s3cret"), nullptr) << err_;
+  }
+  EXPECT_EQ(ra_admin_create_monitor_data_source(admin_, "Secret", "DSN=main;PWD=s3cret", "", 4000, err_, sizeof err_),
+            -1);
+  EXPECT_NE(strstr(err_, "does not keep"), nullptr) << err_;
+  ra_repos* none = nullptr;
+  EXPECT_NE(ra_admin_open(admin_, "Secret", &none, err_, sizeof err_), 0);
   ra_repos_release(repos);
   ASSERT_EQ(ra_admin_open(admin_, "Main", &repos, err_, sizeof err_), 0) << err_;
   ASSERT_EQ(ra_repos_connection(repos, conn, sizeof conn, schema, sizeof schema, prefix,

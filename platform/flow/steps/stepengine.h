@@ -112,6 +112,7 @@ void stepengineTestFailNextInitialize(const char* text);
 class StepPluginFactory;
 class StepPluginStep;
 class PlugStep;
+class StepRawRows;
 
 /* Makes a new step, or null when memory runs out. */
 typedef StepPluginStep* (*StepCreator)();
@@ -309,10 +310,95 @@ class PlugStep {
   virtual int getThreadCount() = 0;
   virtual int reservedSlot19() = 0;
   virtual int reservedSlot20() = 0;
+  /* This host's extension behind the engine's slots: the raw rows
+  ** (StepRawRows below) when the host offers them, else null. A step works
+  ** without them and asks for them in prepareRun. */
+  virtual StepRawRows* getRawRows() = 0;
 
  protected:
   ~PlugStep() = default;
 };
+
+/* ======================================================================
+** Raw rows: a CSV line through a step as its bytes.
+**
+** When a parent's rows come from CSV and the step's output goes to a CSV
+** writer (vqsteprun), most lines need not be decoded into values only to
+** be formatted back into the same bytes. A line is canonical when every
+** cell is written exactly as the writer writes its value: an integer
+** without a sign of its own or a leading zero, a real in the shortest form
+** that reads back to it, "true" or "false", a date as the date type
+** writes it, a text quoted exactly when it must be (empty, or holding a
+** comma, a quote or a line end), nothing for null; a line end of LF or CR
+** LF. A step that reads a parent raw gets, for each canonical line, its
+** bytes and its cells' bounds, and the values of the cells it asks for;
+** any other line is decoded whole, as without raw reading, and the step
+** goes the usual way with it. A step may deliver a row as CSV text (the
+** cells of its output joined by commas) instead of filling its output
+** items; the host writes the text as it is. Copying canonical cells and
+** formatting every other value with stepCsvCell gives the very bytes that
+** the output items would have given: the two ways write the same file.
+*/
+
+/* The current line of a parent that reads raw: its bytes without the
+** line end, and each cell's begin and end within them (a quoted cell's
+** quotes included). Valid until the parent's next read. */
+struct StepRawLine {
+  const char* text;       /* null: the line is not canonical */
+  size_t size;
+  int cells;
+  const uint32_t* bounds; /* 2 x cells offsets: begin and end of each cell */
+};
+
+/* The raw rows of a host (PlugStep::getRawRows). */
+class StepRawRows {
+ public:
+  /* Reads the parent parentId raw for the rest of the run: a canonical
+  ** line decodes into the parent's items only the fields whose decode[i]
+  ** is not 0 (count: the parent's field count; null decodes none), and the
+  ** other items keep whatever they held; any other line decodes every
+  ** field. false, nothing changed, for a parent whose rows do not come
+  ** from CSV or a count that is not its field count. */
+  virtual bool readRaw(int parentId, const unsigned char* decode, int count) = 0;
+  /* The current row's line of a parent that reads raw, when it is
+  ** canonical; null otherwise (every item then holds the row's value). */
+  virtual const StepRawLine* line(int parentId) = 0;
+  /* The row of the coming nextRow answer 0 is size bytes of canonical CSV
+  ** at text (no line end), which stay valid until nextRow returns; the
+  ** output items are not read for it. */
+  virtual void deliver(const char* text, size_t size) = 0;
+  /* Why readLines stopped. */
+  enum { kLinesLimit = 0, kLinesEnd = 1, kLinesFailed = 2, kLinesHeld = 3 };
+  /* Reads on from the parent's next rows, as readRow would read each, as
+  ** long as they are canonical, and answers how many: at most limit
+  ** (kLinesLimit: more may follow), fewer at the end (kLinesEnd), at a
+  ** failure (kLinesFailed, a host error as readRow's) or at a row that is
+  ** not canonical (kLinesHeld: it is the current row, read and decoded as
+  ** readRow reads it, and not counted). *text and *size are the rows'
+  ** lines, each ended by an LF: the parent's own bytes, or a line copied
+  ** into *scratch; valid until the parent's next read. A parent that does
+  ** not read raw reads nothing: 0, kLinesFailed with a host error. */
+  virtual uint64_t readLines(int parentId, uint64_t limit, std::string* scratch, const char** text, size_t* size,
+                             int* stop) = 0;
+  /* The coming nextRow answer 0 delivers rows rows at once: size bytes at
+  ** text, each row's canonical line ended by an LF; valid until nextRow
+  ** returns. */
+  virtual void deliverLines(const char* text, size_t size, uint64_t rows) = 0;
+  /* Whether the parent can be read again from its first row (a file, not
+  ** a pipe). */
+  virtual bool canRewind(int parentId) = 0;
+  /* Back to the parent's first row, for a step that gives up one way of
+  ** working for another; false with a host error. */
+  virtual bool rewind(int parentId) = 0;
+
+ protected:
+  ~StepRawRows() = default;
+};
+
+/* Appends to out a value as a CSV cell, as the CSV writer writes it:
+** nothing for null, the text form otherwise, in double quotes (a quote
+** doubled) when it is empty or holds a comma, a quote, a CR or an LF. */
+void stepCsvCell(const VqbDatavar& value, std::string* out);
 
 /* ======================================================================
 ** The host: parent tables, the plug-in library and StepHost.
@@ -390,6 +476,27 @@ class StepRowSource {
   virtual int next(VqbDatavar* const* slots, std::string* error) = 0;
   /* How far the reading has got, 0 to 100. */
   virtual int percent() const = 0;
+  /* Whether nextRaw gives lines (a source of CSV). */
+  virtual bool readsRaw() const { return false; }
+  /* next, reading raw (StepRawRows::readRaw): decode as there, *line
+  ** the row's line when it is canonical (line->text null otherwise). A
+  ** source without lines decodes every field. */
+  virtual int nextRaw(VqbDatavar* const* slots, const unsigned char* decode, StepRawLine* line, std::string* error) {
+    (void)decode;
+    line->text = nullptr;
+    return next(slots, error);
+  }
+  /* Whether rewind can be called after rows were read. */
+  virtual bool canRewind() const { return true; }
+  /* nextRaw over up to limit rows (StepRawRows::readLines): the rows
+  ** read, their lines in *text and *size, *stop why it stopped (*error
+  ** with kLinesFailed). A source without lines reads none: 0, *stop -1. */
+  virtual uint64_t nextLines(VqbDatavar* const* slots, const unsigned char* decode, StepRawLine* line, uint64_t limit,
+                             std::string* scratch, const char** text, size_t* size, int* stop, std::string* error) {
+    (void)slots, (void)decode, (void)line, (void)limit, (void)scratch, (void)text, (void)size, (void)error;
+    *stop = -1;
+    return 0;
+  }
 };
 
 /* The record reader behind stepReadCsv: a text in memory, or a file read
@@ -410,12 +517,21 @@ class StepCsvReader {
   ** with *error. */
   bool readHeader(std::vector<StepTable::Field>* fields, std::string* error);
   /* The next row into slots: 1 a row, 0 the end, -1 with *error. */
-  int next(VqbDatavar* const* slots, std::string* error);
+  int next(VqbDatavar* const* slots, std::string* error) { return next(slots, nullptr, nullptr, error); }
+  /* The same, reading raw when line is not null: *line is the row's line
+  ** when it is canonical (StepRawLine; line->text null otherwise); a
+  ** canonical line decodes only the fields whose decode[i] is not 0 (decode
+  ** null: none), any other line every field. The refusals are next's, at
+  ** the same rows. */
+  int next(VqbDatavar* const* slots, const unsigned char* decode, StepRawLine* line, std::string* error);
   /* Back to the first row (the header is read again unless no row was
   ** read since it). */
   bool rewind(std::string* error);
   uint64_t fileSize() const { return fileSize_; }
   uint64_t bytesRead() const;
+  /* Whether rewind can go back after rows were read: a text, or a regular
+  ** file. */
+  bool canRewind() const { return fd_ < 0 || regular_; }
 
   struct Cell;
 
@@ -424,7 +540,29 @@ class StepCsvReader {
   bool fill(std::string* error);
   int parse(size_t* count, size_t* line, std::string* error);
   int record(size_t* count, size_t* line, std::string* error);
-  static bool value(const Cell& cell, const StepTable::Field& field, VqbDatavar* out);
+  /* A cell's text (its quotes taken off) as a value of field's type. */
+  static bool value(const char* text, size_t size, bool quoted, const StepTable::Field& field, VqbDatavar* out);
+  /* Whether the cell is written as the writer writes its value; slot
+  ** receives the value when the check had to decode it (*decoded). */
+  static bool canonical(const char* text, size_t size, bool quoted, const StepTable::Field& field, VqbDatavar* slot,
+                        bool* decoded);
+  /* The next row read raw the short way, when it is one line of cells
+  ** without quotes or CRs, all canonical: 1 done, 0 the general way is to
+  ** read it (nothing consumed). */
+  int nextFast(VqbDatavar* const* slots, const unsigned char* decode, StepRawLine* line);
+  /* nextFast for a line of at most 63 bytes with 64 bytes to read: every
+  ** check made on bit masks of its bytes. 1 done, 0 nextFast is to look. */
+  int nextShort(VqbDatavar* const* slots, const unsigned char* decode, StepRawLine* line);
+
+ public:
+  /* Rows read raw (next with decode and line) while they are canonical,
+  ** at most limit, as StepRawRows::readLines says: the lines of the rows
+  ** read the short way stand back to back in the buffer, LF-ended, and
+  ** are handed out there; a row the short way cannot read ends them, and
+  ** when it is the first it is read the usual way (a canonical one copied
+  ** into *scratch with an LF). */
+  uint64_t nextLines(VqbDatavar* const* slots, const unsigned char* decode, StepRawLine* line, uint64_t limit,
+                     std::string* scratch, const char** text, size_t* size, int* stop, std::string* error);
 
   int fd_ = -1;
   std::string path_;
@@ -436,8 +574,16 @@ class StepCsvReader {
   uint64_t fileSize_ = 0;
   bool eof_ = true;
   bool fresh_ = false; /* the header was read, no row yet */
+  bool regular_ = false; /* the file is a regular file */
+  size_t recordBegin_ = 0, recordEnd_ = 0; /* the last record's bytes in the buffer, without its line end */
   std::vector<Cell> cells_;
   std::vector<StepTable::Field> fields_;
+  std::vector<uint32_t> bounds_; /* the raw line's cell bounds */
+  struct Kind {
+    int type;
+    size_t maxBytes; /* SIZE_MAX: no limit */
+  };
+  std::vector<Kind> kinds_; /* per field, what nextFast checks */
 };
 
 /* A CSV file as a parent that streams: the header is read at open, each
@@ -446,16 +592,70 @@ class StepCsvReader {
 class StepCsvSource final : public StepRowSource {
  public:
   bool open(const char* path, std::string* error);
+  /* The same over a text, kept by the source; errors name it "(text)". */
+  bool openText(std::string text, std::string* error);
   size_t fieldCount() const override { return fields_.size(); }
   const StepTable::Field& field(size_t index) const override { return fields_.at(index); }
   bool rewind(std::string* error) override;
   int next(VqbDatavar* const* slots, std::string* error) override;
   int percent() const override;
+  bool readsRaw() const override { return true; }
+  int nextRaw(VqbDatavar* const* slots, const unsigned char* decode, StepRawLine* line,
+              std::string* error) override;
+  bool canRewind() const override { return reader_.canRewind(); }
+  uint64_t nextLines(VqbDatavar* const* slots, const unsigned char* decode, StepRawLine* line, uint64_t limit,
+                     std::string* scratch, const char** text, size_t* size, int* stop, std::string* error) override;
 
  private:
   std::string path_;
+  std::string text_; /* openText's */
   StepCsvReader reader_;
   std::vector<StepTable::Field> fields_;
+};
+
+/* The CSV writer of step output rows, the form StepCsvReader reads: a
+** typed header ("NAME:TYPE", string(N) with a maximum size), then a line
+** per row of stepCsvCell cells, each line ended by LF. It writes to a
+** descriptor through a buffer of 1 MiB, every write checked and the first
+** failure kept with the system's error number, or appends to a text. */
+class StepCsvWriter {
+ public:
+  explicit StepCsvWriter(int fd);
+  explicit StepCsvWriter(std::string* text);
+  StepCsvWriter(const StepCsvWriter&) = delete;
+  StepCsvWriter& operator=(const StepCsvWriter&) = delete;
+  /* The header of items, once: later calls do nothing. */
+  void header(const StepOutputItems& items);
+  bool headerWritten() const { return header_; }
+  /* A row of the items' values. */
+  void row(const StepOutputItems& items);
+  /* A row given as CSV text (StepRawRows::deliver). */
+  void line(const char* text, size_t size) {
+    if (buffer_.size() + size + 1 > kSize) flush();
+    buffer_.append(text, size);
+    buffer_.push_back('\n');
+  }
+  /* Rows given as CSV text, each line ended (StepRawRows::deliverLines);
+  ** a run of 64 KiB or more goes to the descriptor as it is, after what is
+  ** buffered. */
+  void lines(const char* text, size_t size);
+  /* Writes what is buffered; false once a write failed. */
+  bool flush();
+  /* Flushes, and with closeFd closes the descriptor; false once a write
+  ** or the close failed. */
+  bool finish(bool closeFd);
+  /* The system's error number of the first failure, 0 while none. */
+  int error() const { return error_; }
+
+ private:
+  static constexpr size_t kSize = (size_t)1 << 20;
+  /* Writes size bytes at p to the descriptor; false once a write failed. */
+  bool writeAll(const char* p, size_t size);
+  int fd_ = -1;
+  std::string* text_ = nullptr;
+  int error_ = 0;
+  bool header_ = false;
+  std::string buffer_;
 };
 
 /* A plug-in library loaded by path, with its factory. */
@@ -539,6 +739,11 @@ class StepHost final : public PlugStep {
   /* Each row a step delivers goes to sink; without a sink the rows are
   ** kept (rows()). */
   void setRowSink(std::function<void(const StepOutputItems&)> sink) { sink_ = std::move(sink); }
+  /* Each row a step delivers goes to writer instead (the header before
+  ** the first), and the host offers the step raw rows (getRawRows) unless
+  ** setRawRows(false) says otherwise. */
+  void setCsvOutput(StepCsvWriter* writer) { csv_ = writer; }
+  void setRawRows(bool offer) { offerRaw_ = offer; }
   /* hook is called every kProgressRows rows read from the parents and
   ** every kProgressRows rows delivered, so that a caller can show
   ** progress (it may call rowsRead, rowsDelivered and stepStatus). */
@@ -594,6 +799,8 @@ class StepHost final : public PlugStep {
   ** run. */
   uint64_t rowsRead() const { return rowsRead_; }
   uint64_t rowsDelivered() const { return rowsDelivered_; }
+  /* Of those, the rows the step gave as CSV text (StepRawRows::deliver). */
+  uint64_t rowsDeliveredAsText() const { return rowsAsText_; }
   /* The step's getStatus; false without a step. */
   bool stepStatus(int* percent, VqbString* text);
 
@@ -619,6 +826,7 @@ class StepHost final : public PlugStep {
   int getThreadCount() override { return threads_; }
   int reservedSlot19() override { return 0; }
   int reservedSlot20() override { return 0; }
+  StepRawRows* getRawRows() override;
 
   /* The host objects behind PlugStep (stephost.cc). */
   struct Impl;
@@ -647,8 +855,13 @@ class StepHost final : public PlugStep {
   std::vector<StepLogLine> log_;
   std::vector<std::vector<VqbDatavar>> rows_;
   std::function<void(const StepOutputItems&)> sink_;
+  StepCsvWriter* csv_ = nullptr;
+  bool offerRaw_ = true;
+  const char* delivered_ = nullptr; /* the row (or rows) the step gave as text, when it did */
+  size_t deliveredSize_ = 0;
+  uint64_t deliveredRows_ = 0; /* 0: one row without its line end; else the rows of delivered_ */
   std::function<void()> hook_;
-  uint64_t rowsRead_ = 0, rowsDelivered_ = 0;
+  uint64_t rowsRead_ = 0, rowsDelivered_ = 0, rowsAsText_ = 0;
   StepPluginStep* step_ = nullptr;
   int maxParents_ = 0, maxChildren_ = 0;
   int runMode_ = 0, threads_ = 1, maxChild_ = 0;

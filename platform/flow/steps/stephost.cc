@@ -10,6 +10,11 @@
 ** without regard to case; parameter names compare without regard to case
 ** too, field names exactly.
 **
+** Raw rows (StepRawRows) are offered only with a CSV output: a parent read
+** raw keeps its current line beside its items, and a row a step delivers
+** as text is written as it is. Rows read or delivered many at once count
+** one by one for the progress hook.
+**
 ** Tested by stephost_test.cc and by the step tests of stepplugins/.
 */
 #include <inttypes.h>
@@ -173,6 +178,9 @@ struct StepHost::Parent {
   size_t failAfter = SIZE_MAX;
   bool hidden = false;
   bool ended = false; /* source: its last row was read */
+  bool raw = false;   /* source: read raw (StepRawRows::readRaw) */
+  std::vector<unsigned char> decode; /* raw: the fields a canonical line decodes */
+  StepRawLine line = {nullptr, 0, 0, nullptr}; /* raw: the current line, text null when not canonical */
   std::vector<StepOutputItem> store;
   StepOutputItems items = {0, nullptr};
   struct Object final : StepParent {
@@ -319,6 +327,90 @@ struct StepHost::Impl {
     }
   } declarer;
 
+  struct Raw final : StepRawRows {
+    StepHost* host;
+    bool readRaw(int parentId, const unsigned char* decode, int count) override {
+      StepHost::Parent* p = host->parentById(parentId);
+      if (p == nullptr || !p->source || !p->source->readsRaw() || count != (int)p->fields.size()) return false;
+      p->raw = true;
+      p->decode.assign((size_t)count, 0);
+      if (decode) p->decode.assign(decode, decode + count);
+      return true;
+    }
+    const StepRawLine* line(int parentId) override {
+      StepHost::Parent* p = host->parentById(parentId);
+      return p && p->raw && p->line.text ? &p->line : nullptr;
+    }
+    void deliver(const char* text, size_t size) override {
+      host->delivered_ = text;
+      host->deliveredSize_ = size;
+      host->deliveredRows_ = 0;
+    }
+    void deliverLines(const char* text, size_t size, uint64_t rows) override {
+      host->delivered_ = text;
+      host->deliveredSize_ = size;
+      host->deliveredRows_ = rows;
+    }
+    uint64_t readLines(int parentId, uint64_t limit, std::string* scratch, const char** text, size_t* size,
+                       int* stop) override {
+      StepHost::Parent* p = host->parentById(parentId);
+      *stop = kLinesFailed;
+      *text = nullptr;
+      *size = 0;
+      if (p == nullptr || !p->raw || !p->source) {
+        host->hostError("Parent " + std::to_string(parentId) + " is not read raw: it has no lines to give.");
+        return 0;
+      }
+      if (p->ended) return *stop = kLinesEnd, 0;
+      /* The rows before a read that is to fail are read first. */
+      if (p->failAfter != SIZE_MAX) {
+        if (p->next >= p->failAfter) {
+          host->hostError("Parent " + std::to_string(parentId) + " could not deliver row " +
+                          std::to_string(p->next + 1) + ".");
+          return *stop = kLinesFailed, 0;
+        }
+        if (limit > p->failAfter - p->next) limit = p->failAfter - p->next;
+      }
+      std::string error;
+      int why = kLinesLimit;
+      uint64_t n = p->source->nextLines(p->slots.data(), p->decode.data(), &p->line, limit, scratch, text, size, &why,
+                                        &error);
+      if (why < 0) {
+        host->hostError("Parent " + std::to_string(parentId) + " gives no lines.");
+        return 0;
+      }
+      uint64_t read = n + (why == kLinesHeld ? 1 : 0);
+      p->next += read;
+      for (uint64_t k = 0; k < read; k++)
+        if (++host->rowsRead_ % kProgressRows == 0 && host->hook_) host->hook_();
+      if (why == kLinesEnd) p->ended = true;
+      if (why == kLinesFailed) host->hostError(error);
+      if (why != kLinesHeld) p->line.text = nullptr;
+      *stop = why;
+      return n;
+    }
+    bool canRewind(int parentId) override {
+      StepHost::Parent* p = host->parentById(parentId);
+      return p && (!p->source || p->source->canRewind());
+    }
+    bool rewind(int parentId) override {
+      StepHost::Parent* p = host->parentById(parentId);
+      if (p == nullptr) {
+        host->hostError("No parent has the id " + std::to_string(parentId) + ".");
+        return false;
+      }
+      std::string error;
+      if (p->source && !p->source->rewind(&error)) {
+        host->hostError(error);
+        return false;
+      }
+      p->next = 0;
+      p->ended = false;
+      p->line.text = nullptr;
+      return true;
+    }
+  } raw;
+
   struct Parents final : StepParents {
     StepHost* host;
     VqbString getErrorText() override {
@@ -345,6 +437,7 @@ StepHost::StepHost() : impl_(new Impl()), options_(vqb_cfg_create()) {
   impl_->declarer.host = this;
   impl_->declarer.impl = impl_;
   impl_->parents.host = this;
+  impl_->raw.host = this;
 }
 
 StepHost::~StepHost() {
@@ -478,6 +571,8 @@ bool StepHost::prepareRun() {
   for (Parent* p : parents_) {
     p->next = 0;
     p->ended = false;
+    p->raw = false;
+    p->line.text = nullptr;
     for (StepOutputItem& item : p->store) item.value.setNull(item.type);
     std::string error;
     if (p->source && !p->source->rewind(&error)) {
@@ -486,14 +581,25 @@ bool StepHost::prepareRun() {
     }
   }
   rows_.clear();
-  rowsRead_ = rowsDelivered_ = 0;
+  rowsRead_ = rowsDelivered_ = rowsAsText_ = 0;
   return step_->prepareRun();
 }
 
 int StepHost::nextRow(unsigned childIndex) {
+  delivered_ = nullptr;
+  deliveredRows_ = 0;
   int rc = step_->nextRow(childIndex);
-  if (rc == 0 && ++rowsDelivered_ % kProgressRows == 0 && hook_) hook_();
-  if (rc == 0 && outputs_.count >= 0) {
+  if (rc == 0) {
+    /* Rows given at once count one by one. */
+    for (uint64_t k = deliveredRows_ > 1 ? deliveredRows_ : 1; k > 0; k--)
+      if (++rowsDelivered_ % kProgressRows == 0 && hook_) hook_();
+  }
+  if (rc == 0 && csv_) {
+    if (!csv_->headerWritten() && outputs_.count >= 0) csv_->header(outputs_);
+    if (delivered_ && deliveredRows_ > 0) csv_->lines(delivered_, deliveredSize_), rowsAsText_ += deliveredRows_;
+    else if (delivered_) csv_->line(delivered_, deliveredSize_), rowsAsText_++;
+    else if (outputs_.count >= 0) csv_->row(outputs_);
+  } else if (rc == 0 && outputs_.count >= 0) {
     if (sink_) {
       sink_(outputs_);
     } else {
@@ -562,7 +668,8 @@ int StepHost::readRow(int parentId) {
   }
   if (p->source) {
     std::string error;
-    int rc = p->source->next(p->slots.data(), &error);
+    int rc = p->raw ? p->source->nextRaw(p->slots.data(), p->decode.data(), &p->line, &error)
+                    : p->source->next(p->slots.data(), &error);
     if (rc < 0) {
       hostError(error);
       return 2;
@@ -594,6 +701,8 @@ StepOutputItems* StepHost::createOutputItems(int count) {
 }
 
 StepOutputItems* StepHost::getOutputItems() { return outputs_.count >= 0 ? &outputs_ : nullptr; }
+
+StepRawRows* StepHost::getRawRows() { return csv_ && offerRaw_ ? &impl_->raw : nullptr; }
 
 void StepHost::clearInputRequests() { requests_.clear(); }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -132,6 +133,196 @@ TEST(StepCsv, AFileReadInBlocksOfAnySizeGivesWhatTheWholeTextGives) {
     }
   }
   fs::remove_all(dir);
+}
+
+/* What a reader gives for a text: each row's values as the writer writes
+** them (a CSV line), each row's raw line (or "<not raw>"), the values of
+** the fields asked for, and the refusal. */
+struct Reading {
+  std::vector<std::string> written, raw;
+  std::string error;
+};
+
+Reading read_rows(const std::string& text, bool raw, const std::vector<unsigned char>& decode = {},
+                  size_t block = 0, const std::string& file = "") {
+  Reading r;
+  StepCsvReader reader;
+  if (block > 0) {
+    std::ofstream(file, std::ios::binary) << text;
+    EXPECT_TRUE(reader.openFile(file.c_str(), &r.error, block)) << r.error;
+  } else {
+    reader.openText(text.data(), text.size());
+  }
+  std::vector<StepTable::Field> fields;
+  if (!reader.readHeader(&fields, &r.error)) return r;
+  std::vector<VqbDatavar> values(fields.size());
+  std::vector<VqbDatavar*> slots;
+  for (VqbDatavar& v : values) slots.push_back(&v);
+  std::vector<unsigned char> all(fields.size(), 1);
+  const unsigned char* wanted = decode.empty() ? all.data() : decode.data();
+  StepRawLine line;
+  int rc;
+  while ((rc = reader.next(slots.data(), wanted, raw ? &line : nullptr, &r.error)) == 1) {
+    std::string w;
+    for (size_t f = 0; f < fields.size(); f++) {
+      if (f) w += ',';
+      /* A field not asked for of a raw line keeps a stale value. */
+      if (raw && line.text && !wanted[f]) w += "<stale>";
+      else stepCsvCell(values[f], &w);
+    }
+    r.written.push_back(w);
+    r.raw.push_back(raw && line.text ? std::string(line.text, line.size) : "<not raw>");
+    if (raw && line.text) {
+      /* The bounds cut the line into its cells, commas between them. */
+      EXPECT_EQ(line.cells, (int)fields.size());
+      for (int c = 0; c < line.cells; c++) {
+        EXPECT_LE(line.bounds[2 * c], line.bounds[2 * c + 1]);
+        EXPECT_LE(line.bounds[2 * c + 1], line.size);
+        if (c + 1 < line.cells) {
+          EXPECT_EQ(line.text[line.bounds[2 * c + 1]], ',');
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(rc == 0 || !r.error.empty());
+  return r;
+}
+
+/* A raw line is what the writer writes of the line's values, to the
+** byte: the cases below read raw or not as the table says, and every one
+** that reads raw gives its own bytes back. */
+TEST(StepCsv, ARawLineIsExactlyWhatTheWriterWritesOfItsValues) {
+  struct Case {
+    const char* header;
+    const char* line;
+    bool raw;
+  } cases[] = {
+      {"a,b:integer,c:real", "x,12,7.5", true},
+      {"a,b:integer,c:real", ",,", true},                       /* nulls */
+      {"a,b:integer,c:real", "\"\",-3,-0.25", true},           /* the empty text */
+      {"a,b:integer,c:real", "\"x,y\",0,0", true},              /* a comma needs its quotes */
+      {"a,b:integer,c:real", "\"say \"\"hi\"\"\",1,2", true},    /* so does a quote */
+      {"a", "\"two\nlines\"", true},
+      {"a", "\"plain\"", false},                               /* quotes it needs not */
+      {"a", "lone\rcr", false},                                 /* the writer quotes a CR */
+      {"a:string(3)", "abc", true},
+      {"b:integer", "+12", false},
+      {"b:integer", "012", false},
+      {"b:integer", "-0", false},
+      {"b:integer", "\"12\"", false},
+      {"b:integer", "-9223372036854775808", false},             /* beyond the quick reading: decoded */
+      {"c:real", "7.50", false},
+      {"c:real", "100000", false},                              /* written 1e+05 */
+      {"c:real", "10000", true},
+      {"c:real", "0.001", true},
+      {"c:real", "0.0001", false},                              /* written 1e-04 */
+      {"c:real", "-0", true},
+      {"c:real", "1e5", false},
+      {"c:real", "3.14159265358979", true},                     /* 15 digits */
+      {"c:real", "3.141592653589793", false},                   /* 16 digits: decoded */
+      {"c:real", "05.5", false},
+      {"d:boolean", "true", true},
+      {"d:boolean", "false", true},
+      {"d:boolean", "1", false},
+      {"d:boolean", "TRUE", false},
+      {"e:date", "2021-03-01 10:20:30", true},
+      {"e:date", "2021-03-01 10:20:30.500", false},             /* written without its milliseconds */
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.header) + " / " + c.line);
+    /* Alone, and among 64 bytes of like lines (read on masks of them). */
+    for (int copies : {1, 40})
+      for (const char* end : {"\n", "\r\n", ""}) {
+        std::string text = std::string(c.header) + "\n";
+        for (int k = 0; k < copies; k++) text += std::string(c.line) + (k + 1 < copies ? "\n" : end);
+        Reading plain = read_rows(text, false), raw = read_rows(text, true);
+        ASSERT_EQ(plain.error, "");
+        ASSERT_EQ(raw.written, plain.written);
+        ASSERT_EQ(raw.raw.size(), (size_t)copies);
+        EXPECT_EQ(raw.raw[0] != "<not raw>", c.raw);
+        for (size_t r = 0; r < raw.raw.size(); r++) {
+          if (raw.raw[r] != "<not raw>") {
+            EXPECT_EQ(raw.raw[r], plain.written[r]);
+          }
+        }
+      }
+  }
+}
+
+/* Reading raw keeps everything the reader does: the same values of the
+** fields asked for, the same refusals at the same rows, at every block
+** size; and over many generated cells a raw line is always the writer's
+** bytes. */
+TEST(StepCsv, ReadingRawGivesTheSameRowsAndRefusals) {
+  namespace fs = std::filesystem;
+  vqtest::TempDir dir("stepcsv_raw");
+  std::string file = std::string(dir.c_str()) + "/p.csv";
+  const std::string texts[] = {
+      "id:integer,name:string,amount:real\r\n1,\"a, \"\"b\"\"\",2.5\r\n2,\"two\nline\",\r\n\n3,,7\n",
+      "a:integer\n1\n\n2",
+      "k,v:integer\nx,1\ny,2\nz,oops\n",
+      "k,v:integer\nx,1\ny\n",
+      "k:string(2)\nab\nabc\n",
+      "k:string\n\"open\n",
+      "k:date,b:boolean\n2020-01-02 03:04:05,yes\n2020-01-02,true\n",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    Reading plain = read_rows(text, false);
+    for (size_t block : {0, 1, 2, 3, 7, 64}) {
+      SCOPED_TRACE("block " + std::to_string(block));
+      Reading raw = read_rows(text, true, {}, block, file);
+      EXPECT_EQ(raw.written, plain.written);
+      EXPECT_EQ(raw.error, plain.error);
+      for (size_t r = 0; r < raw.raw.size(); r++) {
+        if (raw.raw[r] != "<not raw>") {
+          EXPECT_EQ(raw.raw[r], raw.written[r]);
+        }
+      }
+    }
+  }
+  /* Only the fields asked for are decoded from a raw line. */
+  Reading some = read_rows("a:integer,b:integer\n1,2\n3,x\n", true, {0, 1});
+  EXPECT_EQ(some.written, (std::vector<std::string>{"<stale>,2"}));
+  EXPECT_NE(some.error.find("line 3, column 2"), std::string::npos) << some.error;
+  /* Generated cells of every kind. */
+  unsigned seed = 7;
+  auto next = [&seed]() { return seed = seed * 1103515245u + 12345u; };
+  const char* pieces[] = {"0", "00", "-", "+", "1", "9", ".", "5", "e", "10", ",", "\"", " ", "\r", "x"};
+  std::string text = "i:integer,r:real,s,b:boolean\n";
+  int rawLines = 0;
+  for (int row = 0; row < 3000; row++) {
+    std::string cells[4];
+    for (std::string& cell : cells) {
+      int n = (int)(next() % 6);
+      for (int k = 0; k < n; k++) cell += pieces[next() % (sizeof pieces / sizeof pieces[0])];
+    }
+    char real[64];
+    snprintf(real, sizeof real, "%.*g", (int)(next() % 17) + 1, (double)(int)next() / (1 << (next() % 20)));
+    if (next() % 2) cells[1] = real;
+    if (next() % 2) cells[0] = std::to_string((int)next());
+    cells[3] = next() % 2 ? "true" : "false";
+    std::string line;
+    for (int k = 0; k < 4; k++) {
+      std::string& c = cells[k];
+      bool quote = c.find_first_of(",\"\r\n") != std::string::npos || next() % 8 == 0;
+      std::string q;
+      for (char ch : c) q += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+      line += (k ? "," : "") + (quote ? "\"" + q + "\"" : q);
+    }
+    /* Each line in a text of its own, sixteen times so that the first are
+    ** read on masks of 64 bytes: a bad cell refuses only its own text. */
+    std::string lines;
+    for (int k = 0; k < 16; k++) lines += line + "\n";
+    Reading plain = read_rows(text + lines, false), raw = read_rows(text + lines, true);
+    ASSERT_EQ(raw.written, plain.written) << line;
+    ASSERT_EQ(raw.error, plain.error) << line;
+    if (!raw.raw.empty() && raw.raw[0] != "<not raw>") {
+      for (size_t r = 0; r < raw.raw.size(); r++) ASSERT_EQ(raw.raw[r], raw.written[r]) << line;
+      rawLines++;
+    }
+  }
+  EXPECT_GT(rawLines, 100) << "too few generated lines read raw for the check to mean much";
 }
 
 TEST(StepCsv, RefusalsNameTheLineAndColumn) {
@@ -367,6 +558,62 @@ TEST(StepHost, TheParentLimitAndAReadFailure) {
     ASSERT_EQ(host.hostErrors().size(), 1u);
     EXPECT_EQ(host.hostErrors()[0], "Parent 1 could not deliver row 2.");
   }
+}
+
+/* Raw rows come only with a CSV output, and only for CSV parents; a run
+** of lines ends at a line the short way does not read (read alone next),
+** at a line that is not canonical (then the current row, read as readRow
+** reads it), at the end, and before a read that is to fail, which then
+** fails as readRow's would; every row counts as read. */
+TEST(StepHost, RunsOfLinesReadAsRowsAreRead) {
+  StepHost host;
+  std::unique_ptr<StepCsvSource> source(new StepCsvSource());
+  std::string error;
+  ASSERT_TRUE(source->openText("n:integer,t\n1,a\n2,\"b,c\"\n+3,d\n4,e\n5,f\n6,g\n", &error)) << error;
+  host.addParent(std::move(source));
+  host.addParent(read_csv("n:integer\n1\n"));
+  EXPECT_EQ(host.getRawRows(), nullptr) << "no CSV output: no raw rows";
+  std::string out;
+  StepCsvWriter writer(&out);
+  host.setCsvOutput(&writer);
+  StepRawRows* raw = host.getRawRows();
+  ASSERT_NE(raw, nullptr);
+  EXPECT_FALSE(raw->readRaw(1, nullptr, 1)) << "a table parent has no lines";
+  EXPECT_FALSE(raw->readRaw(0, nullptr, 3)) << "the field count is the parent's";
+  ASSERT_TRUE(raw->readRaw(0, nullptr, 2));
+  host.failParentAfter(0, 5);
+  std::string scratch;
+  const char* text = nullptr;
+  size_t size = 0;
+  int stop = -1;
+  struct Want {
+    uint64_t limit, rows;
+    int stop;
+    std::string text;
+  } wants[] = {
+      {10, 1, StepRawRows::kLinesLimit, "1,a\n"},          /* a quote ends a run */
+      {10, 1, StepRawRows::kLinesLimit, "2,\"b,c\"\n"},   /* and is read alone */
+      {10, 0, StepRawRows::kLinesHeld, ""},                 /* "+3" is not canonical */
+      {1, 1, StepRawRows::kLinesLimit, "4,e\n"},
+      {10, 1, StepRawRows::kLinesLimit, "5,f\n"},            /* the sixth row is to fail */
+      {10, 0, StepRawRows::kLinesFailed, ""},
+  };
+  for (const Want& w : wants) {
+    SCOPED_TRACE(w.text);
+    uint64_t rows = raw->readLines(0, w.limit, &scratch, &text, &size, &stop);
+    EXPECT_EQ(rows, w.rows);
+    EXPECT_EQ(stop, w.stop);
+    EXPECT_EQ(std::string(text ? text : "", size), w.text);
+    if (stop == StepRawRows::kLinesHeld) {
+      /* The held row is read and decoded whole, as readRow reads it. */
+      EXPECT_EQ(raw->line(0), nullptr);
+      EXPECT_EQ(stepValueText(host.getInputItems(0, true)->items[0].value), "3");
+    }
+  }
+  EXPECT_EQ(host.rowsRead(), 5u);
+  ASSERT_EQ(host.hostErrors().size(), 1u);
+  EXPECT_EQ(host.hostErrors()[0], "Parent 0 could not deliver row 6.");
+  host.setCsvOutput(nullptr);
 }
 
 TEST(StepHost, ParametersTheStepDoesNotDeclareAreRefusedByName) {

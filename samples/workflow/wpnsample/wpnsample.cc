@@ -26,7 +26,9 @@
 ** 1 the node takes only part PART, from 1, of PARTS equal runs of the input
 ** rows, so that the branches of a fork loop share a table). Output: the public table variable OUTPUT_TABLE,
 ** and the status values ROWS (rows written) and FAILED (values the engine
-** refused, written as the empty text).
+** refused, written as the empty text). A definition the knowledge base
+** lacks fails the node, naming it. Its discovery lists these inputs and
+** the output for "__INPUTS" and "__OUTPUTS".
 **
 ** Bounds. One engine handle per knowledge base in a process, made on first
 ** use and kept until the plug-in is unloaded; calls on a handle are serialised, since a handle keeps the
@@ -53,8 +55,12 @@ namespace {
 ** that vq_standardize fills. */
 constexpr uint32_t k_locale = 29840;
 constexpr size_t k_standard_size = 1028;
-/* What vq_init answers when the engine finds no home (VQ_E_NOT_FOUND). */
+/* What vq_init answers when the engine finds no home (VQ_E_NOT_FOUND), and
+** what vq_standardize answers for a definition the knowledge base lacks
+** and for one that lacks a part its run needs. */
 constexpr int k_home_not_found = -708;
+constexpr int k_no_such_definition = -801;
+constexpr int k_incomplete_definition = -301;
 
 using init_fn = int (*)(void**, const char*);
 using path_fn = int (*)(void*, const char*);
@@ -194,6 +200,20 @@ bool StandardizeNode::standardizeTable() {
   std::string error;
   KnowledgeBase* base = open_base(root, &error);
   if (base == nullptr) return fail("STANDARDIZE: " + error);
+  /* the definition is asked for once before the rows: one the knowledge
+  ** base lacks fails the node, even over an empty table, rather than
+  ** leaving every value empty */
+  {
+    char probe[k_standard_size] = "";
+    std::lock_guard<std::mutex> hold(base->calls);
+    int rc = g_engine.standardize(base->handle, definition.c_str(), "", probe);
+    if (rc == k_no_such_definition)
+      return fail("STANDARDIZE: the knowledge base " + root + " has no standardization definition \"" + definition +
+                  "\" (DEFINITION)");
+    if (rc == k_incomplete_definition)
+      return fail("STANDARDIZE: the standardization definition \"" + definition + "\" of " + root +
+                  " lacks a part its run needs (engine code -301)");
+  }
   WECursor* rows = node_->openWorkTableCursor(source.c_str(), 0);
   if (rows == nullptr) return fail("STANDARDIZE: cannot read the work table " + source);
   int columns = rows->getColumnCount(), at = -1;
@@ -279,12 +299,67 @@ bool StandardizeNode::standardizeTable() {
 
 WPNode* make_node() { return new StandardizeNode(); }
 
+/* The discovery of STANDARDIZE: its inputs and outputs, as the property
+** tables of the workflow's discovery ids "__INPUTS" and "__OUTPUTS" (the
+** columns Name, Type, Description, Needs Encoding); nothing for other ids. */
+struct Property {
+  const char* name;
+  const char* type;
+  const char* description;
+};
+const Property k_inputs[] = {
+    {"INPUT_TABLE", "TABLE", "The work table whose column is standardized"},
+    {"COLUMN", "STRING", "The column to standardize"},
+    {"DEFINITION", "STRING", "The standardization definition of the knowledge base (default Name)"},
+    {"KB", "STRING", "The knowledge base's directory"},
+    {"OUTPUT_COLUMN", "STRING", "The name of the column of standardized values (default STANDARDIZED)"},
+    {"PART", "STRING", "The part of the rows to take, from 1 (default 1)"},
+    {"PARTS", "STRING", "Into how many equal parts the rows are cut (default 1)"}};
+const Property k_outputs[] = {
+    {"OUTPUT_TABLE", "TABLE", "The input's columns and the column of standardized values"}};
+
+class StandardizeDiscovery final : public WPDiscovery {
+ public:
+  void getLastError(VqbString& text) override { text = VqbString(""); }
+  int initDiscovery(WPDiscoveryNode*, const char* id, bool* reusable) override {
+    id_ = id == nullptr ? "" : id;
+    if (reusable != nullptr) *reusable = true;
+    return id_ == "__INPUTS" || id_ == "__OUTPUTS" ? 1 : 2;
+  }
+  void resetDiscovery() override {}
+  bool getRequirements(WPDiscoveryCursor*) override { return true; }
+  void setParameter(const char*, const char*) override {}
+  bool executeDiscovery(WPDiscoveryCursor* cursor) override {
+    for (const char* column : {"Name", "Type", "Description", "Needs Encoding"}) cursor->addColumn(VqbString(column));
+    bool inputs = id_ == "__INPUTS";
+    const Property* rows = inputs ? k_inputs : k_outputs;
+    size_t count = inputs ? sizeof k_inputs / sizeof k_inputs[0] : sizeof k_outputs / sizeof k_outputs[0];
+    for (size_t i = 0; i < count; i++) {
+      int row = cursor->addRow();
+      cursor->setValue(0, row, VqbString(rows[i].name));
+      cursor->setValue(1, row, VqbString(rows[i].type));
+      cursor->setValue(2, row, VqbString(rows[i].description));
+      cursor->setValue(3, row, VqbString("FALSE"));
+    }
+    return true;
+  }
+  void release() override { delete this; }
+  void setObject(const char*, void*) override {}
+  int getFlags() override { return 0; }
+
+ private:
+  ~StandardizeDiscovery() = default;
+  std::string id_;
+};
+
+WPDiscovery* make_discovery() { return new StandardizeDiscovery(); }
+
 class SampleFactory final : public WPNodeFactory {
  public:
   int getInterfaceVersion() override { return 1; }
   int getNodeCount() override { return 1; }
   WPNodeExecCreator getExecCreator(int i) override { return i == 0 ? make_node : nullptr; }
-  WPNodeDiscoveryCreator getDiscoveryCreator(int) override { return nullptr; }
+  WPNodeDiscoveryCreator getDiscoveryCreator(int i) override { return i == 0 ? make_discovery : nullptr; }
   VqbString getNodeTypeId(int i) override { return VqbString(i == 0 ? "STANDARDIZE" : ""); }
   VqbString getNodeDescription(int i) override {
     return VqbString(i == 0 ? "Standardizes a column of a work table with a standardization definition" : "");

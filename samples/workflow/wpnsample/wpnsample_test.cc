@@ -146,6 +146,32 @@ TEST_F(Sample, StandardizesAColumnInANodeProcessAsTheEngineDoes) {
   EXPECT_EQ(written.str(), "4");
 }
 
+/* The node type tells its inputs and its output through its discovery. */
+TEST_F(Sample, TheDiscoveryListsTheInputsAndTheOutput) {
+  WEJobNodeImpl* node = standardizeNode({}, {});
+  const struct {
+    const char* id;
+    const char* names;
+  } cases[] = {{"__INPUTS", "INPUT_TABLE,COLUMN,DEFINITION,KB,OUTPUT_COLUMN,PART,PARTS,"},
+               {"__OUTPUTS", "OUTPUT_TABLE,"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    ASSERT_EQ(node->initDiscovery(&ctx, c.id), 1) << ctx.message.c_str();
+    bool failed = true;
+    WECursor* rows = node->executeDiscovery(&ctx, &failed);
+    ASSERT_NE(rows, nullptr);
+    EXPECT_FALSE(failed) << ctx.message.c_str();
+    std::string names;
+    while (rows->next() == 1) {
+      VqbString name;
+      rows->getValue(name, 0);
+      if (name.str().rfind("__", 0) != 0) names += name.str() + ",";
+    }
+    rows->release();
+    EXPECT_EQ(names, c.names);
+  }
+}
+
 TEST_F(Sample, RefusedInputsFailTheNodeWithTheirReason) {
   struct {
     std::vector<std::pair<const char*, const char*>> inputs;
@@ -155,6 +181,9 @@ TEST_F(Sample, RefusedInputsFailTheNodeWithTheirReason) {
       {{{"COLUMN", "CITY"}, {"KB", "%%MRL/PATH%%"}}, "the work table has no column CITY"},
       {{{"COLUMN", "NAME"}}, "the input KB names no knowledge base"},
       {{{"COLUMN", "NAME"}, {"KB", "/nonexistent/kb"}}, "cannot open the knowledge base /nonexistent/kb"},
+      /* a misspelt definition: not a run that leaves every value empty */
+      {{{"COLUMN", "NAME"}, {"KB", "%%MRL/PATH%%"}, {"DEFINITION", "Nmae"}},
+       "has no standardization definition \"Nmae\" (DEFINITION)"},
   };
   for (const auto& c : cases) {
     if (job != nullptr) job->release();
