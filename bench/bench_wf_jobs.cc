@@ -10,6 +10,18 @@
 // of 100 runs, so that the load of a shared machine falls on both alike.
 // Prints runs per second of both and the ratio, and adds a row to the
 // summary file that VQ_BENCH_SUMMARY names.
+//
+// Then a chain of 1 000 test nodes, run in the same runner job after job as
+// the server runs it (each run its own job process: load, run, release),
+// against a oneTBB flow graph of 1 000 continue_nodes in a chain built for
+// every run, each calling the run of a plug-in object of the same test
+// type in this process (its exec node given by the workflow library).
+// Before timing, both are checked to run every node once to its
+// completion: the job log of a first run at "info" holds the line of 1 000
+// completed nodes, the graph's objects all completed. The job log is at "warn" as in
+// the other workflow benchmarks (the two info lines of every node are not
+// measured); the rate with it at "info", as the server sets it, is printed
+// beside. Nodes per second of both, the ratio, a summary row (goal 0.3x).
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -19,13 +31,23 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <sstream>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include <tbb/flow_graph.h>
 
 #include "bench_report.h"
 #include "cfgfile.h"
+#include "impl_we_job.h"
+#include "impl_we_jobnode.h"
 #include "jobproc.h"
 #include "procpool.h"
 #include "tempdir_testing.h"
+#include "wf_bench_engine.h"
+#include "we_exec.h"
+#include "we_execnode.h"
 
 namespace {
 
@@ -61,13 +83,32 @@ void on_end(void* data, int state) {
   end->changed.notify_all();
 }
 
+constexpr int k_chain = 1000;
+constexpr int k_chain_rounds = 20;
+
+/* A job document of k_chain test nodes, each the successor of the one
+** before. */
+std::string chain_document() {
+  std::string text =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><velquordocument class=\"wfjob\" version=\"1\">"
+      "<job id=\"7a1d3c2e-5b8f-4e61-9c0d-2f4e6a8b1c3d\" newnodecounter=\"0\" errbehavior=\"0\" mapfailbehavior=\"0\">";
+  for (int i = 0; i < k_chain; i++) {
+    text += "<node id=\"n" + std::to_string(i) + "\" type=\"TEST_DEFAULT\" errbehavior=\"0\" mapfailbehavior=\"0\""
+            " worktype=\"0\" skipexecflag=\"0\" istoplevel=\"" + (i == 0 ? "1" : "0") + "\">";
+    if (i + 1 < k_chain) text += "<subnodes><subnode id=\"n" + std::to_string(i + 1) + "\" slot=\"0\"/></subnodes>";
+    text += "</node>";
+  }
+  return text + "</job></velquordocument>\n";
+}
+
 /* One job through its own job process and the pooled runner, as job_start
-** and job_finish drive it; false when it does not end in success. */
-bool run_one(pp_pool* pool, const std::string& file, const std::string& log, int n) {
+** and job_finish drive it, its log at threshold; false when it does not end
+** in success. */
+bool run_one(pp_pool* pool, const std::string& file, const std::string& log, int n, const char* threshold = "info") {
   jp_job* job = jp_create(nullptr);
   std::string id = "1:" + std::to_string(n) + ":PUBLIC";
   bool ok = job != nullptr && jp_init(job) && jp_set_pool_option(job, "PUDDLE", "FLOWRUNJOB") &&
-            jp_set_pool_option(job, "POOLING/LOG", log.c_str()) && jp_set_pool_option(job, "LOG_THRESHOLD", "info") &&
+            jp_set_pool_option(job, "POOLING/LOG", log.c_str()) && jp_set_pool_option(job, "LOG_THRESHOLD", threshold) &&
             jp_set_config(job, "REPOSITORY", "") && jp_set_run_option(job, "VQINTL_ZNS_JOBID", id.c_str()) &&
             jp_set_run_option(job, "VQINTL_ZNS_JOBLOG", log.c_str());
   int code = 0;
@@ -85,6 +126,60 @@ bool run_one(pp_pool* pool, const std::string& file, const std::string& log, int
   jp_release(job);
   return ok;
 }
+
+/* How often needle stands in text. */
+size_t occurrences(const std::string& text, const char* needle) {
+  size_t n = 0;
+  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) n++;
+  return n;
+}
+
+/* The peer's plug-in objects: k_chain objects of the test type, each bound
+** to an exec node of a job of this process. */
+struct ChainObjects {
+  WEJobImpl* job = nullptr;
+  WEJobNodeImpl* node = nullptr;
+  std::vector<WPNode*> objects;
+  ChainObjects() {
+    WEEngineImpl* engine = vqbench::wf_engine("/tmp/vqbenchwfchain-XXXXXX");
+    WECallCtx ctx;
+    job = engine->newJob(&ctx);
+    node = job != nullptr ? job->createNode(&ctx, "TEST_DEFAULT", "n") : nullptr;
+    if (node == nullptr || !job->getExecImpl(&ctx)->createExecNodes(&ctx, node, k_chain)) abort();
+    for (WEExecNodeImpl* exec : node->execNodes) {
+      WPNode* object = engine->registrar().createExecNode("TEST_DEFAULT");
+      if (object == nullptr || !object->init(exec->asPlugin())) abort();
+      objects.push_back(object);
+    }
+  }
+  ~ChainObjects() {
+    for (WPNode* object : objects) object->release();
+    job->release();
+  }
+  /* The chain as a flow graph made for this run, run to its end. */
+  void run() {
+    tbb::flow::graph graph;
+    std::vector<std::unique_ptr<tbb::flow::continue_node<tbb::flow::continue_msg>>> nodes;
+    for (int i = 0; i < k_chain; i++) {
+      WPNode* object = objects[(size_t)i];
+      nodes.emplace_back(new tbb::flow::continue_node<tbb::flow::continue_msg>(
+          graph, [object](const tbb::flow::continue_msg&) { object->run(); }));
+      if (i > 0) tbb::flow::make_edge(*nodes[(size_t)i - 1], *nodes[(size_t)i]);
+    }
+    nodes[0]->try_put(tbb::flow::continue_msg());
+    graph.wait_for_all();
+  }
+  /* Whether every object completed its run with success since the last
+  ** question. */
+  bool allCompleted() {
+    bool all = true;
+    for (WEExecNodeImpl* exec : node->execNodes) {
+      all = all && exec->completionSet && exec->success;
+      exec->completionSet = exec->success = 0;
+    }
+    return all;
+  }
+};
 
 double now_s() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -131,14 +226,58 @@ int main() {
       for (int i = 0; i < k_block && ok; i++) ok = run_one(pool, kind == 0 ? document : lines, log, ++n);
       spent[kind] += now_s() - t;
     }
-  pp_pool_destroy(pool);
-  vqb_cfg_free(cfg);
-  if (!ok) return 1;
+  if (!ok) {
+    pp_pool_destroy(pool);
+    vqb_cfg_free(cfg);
+    return 1;
+  }
   vqbench::Comparison c{k_runs / spent[0], k_runs / spent[1]};
   printf("%d runs in one runner: workflow document of 3 test nodes %.3f ms a run, #vqwfproc job of 3 log lines"
          " %.3f ms a run\n",
          k_runs, spent[0] * 1000 / k_runs, spent[1] * 1000 / k_runs);
   vqbench::report("Workflow job of 3 nodes in one runner (runs)", c, "#vqwfproc job, same runner", 0.8);
+
+  /* the chain: both checked to run every node once, then in turns */
+  std::string chain = dir + "/chain.vjf";
+  std::ofstream(chain) << chain_document();
+  ChainObjects peer;
+  std::string checked = dir + "/chain.log";
+  ok = run_one(pool, chain, checked, ++n, "info");
+  std::stringstream logged;
+  logged << std::ifstream(checked).rdbuf();
+  size_t completed = occurrences(logged.str(), ") completed.");
+  peer.run();
+  if (!ok || completed < (size_t)k_chain || !peer.allCompleted()) {
+    fprintf(stderr, "bench_wf_jobs: the chain did not run every node (%zu exec nodes completed)\n", completed);
+    pp_pool_destroy(pool);
+    vqb_cfg_free(cfg);
+    return 1;
+  }
+  double ours = 0, theirs = 0, atInfo = 0;
+  for (int round = 0; ok && round < k_chain_rounds; round++) {
+    double t = now_s();
+    ok = run_one(pool, chain, log, ++n, "warn");
+    ours += now_s() - t;
+    t = now_s();
+    peer.run();
+    theirs += now_s() - t;
+    if (round % 4 == 0) {
+      t = now_s();
+      ok = ok && run_one(pool, chain, log, ++n, "info");
+      atInfo += now_s() - t;
+    }
+  }
+  pp_pool_destroy(pool);
+  vqb_cfg_free(cfg);
+  if (!ok) return 1;
+  double nodes = (double)k_chain * k_chain_rounds;
+  vqbench::Comparison chained{nodes / ours, nodes / theirs};
+  printf("chain of %d nodes: %.2f us a node in the runner (%.2f us with the job log at info), %.2f us a node in the"
+         " flow graph\n",
+         k_chain, ours * 1e6 / nodes, atInfo * 1e6 / ((double)k_chain * ((k_chain_rounds + 3) / 4)),
+         theirs * 1e6 / nodes);
+  vqbench::report("Workflow chain of 1000 nodes in one runner (nodes)", chained, "oneTBB flow graph built per run",
+                  0.3);
   vqbench::print_peak_rss("bench_wf_jobs");
   return 0;
 }

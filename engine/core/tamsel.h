@@ -6063,9 +6063,10 @@ VQ_API int vq_patrn_info_free(vq_session* handle, vq_patrn_info* info);
 ** current locale; scheme names come back in the caller's 4100 bytes, in the session encoding.
 ** Preset levels are 0 High, 1 Medium, 2 Low and 3 Custom. The setters refuse a run-time handle
 ** and raise the definition's version to at least "9.1". */
-/* vq_match_defn_speller_allowed_get: Sets value to 1 when this process may spell match tokens
-** (the speller subsystem started and a speller configured), else 0; the first argument is not
-** used. Any handle, shared lock. Null value: -802. Fills value. */
+/* vq_match_defn_speller_allowed_get: Sets value to 1 when the encoding of the handle's current
+** locale has a speller character set, so that a token's speller can be built (else a build fails
+** with -603), and 0 when it has none; the first argument is not used. Any handle, shared lock.
+** Null value: -802. Fills value. */
 VQ_API int vq_match_defn_speller_allowed_get(vq_session* handle, uint32_t unused, uint32_t* value);
 /* vq_match_defn_token_speller_case_insensitive_get: Sets value to 1 when the speller of token
 ** token_index of the match definition at index ignores letter case, else 0; -603 for a token

@@ -22,7 +22,9 @@
 
 #include "cfgfile.h"
 #include "mon_repos_dac.h"
+#include "mon_repos_sql.h"
 #include "mon_repos_sqlite.h"
+#include "repoassets.h"
 #include "syscore.h"
 
 /* ======================================================================
@@ -127,6 +129,23 @@ int MonitorRepository::transactionEnd(int& depth, bool commit, bool* rollback, b
 /* ======================================================================
 ** Small operations
 */
+
+VqbString& MonitorRepository::getRepositoryUuid(VqbString& uuid) {
+  uuid = "";
+  DmonCursor* cursor = MrSqlText(this).add("SELECT I_UUID FROM ").table("INFO").open(false);
+  if (cursor == nullptr) return uuid;
+  if (cursor->next() == 1) uuid = cursor->getString(0);
+  cursor->release();
+  return uuid;
+}
+
+/* See mon_repos_sql.h. */
+void mr_notify_changed(MonitorRepository* repository, int change, const char* kind, int id, const VqbString& name) {
+  RepositoryEventManager* events = getRepositoryEventManager();
+  if (events == nullptr) return;
+  VqbString uuid;
+  events->objectChanged(repository->getRepositoryUuid(uuid), change, kind, id, name);
+}
 
 bool MonitorRepository::usesLowerCaseNames() { return dataSourceKind_ == 17; }
 

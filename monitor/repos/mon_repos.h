@@ -4,7 +4,12 @@
 ** the prepared statement MonitorRepositoryStatement, the in-memory cursor
 ** MrCacheCursor that makes the back ends' cursors re-readable, the factory
 ** MonitorRepository::open and getOsUserName. The non-virtual operations
-** hold the SQL of the schema and are written once against the virtual ones.
+** hold the SQL of the schema and are written once against the virtual ones,
+** one file per object of the schema: mon_repos_rules.cc (rules, fields and
+** their sets), mon_repos_tasks.cc, mon_repos_executions.cc (with the row
+** log), mon_repos_metrics.cc (custom and historic metrics), beside
+** mon_repos_ids.cc (the id counters), mon_repos_bulk.cc (the bulk
+** inserter) and mon_repos_resources.cc (the resource manager's objects).
 **
 ** "params" in an operation is a parameter count followed by that many
 ** pointers to VqbDatavar values, bound to the statement's "?" markers in

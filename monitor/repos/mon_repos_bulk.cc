@@ -1,29 +1,20 @@
 /*
-** Ids and bulk rows: the id counters of UCURID, the bulk inserter, and the
-** three writers an execution fills while its task runs (the standard- and
-** custom-metric tables HSM<n> and HCM<n>, and the row log).
+** The bulk inserter MrBulkInsert: historic rows and row logs are the bulk
+** of what an execution writes, so they are never written one statement
+** with a commit each. A data-access connection's own inserters take a
+** batch at a time, and the fallback path buffers a batch and writes it
+** with one prepared statement in one repository transaction. A failed
+** batch stays buffered, and the next row or end tries it again. The
+** writers that use it are in mon_repos_metrics.cc (the historic tables)
+** and mon_repos_executions.cc (the row log).
 **
-** Counters. An id is taken by an UPDATE guarded by NI_VAL < N, without a
-** transaction or a lock: of several processes that read the same last id
-** only one changes the row, and the others read again. So ids of one
-** counter are unique across processes sharing a repository file. Under
-** heavy contention a read or an UPDATE can fail with a busy database; it
-** is tried again a few times (a lost try) before the draw fails.
-**
-** Bulk rows. Historic rows and row logs are the bulk of what an execution
-** writes, so they are never written one statement with a commit each: a
-** data-access connection's own inserters take a batch at a time, and the
-** fallback path buffers a batch and writes it with one prepared statement
-** in one repository transaction. A failed batch stays buffered, and the
-** next row or end tries it again.
+** Groups. Rows written between beginGroup and endGroup reach the table in
+** one batch; a group longer than a batch goes in batches of one
+** transaction, whole at its end, or not there.
 **
 ** Text sizes count characters as np_uchar_length does (an invalid byte is
 ** one character); a longer text is cut at the last whole character within
 ** the size.
-**
-** Row log. A logged row is one group of pieces (one table row each), so a
-** batch, and with it a commit, never ends inside a logged row: a run that
-** is killed leaves each of its logged rows whole or absent.
 **
 ** Tested by mon_repos_bulk_test.cc and ../exec/event_row_log_test.cc.
 */
@@ -35,93 +26,6 @@
 #include "mon_repos_sql.h"
 
 #define MON_EXEC_COMPONENT "Monitor Exec"
-
-/* ======================================================================
-** Counters
-*/
-
-bool MonitorRepository::nextUniqueId(const char* counter, VqbDatavar* id) {
-  lastError_ = "";
-  /* The three texts depend on the table's name alone: made once. */
-  if (counterSql_[0].isNull()) {
-    VqbString table = qualifyName("UCURID", true);
-    counterSql_[0].format("SELECT NI_VAL FROM %s WHERE NI_KEY=? ORDER BY NI_VAL DESC", table.c_str());
-    counterSql_[1].format("UPDATE %s SET NI_VAL = ? WHERE NI_KEY=? AND NI_VAL < ?", table.c_str());
-    counterSql_[2].format("INSERT INTO %s (NI_KEY, NI_VAL) VALUES (?,?)", table.c_str());
-  }
-  const VqbString &select = counterSql_[0], &update = counterSql_[1], &insert = counterSql_[2];
-  VqbDatavar name = VqbDatavar::owning(counter);
-  bool inserted = false;
-  /* Writers of other processes can keep the file locked past the back
-  ** end's wait; a read or an UPDATE that failed is tried again this often
-  ** before the draw fails with its text. */
-  int failuresLeft = 3;
-  for (;;) {
-    for (int attempt = 0; attempt < 1000; attempt++) {
-      DmonCursor* cursor = openQuery(false, select, 1, &name);
-      if (cursor == nullptr) {
-        if (failuresLeft-- > 0) continue;
-        return false;
-      }
-      int rc = cursor->next();
-      if (rc == 2) {
-        if (lastError_.isEmpty()) lastError_.format("The counter %s cannot be read.", counter != nullptr ? counter : "");
-        cursor->release();
-        if (failuresLeft-- > 0) continue;
-        return false;
-      }
-      if (rc == 0) {
-        cursor->release();
-        break;
-      }
-      VqbDatavar last = cursor->getValue(0);
-      cursor->release();
-      if (last.isNull()) {
-        setMessage(1143);
-        return false;
-      }
-      VqbDatavar next;
-      next.setInt(last.toInt64() + 1);
-      int changed = 0;
-      if (!execute(false, update, &changed, 3, &next, &name, &next)) {
-        if (failuresLeft-- > 0) continue;
-        return false;
-      }
-      if (changed >= 1) {
-        if (id != nullptr) *id = next;
-        return true;
-      }
-      if (attempt == 999) {
-        setMessage(1143);
-        return false;
-      }
-    }
-    /* No row for the counter yet. */
-    if (inserted) {
-      setMessage(1143);
-      return false;
-    }
-    VqbDatavar zero;
-    zero.setInt(0);
-    if (!execute(false, insert, nullptr, 2, &name, &zero)) return false;
-    inserted = true;
-  }
-}
-
-bool MonitorRepository::drawId(const char* counter, int* id) {
-  VqbDatavar value;
-  if (!nextUniqueId(counter, &value)) return false;
-  if (value.isNull()) {
-    setMessage(1143);
-    return false;
-  }
-  *id = value.toInt();
-  return true;
-}
-
-/* ======================================================================
-** The bulk inserter
-*/
 
 int mrBulkRowsPerBatch() { return monIntSetting("MONITOR/BULK_ROW_SIZE", 1000, 1, 1000000); }
 
@@ -394,98 +298,8 @@ bool MonitorRepository::flushBulkInsert(MrBulkInsert* insert) {
   return true;
 }
 
-/* ======================================================================
-** Historic writers
-*/
-
-namespace {
-
-/* What tells the two metric writers apart. */
-struct MetricWriterKind {
-  const char* table;       /* "HSM%d" or "HCM%d" */
-  bool fieldIndex;         /* a FIELDIDX column first */
-  int noWriter;            /* the message of a row without a writer */
-  const char* endFailure;  /* the prefix of a failed end */
-};
-
-const MetricWriterKind k_standard = {"HSM%d", true, 1097, "Error finalizing historic standard metric data: "};
-const MetricWriterKind k_custom = {"HCM%d", false, 1098, "Error finalizing historic custom metric data: "};
-
-}  // namespace
-
-bool MonitorRepository::beginMetricWriter(bool standard, int n, int g, const int* groupTypes,
-                                          const int* groupSizes, int m, const int* metricTypes,
-                                          const int* metricSizes) {
-  const MetricWriterKind& kind = standard ? k_standard : k_custom;
-  MrBulkInsert*& writer = standard ? standardMetricInserter_ : customMetricInserter_;
-  int& count = standard ? standardMetricNesting_ : customMetricNesting_;
-  if (m <= 0) return true;
-  if (writer != nullptr && count > 0) return true;
-  if (g < 0) g = 0;
-  std::string columns = kind.fieldIndex ? "FIELDIDX" : "";
-  bool first = !kind.fieldIndex;
-  for (int i = 1; i <= g; i++, first = false) columns += (first ? "GRPFLD" : ", GRPFLD") + std::to_string(i);
-  for (int i = 1; i <= m; i++, first = false)
-    columns += (first ? "" : ", ") + std::string(standard ? "SM" : "CM") + std::to_string(i);
-  char name[32];
-  snprintf(name, sizeof name, kind.table, n);
-  MrBulkInsert* insert = new MrBulkInsert();
-  int total = (kind.fieldIndex ? 1 : 0) + g + m;
-  if (!insert->open(qualifyName(name, true), VqbString(columns.c_str()), this, total)) {
-    lastError_ = insert->getLastError();
-    insert->destroy();
-    return false;
-  }
-  int column = 0;
-  if (kind.fieldIndex) insert->declareColumn(column++, VQB_TYPE_INT, 0);
-  for (int i = 0; i < g; i++) insert->declareColumn(column++, groupTypes[i], groupSizes[i]);
-  for (int i = 0; i < m; i++) insert->declareColumn(column++, metricTypes[i], metricSizes[i]);
-  if (writer != nullptr) writer->destroy();
-  writer = insert;
-  count++;
-  return true;
-}
-
-bool MonitorRepository::endMetricWriter(bool standard) {
-  const MetricWriterKind& kind = standard ? k_standard : k_custom;
-  MrBulkInsert*& writer = standard ? standardMetricInserter_ : customMetricInserter_;
-  int& count = standard ? standardMetricNesting_ : customMetricNesting_;
-  count--;
-  if (count < 0) {
-    count = 0;
-    if (writer == nullptr) return true; /* a begin that opened nothing */
-    setMessage(1099);
-    return false;
-  }
-  if (count > 0 || writer == nullptr) return true;
-  if (!flushBulkInsert(writer)) {
-    lastError_ = kind.endFailure;
-    lastError_.append(writer->getLastError());
-    count = 1; /* the writer stays open, and a later end tries again */
-    return false;
-  }
-  writer->destroy();
-  writer = nullptr;
-  return true;
-}
-
-bool MonitorRepository::beginHistoricStandardMetrics(int n, int g, const int* groupTypes, const int* groupSizes,
-                                                     int m, const int* metricTypes, const int* metricSizes) {
-  return beginMetricWriter(true, n, g, groupTypes, groupSizes, m, metricTypes, metricSizes);
-}
-
-bool MonitorRepository::beginHistoricCustomMetrics(int n, int g, const int* groupTypes, const int* groupSizes,
-                                                   int m, const int* metricTypes, const int* metricSizes) {
-  return beginMetricWriter(false, n, g, groupTypes, groupSizes, m, metricTypes, metricSizes);
-}
-
-bool MonitorRepository::endHistoricStandardMetrics() { return endMetricWriter(true); }
-
-bool MonitorRepository::endHistoricCustomMetrics() { return endMetricWriter(false); }
-
-/* Sets the values of one row in column order from column and ends it;
-** false with the inserter's text in error. */
-static bool write_row(MrBulkInsert* writer, int column, int g, const VqbDatavar* groups, int m,
+/* See mon_repos_sql.h. */
+bool mr_write_row(MrBulkInsert* writer, int column, int g, const VqbDatavar* groups, int m,
                       const VqbDatavar* metrics, VqbString& error) {
   bool ok = true;
   for (int i = 0; i < g && ok; i++) ok = writer->setValue(column++, groups[i]);
@@ -493,88 +307,4 @@ static bool write_row(MrBulkInsert* writer, int column, int g, const VqbDatavar*
   ok = ok && writer->endRow();
   if (!ok) error = writer->getLastError();
   return ok;
-}
-
-bool MonitorRepository::writeHistoricStandardMetricRow(int fieldIndex, int g, const VqbDatavar* groups, int m,
-                                                       const VqbDatavar* metrics) {
-  if (m <= 0) return true;
-  if (standardMetricInserter_ == nullptr) {
-    setMessage(1097);
-    return false;
-  }
-  VqbDatavar index;
-  index.setInt(fieldIndex);
-  if (!standardMetricInserter_->setValue(0, index)) {
-    lastError_ = standardMetricInserter_->getLastError();
-    return false;
-  }
-  return write_row(standardMetricInserter_, 1, g, groups, m, metrics, lastError_);
-}
-
-bool MonitorRepository::writeHistoricCustomMetricRow(int g, const VqbDatavar* groups, int m,
-                                                     const VqbDatavar* metrics) {
-  if (m <= 0) return true;
-  if (customMetricInserter_ == nullptr) {
-    setMessage(1098);
-    return false;
-  }
-  return write_row(customMetricInserter_, 0, g, groups, m, metrics, lastError_);
-}
-
-/* ======================================================================
-** Row log
-*/
-
-bool MonitorRepository::beginRowLog(int execution, int* longest) {
-  if (rowLogNesting_ >= 1) return true;
-  rowLogExecution_ = execution;
-  MrBulkInsert* insert = new MrBulkInsert();
-  if (!insert->open(qualifyName("ROWLOG", true), VqbString("RU_ID, EX_ID, RL_ROWID, RL_SEQ, RL_DATA"), this, 5)) {
-    lastError_ = insert->getLastError();
-    insert->destroy();
-    return false;
-  }
-  if (longest != nullptr) *longest = maxTextLength_;
-  for (int c = 0; c < 4; c++) insert->declareColumn(c, VQB_TYPE_INT, 0);
-  insert->declareColumn(4, VQB_TYPE_TEXT, maxTextLength_);
-  if (rowLogInserter_ != nullptr) rowLogInserter_->destroy();
-  rowLogInserter_ = insert;
-  rowLogNesting_++;
-  return true;
-}
-
-bool MonitorRepository::writeRowLog(int rule, int row, int chunk, const VqbString& text, bool lastChunk) {
-  if (rowLogInserter_ == nullptr) {
-    setMessage(1100);
-    return false;
-  }
-  VqbDatavar values[4];
-  values[0].setInt(rule);
-  values[1].setInt(rowLogExecution_);
-  values[2].setInt(row);
-  values[3].setInt(chunk);
-  VqbDatavar data(text.isNull() ? nullptr : text.c_str());
-  if (chunk == 0) rowLogInserter_->beginGroup();
-  if (!write_row(rowLogInserter_, 0, 4, values, 1, &data, lastError_)) return false;
-  if (!lastChunk || rowLogInserter_->endGroup()) return true;
-  lastError_ = rowLogInserter_->getLastError();
-  return false;
-}
-
-bool MonitorRepository::endRowLog() {
-  rowLogNesting_--;
-  if (rowLogNesting_ < 0) {
-    rowLogNesting_ = 0;
-    setMessage(1099);
-    return false;
-  }
-  if (rowLogNesting_ > 0 || rowLogInserter_ == nullptr) return true;
-  if (!flushBulkInsert(rowLogInserter_)) {
-    lastError_ = rowLogInserter_->getLastError();
-    rowLogNesting_ = 1; /* the writer stays open, and a later end tries again */
-    return false;
-  }
-  rowLogInserter_->destroy();
-  rowLogInserter_ = nullptr;
-  return true;
 }

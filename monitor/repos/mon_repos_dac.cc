@@ -19,7 +19,7 @@
 ** it); the reader removes one leading and one trailing
 ** protection text, so every text reads back as written.
 **
-** Tested by mon_repos_dac_test.cc.
+** Tested by mon_repos_dac_test.cc and mon_repos_open_test.cc.
 */
 #include "mon_repos_dac.h"
 
@@ -28,6 +28,7 @@
 
 #include <algorithm>
 
+#include "mon_trace.h"
 #include "repoadmin.h"
 
 /* ======================================================================
@@ -224,6 +225,17 @@ bool MonReposDAC::open(const VqbString& dataSource, const VqbString& qualifier) 
     /* The repository object releases the connection with itself. */
     connection_ = nullptr;
     return false;
+  }
+  /* Tables made before an index joined their form get it now; a database
+  ** that cannot be written (or that gives no right to make an index) is
+  ** read as it is. */
+  if (schemaVersion_ == MON_SCHEMA_VERSION) {
+    char why[512] = "";
+    if (raUpgradeMonitorDataSource(connection_, schema_, prefix_, why, sizeof why) < 0) {
+      VqbString text;
+      text.format("The indexes of %s stay as they are: %s", dataSource.c_str(), why);
+      vqmon_trace_write(text, -1, false);
+    }
   }
   lastError_ = "";
   return true;

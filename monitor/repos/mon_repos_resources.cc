@@ -5,9 +5,14 @@
 ** forwarder checks for the manager, calls its operation and copies a list
 ** into a new MrCacheCursor at once, so that the caller can read it again
 ** and the manager's cursor is given back before the caller sees the rows.
-** Tested by mon_repos_resources_test.cc.
+** The inserts, deletes and updates of dimensions, dashboards and
+** thresholds go to the manager too; a name is refused (1211) when another
+** object of its kind has it, as the manager matches names without regard
+** to case. Tested by mon_repos_resources_test.cc and
+** mon_repos_writes_test.cc.
 */
 #include <new>
+#include <vector>
 
 #include "mon_repos.h"
 
@@ -126,4 +131,182 @@ bool MonitorRepository::callExecutionResource(int execution, int id, const VqbSt
 
 bool MonitorRepository::callResource() {
   return forward_call(resourceManager_, lastError_, [](RepositoryResourceManager* r) { return r->hasBuiltInRows(); });
+}
+
+/* ======================================================================
+** Dimensions, dashboards and thresholds through the resource manager
+*/
+
+RepositoryResourceManager* MonitorRepository::resourceManagerOrFail() {
+  if (resourceManager_ == nullptr)
+    lastError_ = vqb_get_message(MON_EXEC_COMPONENT, 3, __FILE__, __LINE__);
+  return resourceManager_;
+}
+
+/* The manager's answer, its text in error when it is false. */
+static bool manager_answer(RepositoryResourceManager* manager, bool answer, VqbString& error) {
+  if (!answer) error = manager->getLastError();
+  return answer;
+}
+
+/* False with 1211 when the listing of the name has a row (the manager
+** matches names without regard to case), or when it cannot be had. */
+static bool name_is_free(DmonCursor* listing, VqbString& error) {
+  if (listing == nullptr) return false;
+  int rc = listing->next();
+  listing->release();
+  if (rc == 1) error = vqb_get_message(MON_REPOS_COMPONENT, 1211, __FILE__, __LINE__);
+  return rc == 0;
+}
+
+bool MonitorRepository::insertDimension(const VqbString& name, const VqbString& description, const VqbString& user,
+                                        const VqbString& uuid, int folder, int* id) {
+  RepositoryResourceManager* manager = resourceManagerOrFail();
+  return manager != nullptr && name_is_free(listDimensionRows(-1, name), lastError_) &&
+         manager_answer(manager, manager->createDimension(name, description, user, uuid, folder, id), lastError_);
+}
+
+bool MonitorRepository::insertReportGroup(const VqbString& name, const VqbString& description, int intervals,
+                                          int hours, int threshold, const VqbDate& date, const VqbString& user,
+                                          const VqbString& uuid, int folder, int* id) {
+  RepositoryResourceManager* manager = resourceManagerOrFail();
+  return manager != nullptr && name_is_free(selectReportGroup(-1, name), lastError_) &&
+         manager_answer(manager,
+                        manager->createDashboard(name, description, intervals, hours, threshold, date.asDouble(),
+                                                 user, uuid, folder, id),
+                        lastError_);
+}
+
+bool MonitorRepository::insertReportGroupMember(int dashboard, int dimension, int threshold, const VqbReal& weight) {
+  RepositoryResourceManager* manager = resourceManagerOrFail();
+  return manager != nullptr &&
+         manager_answer(manager, manager->createMember(dashboard, dimension, threshold, weight.value()), lastError_);
+}
+
+namespace {
+
+/* The four parallel arrays the manager takes for a level list: bounds as
+** reals, the integer bound plus 0.1 for an inclusive one. */
+struct LevelArrays {
+  std::vector<VqbString> names;
+  std::vector<double> lows, highs;
+  std::vector<int> values;
+  /* False when the memory cannot be had. */
+  bool fill(const std::vector<ThresholdLevel>& levels) {
+    try {
+      for (const ThresholdLevel& level : levels) {
+        names.push_back(level.name);
+        lows.push_back((double)level.low + (level.lowInclusive ? 0.1 : 0.0));
+        highs.push_back((double)level.high + (level.highInclusive ? 0.1 : 0.0));
+        values.push_back(level.value);
+      }
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+bool MonitorRepository::insertThreshold(const VqbString& name, const VqbString& description, const VqbString& user,
+                                        const VqbString& uuid, int folder, std::vector<ThresholdLevel> levels, int* id) {
+  RepositoryResourceManager* manager = resourceManagerOrFail();
+  if (manager == nullptr || !name_is_free(selectThreshold(-1, name), lastError_)) return false;
+  LevelArrays arrays;
+  if (!arrays.fill(levels)) {
+    lastError_ = vqb_get_message(MON_EXEC_COMPONENT, 29, __FILE__, __LINE__);
+    return false;
+  }
+  return manager_answer(manager,
+                        manager->createThreshold(name, description, user, uuid, folder, (int)levels.size(),
+                                                 arrays.names.data(), arrays.lows.data(), arrays.highs.data(),
+                                                 arrays.values.data(), id),
+                        lastError_);
+}
+
+bool MonitorRepository::deleteDimension(int dimension, int refuseInUse, int reserved) {
+  RepositoryResourceManager* manager = resourceManagerOrFail();
+  return manager != nullptr &&
+         manager_answer(manager, manager->deleteDimension(dimension, refuseInUse, reserved), lastError_);
+}
+
+bool MonitorRepository::deleteReportGroup(int dashboard, int refuseInUse, int reserved) {
+  RepositoryResourceManager* manager = resourceManagerOrFail();
+  return manager != nullptr &&
+         manager_answer(manager, manager->deleteDashboard(dashboard, refuseInUse, reserved), lastError_);
+}
+
+bool MonitorRepository::deleteReportGroupMember(int dashboard, int dimension) {
+  RepositoryResourceManager* manager = resourceManagerOrFail();
+  return manager != nullptr && manager_answer(manager, manager->deleteMember(dashboard, dimension), lastError_);
+}
+
+bool MonitorRepository::deleteThreshold(int threshold, int refuseInUse, int reserved) {
+  RepositoryResourceManager* manager = resourceManagerOrFail();
+  return manager != nullptr &&
+         manager_answer(manager, manager->deleteThreshold(threshold, refuseInUse, reserved), lastError_);
+}
+
+bool MonitorRepository::checkResourceManager() {
+  if (resourceManager_ == nullptr) {
+    setMessage(497);
+    return false;
+  }
+  return manager_answer(resourceManager_, resourceManager_->checkTables(), lastError_);
+}
+
+/* ---- updates: the name must be free of every other object of the kind */
+
+template <class List>
+bool MonitorRepository::resourceNameFree(List list, int id, const VqbString& name) {
+  DmonCursor* rows = list();
+  if (rows == nullptr) return false;
+  int rc;
+  bool taken = false;
+  while (!taken && (rc = rows->next()) == 1)
+    taken = rows->getString(1).equals(name, false) && rows->getInt(0) != id;
+  rows->release();
+  if (taken) {
+    setMessage(1211);
+    return false;
+  }
+  if (rc != 0 && lastError_.isEmpty()) lastError_ = "The objects of the resource manager cannot be read.";
+  return rc == 0;
+}
+
+bool MonitorRepository::updateDimension(int dimension, const VqbString& name, const VqbString& description,
+                                        const VqbString& user, int folder) {
+  RepositoryResourceManager* manager = resourceManagerOrFail();
+  return manager != nullptr &&
+         resourceNameFree([&] { return listDimensionRows(-1, name); }, dimension, name) &&
+         manager_answer(manager, manager->updateDimension(dimension, name, description, user, folder), lastError_);
+}
+
+bool MonitorRepository::updateReportGroup(int dashboard, const VqbString& name, const VqbString& description,
+                                          int intervals, int hours, int threshold, const VqbDate& date,
+                                          const VqbString& user, int folder) {
+  RepositoryResourceManager* manager = resourceManagerOrFail();
+  return manager != nullptr &&
+         resourceNameFree([&] { return selectReportGroup(-1, name); }, dashboard, name) &&
+         manager_answer(manager,
+                        manager->updateDashboard(dashboard, name, description, intervals, hours, threshold,
+                                                 date.asDouble(), user, folder),
+                        lastError_);
+}
+
+bool MonitorRepository::updateThreshold(int threshold, const VqbString& name, const VqbString& description,
+                                        const VqbString& user, int folder, const std::vector<ThresholdLevel>& levels) {
+  RepositoryResourceManager* manager = resourceManagerOrFail();
+  if (manager == nullptr || !resourceNameFree([&] { return selectThreshold(-1, name); }, threshold, name)) return false;
+  LevelArrays arrays;
+  if (!arrays.fill(levels)) {
+    lastError_ = vqb_get_message(MON_EXEC_COMPONENT, 29, __FILE__, __LINE__);
+    return false;
+  }
+  return manager_answer(manager,
+                        manager->updateThreshold(threshold, name, description, user, folder, (int)levels.size(),
+                                                 arrays.names.data(), arrays.lows.data(), arrays.highs.data(),
+                                                 arrays.values.data()),
+                        lastError_);
 }

@@ -5,7 +5,9 @@
 ** values. The statements that a copy of many objects runs once per object
 ** bind their ids too (bindId), so that their text is the same for every
 ** object and the back end prepares it once. Every read, write and update of
-** the schema is built with it.
+** the schema is built with it. The few helpers at the end are shared by
+** the files of the schema's objects (mon_repos_rules.cc,
+** mon_repos_tasks.cc, mon_repos_executions.cc, mon_repos_metrics.cc).
 ** Internal to monitor/repos. Tested through mon_repos_reads_test.cc and
 ** mon_repos_writes_test.cc.
 */
@@ -14,6 +16,7 @@
 
 #include <assert.h>
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -191,5 +194,57 @@ bool mr_in_transaction(MonitorRepository* repository, Work work) {
   }
   return repository->endTransaction(true);
 }
+
+/* A string's text, or none for a null string: the bound value of a
+** nullable column. */
+inline const char* mr_text_of(const VqbString& s) { return s.isNull() ? nullptr : s.c_str(); }
+
+/* One statement of a delete chain: "DELETE FROM <table><condition>", the
+** id appended to the condition, or the name bound to its marker. */
+struct MrDeleteStep {
+  const char* table;
+  const char* condition;
+};
+
+/* Runs the steps in order; false at the first failure. */
+inline bool mr_run_deletes(MonitorRepository* repository, std::initializer_list<MrDeleteStep> steps, int id,
+                           const VqbString* name = nullptr) {
+  for (const MrDeleteStep& step : steps) {
+    MrSqlText sql(repository);
+    sql.add("DELETE FROM ").table(step.table).add(step.condition);
+    if (name != nullptr)
+      sql.valueText(name->c_str());
+    else
+      sql.id(id);
+    if (!sql.execute(false)) return false;
+  }
+  return true;
+}
+
+/* The count of rows of table whose column is the id, into *count. */
+inline bool mr_count_of(MonitorRepository* repository, const char* table, const char* condition, int id,
+                        int* count) {
+  return MrSqlText(repository).add("SELECT COUNT(*) FROM ").table(table).add(condition).id(id).queryInt(count);
+}
+
+/* The count of rules of the id into *count; false when it fails. */
+inline bool mr_rule_exists(MonitorRepository* repository, int rule, int* count) {
+  return MrSqlText(repository).add("SELECT COUNT(*) FROM ").table("RULE").add(" WHERE RU_ID = ?").valueInt(rule)
+      .queryInt(count);
+}
+
+/* The name text of the notifications of deleted objects. */
+inline constexpr char mr_deleted_name[] = "";
+
+/* Tells the repository event manager of a change of an object (change 0
+** for a new one, 1 for a deleted one), when there is a manager; its answer
+** is not read. Defined in mon_repos.cc. */
+void mr_notify_changed(MonitorRepository* repository, int change, const char* kind, int id, const VqbString& name);
+
+/* Sets the values of one row of a bulk inserter in column order from
+** column and ends the row; false with the inserter's text in error.
+** Defined in mon_repos_bulk.cc. */
+bool mr_write_row(MrBulkInsert* writer, int column, int g, const VqbDatavar* groups, int m,
+                  const VqbDatavar* metrics, VqbString& error);
 
 #endif /* MONITOR_REPOS_MON_REPOS_SQL_H */

@@ -7,7 +7,7 @@
 ** own queries are bound too, so that a SQLite built without double-quoted
 ** string literals runs them.
 **
-** Tested by mon_repos_sqlite_test.cc.
+** Tested by mon_repos_sqlite_test.cc and mon_repos_open_test.cc.
 */
 #include "mon_repos_sqlite.h"
 
@@ -84,6 +84,16 @@ bool MonReposSqlite::open(const VqbString& path) {
       return false;
     }
     if (schemaVersion_ < MON_SCHEMA_VERSION) setMessage(1061);
+  }
+  /* A file made before an index joined its form gets it now; a file that
+  ** cannot be written is read as it is. */
+  if (schemaVersion_ == MON_SCHEMA_VERSION) {
+    char why[512] = "";
+    if (raUpgradeMonitorFile(database_, why, sizeof why) < 0) {
+      VqbString text;
+      text.format("The indexes of %s stay as they are: %s", path.c_str(), why);
+      vqmon_trace_write(text, -1, false);
+    }
   }
   return true;
 }

@@ -829,7 +829,9 @@ struct vqTPool {
   uint32_t idle_max = 0;           /* 0: no bound */
   uint64_t idle_usec = 0;
   uint32_t idle = 0;               /* threads waiting for a task */
+  uint32_t running = 0;            /* tasks and calls being run */
   bool stopping = false;
+  bool trimming = false;           /* threads above the minimum end (vqTPQuiesce) */
   std::atomic<uint64_t> completed{0};
 };
 
@@ -871,30 +873,36 @@ bool tp_may_end(const vqTPool* pool) {
          (pool->idle_max == 0 || pool->idle > pool->idle_max);
 }
 
+/* Whether a waiting thread is to end now: the pool is trimmed to its
+** minimum. Called with the mutex held. */
+bool tp_trimmed(const vqTPool* pool) { return pool->trimming && pool->threads.size() > pool->min_threads; }
+
 void tp_worker(vqTPool* pool, uint64_t id) {
   std::unique_lock<std::mutex> hold(pool->mutex);
   for (;;) {
     if (pool->queue.empty()) {
-      if (pool->stopping) break;
+      if (pool->stopping || tp_trimmed(pool)) break;
       pool->idle++;
       bool timed_out = false;
+      auto woken = [pool] { return !pool->queue.empty() || pool->stopping || tp_trimmed(pool); };
       if (tp_may_end(pool))
-        timed_out = !pool->work.wait_for(hold, std::chrono::microseconds(pool->idle_usec), [pool] {
-          return !pool->queue.empty() || pool->stopping;
-        });
+        timed_out = !pool->work.wait_for(hold, std::chrono::microseconds(pool->idle_usec), woken);
       else
-        pool->work.wait(hold, [pool] { return !pool->queue.empty() || pool->stopping; });
-      bool end = timed_out && tp_may_end(pool);
+        pool->work.wait(hold, woken);
+      bool end = (timed_out && tp_may_end(pool)) || (pool->queue.empty() && tp_trimmed(pool));
       pool->idle--;
       if (end) break;
       continue;
     }
     vqTPTask* task = pool->queue.front();
     pool->queue.pop_front();
+    pool->running++;
     if (task->table != &k_call_table) {
       hold.unlock();
       task->table->run(task, nullptr, &pool->done.base);
       hold.lock();
+      pool->running--;
+      pool->returned.notify_all();
       continue;
     }
     /* A call counts as running from the moment it leaves the queue. */
@@ -903,6 +911,7 @@ void tp_worker(vqTPool* pool, uint64_t id) {
     hold.unlock();
     tp_call_run(task, nullptr, nullptr);
     hold.lock();
+    pool->running--;
     auto it = pool->running_calls.find(owner);
     if (--it->second == 0) pool->running_calls.erase(it);
     pool->returned.notify_all();
@@ -1017,6 +1026,21 @@ extern "C" void vqTPDestroy(vqTPool* pool) {
   }
   tp_join(ended);
   delete pool;
+}
+
+extern "C" void vqTPQuiesce(vqTPool* pool) {
+  if (pool == nullptr) return;
+  std::vector<std::thread> ended;
+  {
+    std::unique_lock<std::mutex> hold(pool->mutex);
+    pool->returned.wait(hold, [pool] { return pool->queue.empty() && pool->running == 0; });
+    pool->trimming = true;
+    pool->work.notify_all();
+    pool->work.wait(hold, [pool] { return pool->threads.size() <= pool->min_threads || !pool->queue.empty(); });
+    pool->trimming = false;
+    ended.swap(pool->finished);
+  }
+  tp_join(ended);
 }
 
 extern "C" uint64_t vqTPCompletedCount(vqTPool* pool) {

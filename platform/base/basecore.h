@@ -161,6 +161,11 @@ int vqTPEnqueue(vqTPool* pool, vqTPTask* task, int flags);
 void vqTPDestroy(vqTPool* pool);
 /* Completion signals the pool has received (for tests). */
 uint64_t vqTPCompletedCount(vqTPool* pool);
+/* Waits until the pool has no task queued or running, then ends its
+** threads above the minimum at once; the pool stays usable, as made. A
+** task that a running one queues is waited for too. Not to be called from
+** a task of the pool. */
+void vqTPQuiesce(vqTPool* pool);
 /* Queues a call of fn(arg) tagged with an owner (any pointer, null for
 ** none) by which it can be withdrawn while it waits; the call sends no
 ** completion signal. 0, or -1 as vqTPEnqueue (also for a null fn). */

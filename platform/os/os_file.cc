@@ -24,6 +24,10 @@ void fill(const struct stat& st, vqos_file_info* info) {
   info->uid = static_cast<unsigned>(st.st_uid);
   info->size = static_cast<int64_t>(st.st_size);
   info->mtime = static_cast<int64_t>(st.st_mtime);
+  info->mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  info->ctime_ns = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  info->device = static_cast<uint64_t>(st.st_dev);
+  info->inode = static_cast<uint64_t>(st.st_ino);
 }
 
 template <typename Call>

@@ -26,6 +26,10 @@ struct vqos_file_info {
   unsigned uid;     /* the owner */
   int64_t size;     /* in bytes */
   int64_t mtime;    /* the last change, seconds since 1970 */
+  int64_t mtime_ns; /* the same in nanoseconds since 1970 */
+  int64_t ctime_ns; /* the last change of the file's status, nanoseconds since 1970 */
+  uint64_t device;  /* the file system and the file's number in it: */
+  uint64_t inode;   /* the same two for the same file, whatever its name */
 };
 
 /* Permission bits of vqos_file_info::mode. */

@@ -43,7 +43,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <map>
+#include <mutex>
 #include <new>
+#include <string>
 
 #include "sqlitewrap.h"
 
@@ -259,6 +263,29 @@ bool make_store_file(const std::string& path, bool* empty, VqbString* error) {
     return false;
   }
   *empty = st.st_size == 0;
+  return true;
+}
+
+/* Whether a new file can be made in dir (it exists and takes writes); a
+** directory found so within the last second is taken as it was, so that
+** managers made one after the other ask once. false with *err. */
+bool directory_takes_files(const std::string& dir, int* err) {
+  static std::mutex lock;
+  static std::map<std::string, std::chrono::steady_clock::time_point>* checked =
+      new std::map<std::string, std::chrono::steady_clock::time_point>;
+  auto now = std::chrono::steady_clock::now();
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    auto it = checked->find(dir);
+    if (it != checked->end() && now - it->second < std::chrono::seconds(1)) return true;
+  }
+  if (access(dir.c_str(), W_OK | X_OK) != 0) {
+    *err = errno;
+    return false;
+  }
+  std::lock_guard<std::mutex> hold(lock);
+  if (checked->size() > 64) checked->clear(); /* a bound on the directories remembered */
+  (*checked)[dir] = now;
   return true;
 }
 
@@ -638,6 +665,10 @@ bool open_view(VqwtStore* store, const VqWorkTableURI& uri, std::vector<std::pai
 }  // namespace
 
 VqWorkTableManager* vqwtOpenManager(const char* key, const char* directories, VqbString* error) {
+  return vqwtOpenManagerWith(key, directories, 0, error);
+}
+
+VqWorkTableManager* vqwtOpenManagerWith(const char* key, const char* directories, int flags, VqbString* error) {
   VqbString local;
   if (error == nullptr) error = &local;
   if (!vqwtValidKey(key)) {
@@ -659,12 +690,30 @@ VqWorkTableManager* vqwtOpenManager(const char* key, const char* directories, Vq
   /* A store that holds tables already is opened now, so that a file that is
   ** no store fails here; a new one when its first table is made or read. */
   std::string path = first + "/" + key + ".vqwt";
-  bool empty = false;
-  if (!make_store_file(path, &empty, error)) return nullptr;
+  bool empty = false, later = false;
+  if ((flags & VQWT_MAKE_LATER) != 0) {
+    struct stat st;
+    int found = (flags & VQWT_NEW_KEY) != 0 ? (errno = ENOENT, -1) : stat(path.c_str(), &st);
+    if (found == 0) {
+      empty = st.st_size == 0;
+    } else if (errno != ENOENT) {
+      error->format("cannot open database %s: %s", path.c_str(), strerror(errno));
+      return nullptr;
+    } else if (!directory_takes_files(first, &errno)) {
+      /* the file that would be made cannot be */
+      error->format("cannot create database %s: %s", path.c_str(), strerror(errno));
+      return nullptr;
+    } else {
+      empty = later = true;
+    }
+  } else if (!make_store_file(path, &empty, error)) {
+    return nullptr;
+  }
   std::shared_ptr<VqwtStore> store = empty ? nullptr : open_store_file(path, error);
   if (!empty && store == nullptr) return nullptr;
   VqWorkTableManager* manager = new VqWorkTableManager();
   manager->store_ = store;
+  manager->makeLater_ = later;
   manager->path_ = path;
   manager->key_ = key;
   manager->dirs_ = dirs;
@@ -694,6 +743,8 @@ bool vqwtRemoveStore(const char* key, const char* directories, VqbString* error)
   std::string prefix = std::string(key) + ".";
   std::string marker = lock_marker(first, key);
   bool locked = access(marker.c_str(), F_OK) == 0;
+  /* a store that was never made (VQWT_MAKE_LATER) has no journal either */
+  if (!locked && access(files[0].c_str(), F_OK) != 0 && errno == ENOENT) return true;
   if (locked) files.push_back(marker);
   DIR* listing = locked && strchr(key, '.') == nullptr ? opendir(first.c_str()) : nullptr;
   if (listing != nullptr) {
@@ -734,6 +785,11 @@ bool VqWorkTableManager::fail(VqbString* error, const VqbString& text) {
 
 std::shared_ptr<VqwtStore> VqWorkTableManager::store(VqbString* error) {
   std::lock_guard<std::mutex> hold(storeMutex_);
+  if (store_ == nullptr && makeLater_) {
+    bool empty = false;
+    if (!make_store_file(path_, &empty, error)) return nullptr;
+    makeLater_ = false;
+  }
   if (store_ == nullptr) store_ = open_store_file(path_, error);
   return store_;
 }
@@ -1031,7 +1087,19 @@ bool VqWorkTableManager::lockName(const char* name, VqbString* error) {
   }
   std::lock_guard<std::mutex> hold(mutex_);
   locks_[name] = fd;
+  lockedEver_ = true;
   return true;
+}
+
+bool VqWorkTableManager::leavesFiles() {
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (lockedEver_) return true;
+  }
+  std::lock_guard<std::mutex> hold(storeMutex_);
+  if (store_ != nullptr || !makeLater_) return true;
+  /* not made here: another manager of the key may have made it */
+  return access(path_.c_str(), F_OK) == 0;
 }
 
 bool VqWorkTableManager::unlockName(const char* name) {

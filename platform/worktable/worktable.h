@@ -6,8 +6,9 @@
 ** A manager keeps its tables in one SQLite store "<first directory>/<key>.vqwt"
 ** (mode 0600, WAL), so every process that makes a manager with the same key
 ** and directories sees the same tables. The manager makes the file at once
-** and opens it with SQLite at its first table: a run whose manager never
-** holds a table pays for an empty file only. Every table is a table of text
+** (with VQWT_MAKE_LATER, at its first table) and opens it with SQLite at its
+** first table: a run whose manager never holds a table pays for an empty
+** file only, or for none. Every table is a table of text
 ** columns; the type code of a column is kept beside it (the workflow writes
 ** 4, text). Rows appended go to the store in transactions of at most 1000
 ** rows; finish writes the rest. Readers see what was finished.
@@ -213,6 +214,10 @@ class VqWorkTableManager {
   bool lockName(const char* name, VqbString* error = nullptr);
   /* Gives the name lock back; false when this manager does not hold it. */
   bool unlockName(const char* name);
+  /* Whether vqwtRemoveStore has anything to remove of this manager's key:
+  ** its store was made (by it, or by another manager of the key: then the
+  ** file is there), or it took a name lock. */
+  bool leavesFiles();
   const VqbString& key() const { return key_; }
   /* The directories as given (':' between them), or BASE/TEMP. */
   const VqbString& directories() const { return dirs_; }
@@ -223,7 +228,8 @@ class VqWorkTableManager {
   void release();
 
  private:
-  friend VqWorkTableManager* vqwtOpenManager(const char* key, const char* directories, VqbString* error);
+  friend VqWorkTableManager* vqwtOpenManagerWith(const char* key, const char* directories, int flags,
+                                                 VqbString* error);
   VqWorkTableManager() = default;
   ~VqWorkTableManager();
   /* Records text as the last error (and in error when given). */
@@ -247,6 +253,8 @@ class VqWorkTableManager {
 
   std::shared_ptr<VqwtStore> store_;  /* null until store() opens it */
   std::string path_;                  /* the store file */
+  bool makeLater_ = false;            /* the file is made by store() (VQWT_MAKE_LATER) */
+  bool lockedEver_ = false;           /* a name lock was taken (its marker is there) */
   std::mutex storeMutex_;             /* guards store_ */
   VqbString key_, dirs_, dir_;
   mutable std::mutex mutex_;  /* guards error_ and locks_ */
@@ -262,9 +270,24 @@ VqWorkTableManager* vqwtCreateManager(const char* key, const char* directories, 
 /* The same over directories that must be given (the library itself reads
 ** no configuration). */
 VqWorkTableManager* vqwtOpenManager(const char* key, const char* directories, VqbString* error);
+/* Flag of the two calls below: the store file is made when the manager
+** first makes, reads or drops a table, not with the manager, so that a
+** manager that never holds a table leaves no file to remove. The first
+** directory is checked now all the same (it must exist and take a new
+** file, else the error text of the file that cannot be made; a directory
+** found so within the last second is taken as it was); a store that is
+** there already is opened now, as without the flag. */
+#define VQWT_MAKE_LATER 0x1
+/* Flag with VQWT_MAKE_LATER: the key was just made by the caller (a new
+** UUID), so no store of it can be there and none is looked for. */
+#define VQWT_NEW_KEY 0x2
+/* vqwtCreateManager and vqwtOpenManager with flags (0 or VQWT_MAKE_LATER). */
+VqWorkTableManager* vqwtCreateManagerWith(const char* key, const char* directories, int flags, VqbString* error);
+VqWorkTableManager* vqwtOpenManagerWith(const char* key, const char* directories, int flags, VqbString* error);
 /* Removes the store of key in the first of directories (':' between them)
 ** with its journal files and (for a key without '.') its name lock files
-** and their marker:
+** and their marker (a store never made, without lock files, is looked at
+** and left at once):
 ** for the one who made the key,
 ** when no manager of it is in use any more (one still open keeps its
 ** connection to the removed file). false with the error text for a key

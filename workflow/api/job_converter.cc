@@ -62,6 +62,10 @@ int JobConverter::isDesignerJob(const char* text, VqbString& version, bool& unre
     unreadable = true;
     return 0;
   }
+  return isDesignerJob(document, version);
+}
+
+int JobConverter::isDesignerJob(const VqDom& document, VqbString& version) {
   VqDomNode root = document.getRoot();
   if (root.null() || !named_exactly(root, "velquordocument")) {
     failWith(__FILE__, __LINE__, 288);

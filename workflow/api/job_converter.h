@@ -16,6 +16,7 @@ class WEEngineImpl;
 class WEJobImpl;
 class WEJobNodeImpl;
 class DesignerJob;
+class VqDom;
 struct vq_logger;
 
 class JobConverter {
@@ -26,6 +27,8 @@ class JobConverter {
   /* 1 for a designer document (its version into version), else 0; the
   ** unreadable flag tells a text that cannot be parsed at all. */
   int isDesignerJob(const char* text, VqbString& version, bool& unreadable);
+  /* The same of a document read already. */
+  int isDesignerJob(const VqDom& document, VqbString& version);
   /* Version "1.0": a DATAFLOW node per page. */
   bool convertPagedJob(const char* text, WEJobImpl** job);
   /* Every other version from 1.1 on: one node with inputs and outputs. */

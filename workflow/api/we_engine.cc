@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include <new>
+#include <vector>
 
 #include "cfgfile.h"
 #include "impl_we_job.h"
@@ -83,7 +84,21 @@ void WEEngineImpl::release() {
   lock();
   int left = --refs_;
   unlock();
-  if (left == 0) delete this;
+  if (left == 0) {
+    delete this;
+    return;
+  }
+  /* when only the jobs kept for reuse hold the engine, no one can load them
+  ** again: they go, and the last takes the engine with it */
+  std::vector<WEJobImpl*> gone;
+  {
+    std::lock_guard<std::mutex> hold(sparesGuard_);
+    if ((size_t)left == spares_.size()) {
+      for (const SpareJob& spare : spares_) gone.push_back(spare.job);
+      spares_.clear();
+    }
+  }
+  for (WEJobImpl* job : gone) job->release(); /* this may be gone after the last */
 }
 
 VqbString WEEngineImpl::getLastError() {
@@ -195,15 +210,40 @@ VqbString WEEngineImpl::readFileText(const char* path) {
 }
 
 WEJob* WEEngineImpl::loadJob(const char* path, bool* converted) {
-  VqbString text = readFileText(path);
-  if (text.isNull()) return nullptr;
-  if (strncasecmp(text.c_str(), "<?xml", 5) != 0) {
-    WECallCtx ctx;
-    wf_message(&ctx, __FILE__, __LINE__, 1596);
-    setLastError(ctx.message);
-    return nullptr;
+  /* the stamp first: a change while the file is read leaves a later one */
+  std::string key = path == nullptr ? "" : path;
+  WEFileStamp stamp;
+  bool stamped = JobDocuments::stampOf(path, &stamp);
+  std::shared_ptr<WEKeptDocument> kept = stamped ? documents_.trusted(key, stamp) : nullptr;
+  WEJob* job = nullptr;
+  if (kept == nullptr) {
+    int64_t readAt = JobDocuments::nowNs();
+    VqbString text = readFileText(path);
+    if (text.isNull()) return nullptr;
+    if (strncasecmp(text.c_str(), "<?xml", 5) != 0) {
+      WECallCtx ctx;
+      wf_message(&ctx, __FILE__, __LINE__, 1596);
+      setLastError(ctx.message);
+      return nullptr;
+    }
+    if (stamped) kept = documents_.sameText(key, stamp, text.str(), readAt);
+    if (kept == nullptr) job = convertAndKeep(text, converted, key, stamped ? &stamp : nullptr, readAt);
   }
-  WEJob* job = convertJob(text.c_str(), converted);
+  if (kept != nullptr) {
+    if (converted != nullptr) *converted = false; /* only workflow documents are kept */
+    {
+      /* a job built from this document and made again as loaded */
+      std::lock_guard<std::mutex> hold(sparesGuard_);
+      for (auto it = spares_.begin(); it != spares_.end(); ++it)
+        if (it->from == kept) {
+          WEJobImpl* spare = it->job;
+          spares_.erase(it);
+          return spare;
+        }
+    }
+    job = jobOfDocument(kept.get());
+    if (job != nullptr) static_cast<WEJobImpl*>(job)->loadedFrom = kept->serial;
+  }
   if (job == nullptr) return nullptr;
   WECallCtx local;
   char directory[NP_FIO_PPARSE_SIZE], file[NP_FIO_PPARSE_SIZE];
@@ -212,6 +252,84 @@ WEJob* WEEngineImpl::loadJob(const char* path, bool* converted) {
     job->setInput(&local, "JOBFILENAME", file);
   }
   job->setInput(&local, "FILENAME", path);
+  /* as loaded, for a reuse of the job (keepForReuse) */
+  auto* impl = static_cast<WEJobImpl*>(job);
+  if (impl->loadedFrom != 0 && !impl->keepLoaded()) impl->loadedFrom = 0;
+  return job;
+}
+
+void WEEngineImpl::keepForReuse(WEJob* job) {
+  auto* impl = static_cast<WEJobImpl*>(job);
+  std::shared_ptr<WEKeptDocument> from =
+      impl != nullptr && impl->loadedFrom != 0 ? documents_.bySerial(impl->loadedFrom) : nullptr;
+  if (from == nullptr || !impl->resetToLoaded()) {
+    if (job != nullptr) job->release();
+    return;
+  }
+  dropStaleSpares();
+  WEJobImpl* oldest = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(sparesGuard_);
+    spares_.push_front(SpareJob{std::move(from), impl});
+    if (spares_.size() > WF_SPARE_JOBS) {
+      oldest = spares_.back().job;
+      spares_.pop_back();
+    }
+  }
+  if (oldest != nullptr) oldest->release();
+}
+
+void WEEngineImpl::dropStaleSpares() {
+  std::vector<WEJobImpl*> gone;
+  {
+    std::lock_guard<std::mutex> hold(sparesGuard_);
+    for (auto it = spares_.begin(); it != spares_.end();)
+      if (documents_.bySerial(it->from->serial) == nullptr) {
+        gone.push_back(it->job);
+        it = spares_.erase(it);
+      } else {
+        ++it;
+      }
+  }
+  for (WEJobImpl* job : gone) job->release();
+}
+
+size_t WEEngineImpl::spareJobs() {
+  std::lock_guard<std::mutex> hold(sparesGuard_);
+  return spares_.size();
+}
+
+WEJob* WEEngineImpl::jobOfDocument(WEKeptDocument* kept) {
+  WECallCtx ctx;
+  WEJobImpl* job = newJob(&ctx);
+  std::lock_guard<std::mutex> hold(kept->building);
+  if (job != nullptr && !jobFromDocument(&ctx, job, kept->document, 2)) {
+    job->release();
+    job = nullptr;
+  }
+  if (job == nullptr) setLastError(ctx.message);
+  return job;
+}
+
+WEJob* WEEngineImpl::convertAndKeep(const VqbString& text, bool* converted, const std::string& path,
+                                    const WEFileStamp* stamp, int64_t readAt) {
+  auto kept = std::make_shared<WEKeptDocument>();
+  if (!kept->document.loadXML(text.c_str())) {
+    /* as convertJob answers a text it cannot read */
+    if (converted != nullptr) *converted = false;
+    setLastError(kept->document.getErrorMessage());
+    return nullptr;
+  }
+  JobConverter converter(this);
+  VqbString version;
+  if (converter.isDesignerJob(kept->document, version) == 1) return convertJob(text.c_str(), converted);
+  if (converted != nullptr) *converted = false;
+  WEJob* job = jobOfDocument(kept.get());
+  if (job != nullptr && stamp != nullptr) {
+    kept->text = text.str();
+    static_cast<WEJobImpl*>(job)->loadedFrom = documents_.keep(path, *stamp, readAt, std::move(kept));
+    dropStaleSpares(); /* those of the document this one replaces */
+  }
   return job;
 }
 

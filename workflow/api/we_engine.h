@@ -13,15 +13,21 @@
 #ifndef WORKFLOW_API_WE_ENGINE_H
 #define WORKFLOW_API_WE_ENGINE_H
 
+#include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "basecore.h"
 #include "flowrun.h"
+#include "job_documents.h"
 #include "plugin_registrar.h"
 
 class WEJobImpl;
+
+/* Jobs an engine keeps for reuse at most (keepForReuse). */
+#define WF_SPARE_JOBS 4
 
 class WEEngineImpl final : public WEEngine {
  public:
@@ -60,6 +66,18 @@ class WEEngineImpl final : public WEEngine {
                                  VqbString* error);
   /* The whole file as text, or the null text with the last error set. */
   VqbString readFileText(const char* path);
+  /* The job documents kept parsed for loadJob (job_documents.h). */
+  JobDocuments& documents() { return documents_; }
+  /* Keeps job (one this engine loaded from a kept document, given with the
+  ** caller's reference) for the next loadJob of that document, made again
+  ** as loaded (WEJobImpl::resetToLoaded); at most WF_SPARE_JOBS are kept,
+  ** the oldest released first. Any other job is released. */
+  void keepForReuse(WEJob* job);
+  /* The jobs kept so (for tests). */
+  size_t spareJobs();
+  /* Releases the jobs kept for documents no longer kept (a file that
+  ** changed, a document the bounds let go). */
+  void dropStaleSpares();
   /* A new job of this engine made and initialised, or null with ctx's
   ** message. */
   WEJobImpl* newJob(WECallCtx* ctx);
@@ -78,6 +96,23 @@ class WEEngineImpl final : public WEEngine {
   ** last error set. */
   bool startStepEngine();
 
+  /* A new job read from a kept document (its mutex held while it is
+  ** built); null with the last error. */
+  WEJob* jobOfDocument(WEKeptDocument* kept);
+  /* convertJob of a file's text that parses it once: a workflow document
+  ** that makes a job is kept for the next load of path (when stamp is
+  ** given). */
+  WEJob* convertAndKeep(const VqbString& text, bool* converted, const std::string& path, const WEFileStamp* stamp,
+                        int64_t readAt);
+
+  JobDocuments documents_;
+  /* Jobs kept for reuse, each with the document it was built from. */
+  struct SpareJob {
+    std::shared_ptr<WEKeptDocument> from;
+    WEJobImpl* job;
+  };
+  std::list<SpareJob> spares_;
+  std::mutex sparesGuard_;
   VqbString lastError_;
   StepEngine* stepEngine_ = nullptr;
   vqLock* lock_ = nullptr;

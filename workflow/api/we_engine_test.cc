@@ -3,11 +3,16 @@
 ** files, job file names and the life cycle. */
 #include "we_engine.h"
 
+#include <chrono>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "../testing/engine_fixture.h"
 #include "impl_we_job.h"
 #include "stepengine.h"
+#include "we_exec.h"
+#include "we_execnode.h"
 #include "wf_state.h"
 #include "wfcall.h"
 
@@ -149,6 +154,178 @@ TEST_F(EngineTest, ALoadedJobKnowsWhereItCameFrom) {
   job->getInput(&ctx, "FILENAME", value);
   EXPECT_EQ(value.str(), far);
   job->release();
+}
+
+/* A job document of one node whose id is id (ids of one length make texts
+** of one size). */
+std::string one_node_document(const char* id) {
+  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><velquordocument class=\"wfjob\" version=\"1\">"
+                     "<job id=\"5f0c8c1e-2b7d-4a35-9d0e-6a1f3b2c4d5e\" newnodecounter=\"0\" errbehavior=\"0\""
+                     " mapfailbehavior=\"0\"><node id=\"") +
+         id + "\" type=\"FORK\" errbehavior=\"0\" mapfailbehavior=\"0\" worktype=\"0\" skipexecflag=\"0\""
+              " istoplevel=\"1\"/></job></velquordocument>\n";
+}
+
+/* The ids of the nodes of the job loaded from path, or "refused". */
+std::string loaded_ids(WEEngineImpl* engine, const std::string& path) {
+  WEJob* job = engine->loadJob(path.c_str(), nullptr);
+  if (job == nullptr) return "refused";
+  WECallCtx ctx;
+  int count = 0;
+  job->getNodeCount(&ctx, &count);
+  std::string ids;
+  for (int i = 0; i < count; i++) {
+    ids += (i ? "," : "") + job->getNodeAt(&ctx, i)->getId(&ctx).str();
+  }
+  job->release();
+  return ids;
+}
+
+/* Sets both time stamps of the file at path seconds back from now. */
+void age_file(const std::string& path, int seconds) {
+  auto then = std::filesystem::last_write_time(path) - std::chrono::seconds(seconds);
+  std::filesystem::last_write_time(path, then);
+}
+
+/* A job file loaded again is made from its kept document while the file is
+** as it was, and read again whenever it may have changed: a rewrite of the
+** same size in the same second, and a rewrite whose content time was set
+** back (its status time tells it). */
+TEST_F(EngineTest, AJobFileIsParsedOnceWhileItIsUnchanged) {
+  makeEngine();
+  std::string path = writeFile("kept.vjf", one_node_document("AAAA"));
+  EXPECT_EQ(loaded_ids(engine, path), "AAAA");
+  EXPECT_EQ(engine->documents().count(), 1u);
+  EXPECT_EQ(loaded_ids(engine, path), "AAAA") << "the kept document, its text read again (a fresh file)";
+  /* rewritten at once with a text of the same size: the stamp may not tell */
+  writeFile("kept.vjf", one_node_document("BBBB"));
+  EXPECT_EQ(loaded_ids(engine, path), "BBBB");
+  /* an old file is trusted on its stamp, and any change gives another */
+  age_file(path, 60);
+  EXPECT_EQ(loaded_ids(engine, path), "BBBB");
+  EXPECT_EQ(loaded_ids(engine, path), "BBBB");
+  auto then = std::filesystem::last_write_time(path);
+  writeFile("kept.vjf", one_node_document("CCCC"));
+  std::filesystem::last_write_time(path, then); /* the same content time, a new status time */
+  EXPECT_EQ(loaded_ids(engine, path), "CCCC");
+  /* a file replaced by another of the same size and times */
+  age_file(path, 60);
+  EXPECT_EQ(loaded_ids(engine, path), "CCCC");
+  std::string other = writeFile("other.vjf", one_node_document("DDDD"));
+  std::filesystem::last_write_time(other, std::filesystem::last_write_time(path));
+  std::filesystem::rename(other, path);
+  EXPECT_EQ(loaded_ids(engine, path), "DDDD");
+  /* a file that is gone, or no longer a job, is refused as on its first load */
+  std::filesystem::remove(path);
+  EXPECT_EQ(loaded_ids(engine, path), "refused");
+  writeFile("kept.vjf", "#vqwfproc 1\n");
+  EXPECT_EQ(loaded_ids(engine, path), "refused");
+  EXPECT_EQ(engine->getLastError().str(), message(1596));
+}
+
+/* The rule of a stamp taken too soon after a change: the document is used
+** only with the same text, until a reading a second after the stamp. */
+TEST(JobDocumentsRule, AStampIsTrustedOnlyASecondAfterItsChange) {
+  const int64_t t = 1700000000LL * 1000000000LL, second = 1000000000LL;
+  WEFileStamp stamp;
+  stamp.size = 10, stamp.mtimeNs = t, stamp.ctimeNs = t, stamp.device = 1, stamp.inode = 2;
+  auto made = [] {
+    auto d = std::make_shared<WEKeptDocument>();
+    d->text = "0123456789";
+    return d;
+  };
+  JobDocuments kept;
+  kept.keep("a", stamp, t + second / 2, made());
+  EXPECT_EQ(kept.trusted("a", stamp), nullptr) << "read within the second of its change";
+  EXPECT_EQ(kept.sameText("a", stamp, "9876543210", t + second / 2), nullptr) << "another text";
+  EXPECT_NE(kept.sameText("a", stamp, "0123456789", t + second / 2), nullptr);
+  EXPECT_EQ(kept.trusted("a", stamp), nullptr);
+  EXPECT_NE(kept.sameText("a", stamp, "0123456789", t + 2 * second), nullptr);
+  EXPECT_NE(kept.trusted("a", stamp), nullptr) << "the same text a second later: its stamp tells from now on";
+  for (int field = 0; field < 5; field++) {
+    WEFileStamp other = stamp;
+    if (field == 0) other.size++;
+    if (field == 1) other.mtimeNs++;
+    if (field == 2) other.ctimeNs++;
+    if (field == 3) other.device++;
+    if (field == 4) other.inode++;
+    EXPECT_EQ(kept.trusted("a", other), nullptr) << "field " << field;
+    EXPECT_EQ(kept.sameText("a", other, "0123456789", t + 2 * second), nullptr) << "field " << field;
+  }
+  kept.keep("b", stamp, t + 2 * second, made());
+  EXPECT_NE(kept.trusted("b", stamp), nullptr) << "read a second after its change";
+  EXPECT_EQ(kept.trusted("c", stamp), nullptr);
+}
+
+/* A job given back to the engine is the next load of its unchanged file,
+** made again as loaded: its inputs as the load set them, no execution
+** state, and the spares of its exec nodes; another file, or the file
+** changed, gives a new job. */
+TEST_F(EngineTest, AJobKeptForReuseIsTheNextLoadOfItsFile) {
+  makeEngine();
+  std::string path = writeFile("again.vjf", one_node_document("AAAA"));
+  WEJob* first = engine->loadJob(path.c_str(), nullptr);
+  ASSERT_NE(first, nullptr) << engine->getLastError().c_str();
+  auto* impl = static_cast<WEJobImpl*>(first);
+  WECallCtx ctx;
+  ASSERT_TRUE(first->setInput(&ctx, "RUN_INPUT", "x"));
+  WEExec* exec = first->getExec(&ctx);
+  ASSERT_NE(exec, nullptr);
+  ASSERT_TRUE(exec->setJobVariable(&ctx, "V", "1", 0));
+  WEJobNodeImpl* node = impl->findNodeNoLock("AAAA");
+  ASSERT_TRUE(impl->getExecImpl(&ctx)->createExecNodes(&ctx, node, 2));
+  engine->keepForReuse(first);
+  EXPECT_EQ(engine->spareJobs(), 1u);
+  WEJob* again = engine->loadJob(path.c_str(), nullptr);
+  EXPECT_EQ(again, first) << "the job kept is taken";
+  EXPECT_EQ(engine->spareJobs(), 0u);
+  VqbString value;
+  EXPECT_TRUE(again->getInput(&ctx, "RUN_INPUT", value));
+  EXPECT_TRUE(value.isEmpty()) << "the inputs are those the load set";
+  EXPECT_TRUE(again->getInput(&ctx, "FILENAME", value));
+  EXPECT_EQ(value.str(), path);
+  EXPECT_TRUE(node->execNodes.empty());
+  EXPECT_EQ(node->spareExecNodes.size(), 2u) << "the exec nodes kept for the next runs";
+  WEExec* fresh = again->getExec(&ctx);
+  unsigned type = 0;
+  EXPECT_FALSE(fresh->getJobVariable(&ctx, "V", &value, &type)) << "a new execution";
+  ASSERT_TRUE(impl->getExecImpl(&ctx)->createExecNodes(&ctx, node, 1));
+  EXPECT_EQ(node->spareExecNodes.size(), 1u) << "an exec node is taken from the spares";
+  EXPECT_EQ(node->execNodes[0]->getInstance(), 0u);
+  engine->keepForReuse(again);
+  /* the file changed: a new job, and the one kept goes with its document */
+  writeFile("again.vjf", one_node_document("BBBB"));
+  WEJob* other = engine->loadJob(path.c_str(), nullptr);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(loaded_ids(engine, path), "BBBB");
+  other->release();
+  /* the engine released by its host takes the jobs it keeps with it */
+  std::string third = writeFile("third.vjf", one_node_document("CCCC"));
+  engine->keepForReuse(engine->loadJob(third.c_str(), nullptr));
+  EXPECT_EQ(engine->spareJobs(), 1u);
+}
+
+TEST_F(EngineTest, KeptDocumentsAreBounded) {
+  makeEngine();
+  for (int i = 0; i < WF_DOCUMENTS_KEPT + 5; i++) {
+    char id[8];
+    snprintf(id, sizeof id, "N%03d", i);
+    std::string path = writeFile(std::string(id) + ".vjf", one_node_document(id));
+    EXPECT_EQ(loaded_ids(engine, path), id);
+  }
+  EXPECT_EQ(engine->documents().count(), (size_t)WF_DOCUMENTS_KEPT);
+  std::string large = one_node_document("LARGE");
+  large.insert(large.find("</job>"), std::string(WF_DOCUMENT_MAX_BYTES, ' '));
+  EXPECT_EQ(loaded_ids(engine, writeFile("large.vjf", large)), "LARGE");
+  EXPECT_EQ(engine->documents().count(), (size_t)WF_DOCUMENTS_KEPT) << "a document above the bound is not kept";
+  /* a designer document is converted every time, and never kept */
+  engine->documents().clear();
+  bool converted = false;
+  WEJob* job = engine->loadJob(writeFile("designer.xml", k_designer).c_str(), &converted);
+  ASSERT_NE(job, nullptr) << engine->getLastError().c_str();
+  EXPECT_TRUE(converted);
+  job->release();
+  EXPECT_EQ(engine->documents().count(), 0u);
 }
 
 TEST_F(EngineTest, TheStepEngineWithAndWithoutDeferral) {

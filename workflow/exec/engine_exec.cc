@@ -13,6 +13,7 @@
 #include "logcore.h"
 #include "plugin_registrar.h"
 #include "procpool.h"
+#include "wf_pools.h"
 #include "wf_upper.h"
 #include "we_exec.h"
 #include "we_execnode.h"
@@ -32,26 +33,35 @@ void task_ended(WEExecImpl* exec) {
   if (vqAtomSub(&exec->pendingNodeTasks) == WE_DRAIN_FLAG) vqbEventPost(exec->completeEvent, 0);
 }
 
-/* The run entry of a task, on an engine-pool thread. */
+/* The carry of the calling thread, or null. */
+thread_local EngineCarry* t_carry = nullptr;
+
+/* The run entry of a task, on an engine-pool thread: the node's run and,
+** while its context is carried on here, the runs of the nodes after it. */
 void run_exec_node_task(vqTPTask* base, void*, vqTPDone* done) {
   auto* task = reinterpret_cast<ExecNodeTask*>(base);
   WEExecNodeImpl* node = task->node;
   WEExecImpl* exec = node->execution();
   vq_logger* logger = exec->engineExec->logger;
-  if (vq_log_level(logger) <= 2)
-    vq_log_write(logger, 2, __FILE__, __LINE__, "%sStarted Execution", node->getLogPrefix().c_str());
-  {
-    /* what the run writes goes to the state file with its end, as one
-    ** transaction (the completion commits it) */
-    WorkFlowStateBatch batch(exec->stateFile);
-    node->runPlugin();
-    bool release = node->mustReleasePlugin();
-    bool kept = !release && node->plugin != nullptr;
-    if (release) node->releasePlugin();
-    node->complete(kept);
+  while (node != nullptr) {
+    if (vq_log_level(logger) <= 2)
+      vq_log_write(logger, 2, __FILE__, __LINE__, "%sStarted Execution", node->getLogPrefix().c_str());
+    {
+      /* what the run writes goes to the state file with its end, as one
+      ** transaction (the completion commits it) */
+      WorkFlowStateBatch batch(exec->stateFile);
+      node->runPlugin();
+      bool release = node->mustReleasePlugin();
+      bool kept = !release && node->plugin != nullptr;
+      if (release) node->releasePlugin();
+      node->complete(kept, false);
+    }
+    /* the next node's run is counted before this one ends: the drain never
+    ** sees the counter empty between the two */
+    WEExecNodeImpl* next = exec->carryOn(node); /* the last touch of the node */
+    task_ended(exec);
+    node = next;
   }
-  node->tasksOut--; /* the last touch of the node */
-  task_ended(exec);
   done->table->complete(done);
   delete task;
 }
@@ -59,6 +69,10 @@ void run_exec_node_task(vqTPTask* base, void*, vqTPDone* done) {
 const vqTPTaskTable k_exec_node_task_table = {nullptr, run_exec_node_task};
 
 }  // namespace
+
+EngineCarry::EngineCarry() : outer_(t_carry) { t_carry = this; }
+
+EngineCarry::~EngineCarry() { t_carry = outer_; }
 
 int chooseWorkType(int typeFlags, unsigned execOptions, unsigned nodeWorkType, int engineWorkType) {
   if (typeFlags & WE_NODE_FLAG_THREAD_POOL) return 1;
@@ -92,8 +106,8 @@ bool EngineExec::init(WECallCtx* ctx, int maxThreads, PluginRegistrar* types, WE
       return false;
     }
   }
-  vqTPCreateRecord record = {1, maxThreads < 0 ? 0u : (uint32_t)maxThreads, 0, 5000000, 0x40000000};
-  threadPool = vqTPCreate(&record);
+  poolRecord_ = {1, maxThreads < 0 ? 0u : (uint32_t)maxThreads, 0, 5000000, 0x40000000};
+  threadPool = wfTakePool(poolRecord_);
   if (threadPool == nullptr) {
     wf_message(ctx, __FILE__, __LINE__, 1585, "engine exec thread pool");
     return false;
@@ -103,7 +117,7 @@ bool EngineExec::init(WECallCtx* ctx, int maxThreads, PluginRegistrar* types, WE
 }
 
 void EngineExec::shutdown() {
-  if (threadPool != nullptr) vqTPDestroy(threadPool);
+  if (threadPool != nullptr) wfGivePool(threadPool, poolRecord_);
   threadPool = nullptr;
   if (ownsProcessPool_ && processPool != nullptr) processPool->release();
   ownsProcessPool_ = false;
@@ -209,8 +223,9 @@ bool EngineExec::startObject(WECallCtx* ctx, WEExecNodeImpl* node, bool remote) 
 }
 
 bool EngineExec::enqueue(WECallCtx* ctx, WEExecNodeImpl* node) {
-  auto* task = new (std::nothrow) ExecNodeTask{{&k_exec_node_task_table}, node};
-  if (task == nullptr) {
+  bool carried = t_carry != nullptr && t_carry->taken_ == nullptr;
+  ExecNodeTask* task = nullptr;
+  if (!carried && (task = new (std::nothrow) ExecNodeTask{{&k_exec_node_task_table}, node}) == nullptr) {
     wf_message(ctx, __FILE__, __LINE__, 444);
     node->completeWith(false, 0);
     return false;
@@ -227,6 +242,11 @@ bool EngineExec::enqueue(WECallCtx* ctx, WEExecNodeImpl* node) {
   }
   vqAtomAdd(&exec->pendingNodeTasks);
   node->tasksOut++;
+  if (carried) {
+    /* the thread that carries the context runs it next */
+    t_carry->taken_ = node;
+    return true;
+  }
   if (vqTPEnqueue(threadPool, &task->base, 0) == 0) return true;
   node->tasksOut--;
   delete task;

@@ -17,6 +17,13 @@
 ** flag posts the execution's complete event. Because the flag is far above
 ** any real number of tasks, no decrement before the flag was set can post.
 **
+** Carrying on. The task of a run that ends on a pool thread hands its
+** context on itself when the context just moves to the next node (the
+** run loop's own move, made by WEExecImpl::carryOn under the job lock):
+** the next node's start then queues nothing, its run is taken by the same
+** task (EngineCarry), and the run loop is neither woken nor passes. A
+** chain of nodes so runs on one thread, as one task after the other would.
+**
 ** Exceptions. A C++ exception that leaves a plug-in's init, reinit, run,
 ** cancel or getStatus is caught where the call is made (callPlugin): the
 ** node fails with the exception's text, and the pool thread lives on.
@@ -66,6 +73,24 @@ bool callPlugin(Body body, VqbString* error) {
   return false;
 }
 
+/* While one lives, on a pool thread that carries a context on: the one run
+** that a node start of the thread queues (enqueue) is kept for the thread
+** instead of going to the pool, counted as queued all the same. */
+class EngineCarry {
+ public:
+  EngineCarry();
+  ~EngineCarry();
+  EngineCarry(const EngineCarry&) = delete;
+  EngineCarry& operator=(const EngineCarry&) = delete;
+  /* The exec node whose run was kept, or null. */
+  WEExecNodeImpl* taken() const { return taken_; }
+
+ private:
+  friend class EngineExec;
+  WEExecNodeImpl* taken_ = nullptr;
+  EngineCarry* outer_;
+};
+
 class EngineExec {
  public:
   EngineExec() = default;
@@ -79,8 +104,9 @@ class EngineExec {
   ** false with the engine's last error when there is no process pool, or
   ** message 1585 "engine exec thread pool". */
   bool init(WECallCtx* ctx, int maxThreads, PluginRegistrar* registrar, WEExecImpl* exec);
-  /* Destroys the thread pool (waiting for its tasks) and forgets it; the
-  ** engine's process pool is not touched. */
+  /* Gives the thread pool back (once its tasks have ended: kept for the
+  ** next execution, wf_pools.h) and forgets it; the engine's process pool
+  ** is not touched. */
   void shutdown();
 
   /* Starts node where chooseWorkType says. true when the node was queued or
@@ -97,9 +123,10 @@ class EngineExec {
   ** node (ExecNodeRemote) as the plug-in object instead of one of the
   ** registrar (message 1595 when it cannot be made). */
   bool startOutOfProcess(WECallCtx* ctx, WEExecNodeImpl* node);
-  /* Queues one run of node. false with message 444 (no task) or 1594 (the
-  ** pool refused it); the node is then completed unsuccessfully and the
-  ** counter is as it was. */
+  /* Queues one run of node (or keeps it for the thread of a live
+  ** EngineCarry that keeps none yet). false with message 444 (no task) or
+  ** 1594 (the pool refused it); the node is then completed unsuccessfully
+  ** and the counter is as it was. */
   bool enqueue(WECallCtx* ctx, WEExecNodeImpl* node);
 
   VQPool* processPool = nullptr;
@@ -122,6 +149,7 @@ class EngineExec {
   bool startObject(WECallCtx* ctx, WEExecNodeImpl* node, bool remote);
 
   bool ownsProcessPool_ = false; /* taken without an engine to keep it */
+  vqTPCreateRecord poolRecord_ = {}; /* the shape of threadPool, given back with it */
 };
 
 #endif /* WORKFLOW_EXEC_ENGINE_EXEC_H */

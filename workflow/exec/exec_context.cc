@@ -16,7 +16,10 @@
 ** many were made, __BRANCHES_MADE). A loop of more branches than that lets
 ** the exec nodes of an ended branch go (retireBranch), so that it holds the
 ** memory of the branches it runs, whatever its BRANCH_COUNT; a count above
-** FLOWRUN/MAX_BRANCH_COUNT fails the loop before anything is made.
+** FLOWRUN/MAX_BRANCH_COUNT fails the loop before anything is made. An exec
+** node let go is reset and kept among its job node's spares, and the
+** branch made next takes it, so that a loop makes the exec nodes of the
+** branches that run at once and no more.
 */
 #include "exec_context.h"
 
@@ -459,7 +462,9 @@ void WEExecImpl::retireBranch(WEJobNodeImpl* head, unsigned instance) {
     WEExecNodeImpl* exec = n->execNodes[instance];
     exec->releasePlugin();
     n->execNodes[instance] = nullptr;
-    delete exec;
+    /* reset and kept for the branch made next, not freed and made again */
+    exec->retire();
+    n->spareExecNodes.push_back(exec);
   }
 }
 

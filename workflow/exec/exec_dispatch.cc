@@ -31,6 +31,7 @@
 #include <mutex>
 
 #include "exec_context.h"
+#include "engine_exec.h"
 #include "impl_we_job.h"
 #include "impl_we_jobnode.h"
 #include "logcore.h"
@@ -130,6 +131,12 @@ void WEExecImpl::cancelAll() {
 bool WEExecImpl::dispatchPass(WECallCtx* ctx) {
   bool woken = false;
   passMoved = false;
+  if (carryFailed) {
+    /* a start carried on a pool thread failed and cancelled everything */
+    carryFailed = false;
+    if (ctx) *ctx = carryError;
+    return false;
+  }
   /* the contexts due from before the pass, then those made or changed in
   ** it (fork branches among them) further on in the list */
   takeChanged();
@@ -244,4 +251,117 @@ bool WEExecImpl::visit(WECallCtx* ctx, ExecContext* context, bool* woken) {
     vqbEventPost(wakeUpEvent, 1);
   }
   return true;
+}
+
+/* ---- a context carried on by the thread that ran its node -------------------------------------- */
+
+namespace {
+
+/* The context whose moves the calling thread makes (carryOn), or null. */
+thread_local const ExecContext* t_carried = nullptr;
+
+class CarryScope {
+ public:
+  explicit CarryScope(const ExecContext* context) : saved_(t_carried) { t_carried = context; }
+  ~CarryScope() { t_carried = saved_; }
+  CarryScope(const CarryScope&) = delete;
+  CarryScope& operator=(const CarryScope&) = delete;
+
+ private:
+  const ExecContext* saved_;
+};
+
+/* The types the execution carries out itself: their starts stay with the
+** run loop. */
+bool is_control_type(const VqbString& type) {
+  static const char* const k_control[] = {"FORK", "FORKLOOP", "EVENTSINK", "JOBVARIABLE", "JOBVARIABLEMULTI",
+                                          "TERMINATE"};
+  for (const char* name : k_control)
+    if (type == VqbString(name)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool WEExecImpl::carriedHere(const ExecContext* context) { return context != nullptr && context == t_carried; }
+
+WEExecNodeImpl* WEExecImpl::carryOn(WEExecNodeImpl* node) {
+  unsigned ended = 0;
+  VqbString text;
+  if (!node->takeEnd(&ended, &text)) {
+    node->tasksOut--;
+    return nullptr;
+  }
+  if (ended != 4) {
+    /* a failure's behaviour is the pass's */
+    node->publishState(ended, text.c_str());
+    node->tasksOut--;
+    return nullptr;
+  }
+  node->publishState(ended, "", false);
+  if (!job->tryLockJob()) {
+    /* the run loop (or a host) holds the job: the loop takes the move, as
+    ** after any end */
+    nodeChanged(node);
+    vqbEventPost(wakeUpEvent, 1);
+    node->tasksOut--;
+    return nullptr;
+  }
+  struct Unlock {
+    WEJobImpl* job;
+    ~Unlock() { job->unlockJob(true); }
+  } unlock{job};
+  /* the task's last touch of the node, under the job lock: a pass that the
+  ** loop makes of it afterwards finds it free (a fork loop lets it go) */
+  node->tasksOut--;
+  /* the run loop's part, when the move is not a plain one */
+  auto tell = [this](WEExecNodeImpl* changed) -> WEExecNodeImpl* {
+    if (changed != nullptr) nodeChanged(changed);
+    vqbEventPost(wakeUpEvent, 1);
+    return nullptr;
+  };
+  ExecContext* context = node->context;
+  if (context == nullptr || context->node != node || !context->listed || context->state != WE_CONTEXT_ACTIVE ||
+      context->moveType != WE_MOVE_RUN_ON || node->state != 4 || cancelled || state != 1 || singleStep ||
+      carryFailed || (stateFile != nullptr && stateFile->writeFailed()))
+    return tell(node);
+  WEJobNodeImpl* jobNode = node->jobNode();
+  WEJobNodeImpl* next = nullptr;
+  for (const auto& link : jobNode->successors())
+    if (link.slot == node->childSlot) {
+      next = link.node;
+      break;
+    }
+  if ((jobNode->breakFlags & 2) != 0 || next == nullptr || next->skipExec == 2 || (next->breakFlags & 1) != 0 ||
+      is_control_type(next->type()))
+    return tell(node);
+
+  /* the move and the start as one step of the state file, written before
+  ** the next node's run can write */
+  WorkFlowStateBatch step(stateFile);
+  CarryScope carrying(context);
+  bool moved = passMoved;
+  bool woken = true; /* the loop is not woken for it */
+  WECallCtx call;
+  WEExecNodeImpl* taken = nullptr;
+  bool ok = visit(&call, context, &woken);
+  if (ok && context->node != nullptr && context->node->jobNode() == next && context->state == WE_CONTEXT_ACTIVE &&
+      context->node->state == 0) {
+    EngineCarry carry;
+    ok = visit(&call, context, &woken);
+    taken = carry.taken();
+  }
+  passMoved = moved;
+  if (!ok) {
+    /* everything is cancelled (the visit's cancelAll): the run fails */
+    carryFailed = true;
+    carryError = call;
+    return tell(nullptr);
+  }
+  if (taken == nullptr) return tell(context->node);
+  /* started: nothing of it is due for a pass */
+  dueNext.erase({context->seq, context});
+  if (step.commit(nullptr) != 0 || (stateFile != nullptr && stateFile->writeFailed()))
+    tell(nullptr); /* the loop's next step fails the run; the node started runs as a queued one would */
+  return taken;
 }

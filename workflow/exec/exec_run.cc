@@ -19,7 +19,9 @@
 ** kept node plug-ins, and the reading of the run inputs. Tested by
 ** exec_run_test.cc.
 */
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "exec_context.h"
 #include "impl_we_job.h"
@@ -381,8 +383,12 @@ bool WEExecImpl::checkNodeTypes(WECallCtx* ctx) {
   PluginRegistrar* types = engineExec != nullptr ? engineExec->registrar : nullptr;
   if (types == nullptr) return true; /* a job without engine: its starts report it */
   /* the types the execution carries out itself (the built-in rows without
-  ** an execution factory) never meet the registry */
+  ** an execution factory) never meet the registry; a type is asked once */
+  std::vector<const VqbString*> known;
   for (WEJobNodeImpl* node : job->nodes()) {
+    if (std::find_if(known.begin(), known.end(), [&](const VqbString* t) { return *t == node->type(); }) !=
+        known.end())
+      continue;
     bool own = false;
     for (const BuiltinNodeType* row = k_builtinNodeTypes; row->typeId != nullptr && !own; row++)
       own = row->execFactory == nullptr && node->type() == VqbString(row->typeId);
@@ -391,6 +397,7 @@ bool WEExecImpl::checkNodeTypes(WECallCtx* ctx) {
       vq_log_write(logger, 5, __FILE__, __LINE__, "%s%s", job->getLogName().c_str(), ctx->message.c_str());
       return false;
     }
+    known.push_back(&node->type());
   }
   return true;
 }

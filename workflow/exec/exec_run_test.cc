@@ -866,6 +866,60 @@ TEST_F(Run, ResetExecClearsTheNodeItsContainedNodesAndSuccessors) {
   exec->removeAllContexts();
 }
 
+/* A job made again as loaded runs on the exec nodes of its last run, which
+** carry nothing of it: no variables, status values, state, error, times or
+** plug-in object (its run count starts again). */
+TEST_F(Run, ExecNodesKeptForTheNextRunCarryNothingOfTheLast) {
+  WEJobNodeImpl* one = node("TEST_INPROC", "one",
+                            {{"SET", "LEFT=x"}, {"STATUS", "STEP=9"}, {"RESULT", "fail"}, {"ERROR_TEXT", "broken"}});
+  ASSERT_TRUE(job->keepLoaded());
+  EXPECT_EQ(runToEnd(), 4u);
+  ASSERT_EQ(one->execNodes.size(), 1u);
+  WEExecNodeImpl* ran = one->execNodes[0];
+  EXPECT_EQ(var(one, "LEFT"), "x");
+  EXPECT_EQ(var(one, "__ERRORMSG"), "broken");
+  std::string tix = var(one, "__START_TIX");
+  ran->setPluginVariable("HOST", "h", 0, true, false);
+
+  ASSERT_TRUE(job->resetToLoaded());
+  ASSERT_EQ(one->spareExecNodes.size(), 1u);
+  EXPECT_EQ(ran->state, 0u);
+  EXPECT_EQ(ran->completionSet, 0u);
+  EXPECT_EQ(ran->plugin, nullptr);
+  EXPECT_TRUE(ran->errorContext.message.isEmpty());
+  EXPECT_EQ(ran->startSeconds, 0u);
+  WECursor* left = ran->asPlugin()->getVariablesCursor();
+  EXPECT_EQ(left->next(), 0) << "no variable is left";
+  left->release();
+  VqbString status;
+  EXPECT_TRUE(ran->getStatusValue(&ctx, "STEP", &status));
+  EXPECT_TRUE(status.isNull());
+
+  for (const char* name : {"SET", "STATUS", "RESULT"})
+    (*one->defaultValues().find(VqbString(name)))->setValue(&ctx, "", 0, 0);
+  exec = job->getExecImpl(&ctx);
+  ASSERT_NE(exec, nullptr) << ctx.message.c_str();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_EQ(runToEnd(), 3u) << lastMessage;
+  ASSERT_EQ(one->execNodes.size(), 1u);
+  EXPECT_EQ(one->execNodes[0], ran) << "the kept exec node is taken";
+  EXPECT_TRUE(one->spareExecNodes.empty());
+  EXPECT_EQ(ran->state, 4u);
+  EXPECT_EQ(ran->success, 1u);
+  for (const char* name : {"LEFT", "HOST"})
+    EXPECT_TRUE(ran->getPluginVariable(name, nullptr, nullptr).isNull()) << name;
+  EXPECT_EQ(var(one, "__ERRORMSG"), "");
+  EXPECT_NE(var(one, "__START_TIX"), tix);
+  EXPECT_TRUE(ran->getStatusValue(&ctx, "STEP", &status));
+  EXPECT_TRUE(status.isNull());
+  EXPECT_EQ(runLines(), (std::vector<std::string>{"one", "one"}));
+  std::ifstream in(runLog);
+  std::string first, second;
+  std::getline(in, first);
+  std::getline(in, second);
+  EXPECT_EQ(second, first) << "a new plug-in object, its first run";
+}
+
 TEST_F(Run, AReleasedJobLeavesNoThreadBehind) {
   auto threads = [] {
     size_t n = 0;

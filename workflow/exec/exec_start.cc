@@ -34,13 +34,6 @@
 
 namespace {
 
-/* "%d.%03d%03d" of a node's start stamp. */
-VqbString start_tix(const WEExecNodeImpl* node) {
-  VqbString text;
-  text.format("%d.%03d%03d", (int)node->startSeconds, (int)node->startMilliseconds, (int)node->startMicroseconds);
-  return text;
-}
-
 /* An input of a sink as a filter: null when the node has no such input. */
 struct Filter {
   bool given = false;
@@ -98,14 +91,7 @@ bool WEExecImpl::startExecNode(WECallCtx* ctx, ExecContext* context) {
   node->variableCallback = jobNode->variableCallback;
   node->checkPointCallback = jobNode->checkPointCallback;
 
-  node->takeStartStamp();
-  node->beginVariables();
-  node->setPluginVariable("__START_TIME", node->startTime.c_str(), 0, true, true);
-  node->setPluginVariable("__START_TIX", start_tix(node).c_str(), 0, true, true);
-  node->setPluginVariable("__ERRORMSG", "", 0, true, false);
-  node->setPluginVariable("__WARNING", "", 0, true, false);
-  node->setPluginVariable("__SUMMARY", "", 0, true, false);
-  node->setPluginVariable("__END_TIME", "", 0, true, true);
+  node->beginRun(); /* the start stamp and the six start variables */
 
   WECallCtx resolution;
   if (!resolveInputs(&resolution, node)) {

@@ -92,10 +92,11 @@ bool WEExecImpl::makeStateTables(WECallCtx* ctx) {
 void WEExecImpl::dropWorkTableManager() {
   if (workTableManager == nullptr) return;
   VqbString key = workTableManager->key(), dirs = workTableManager->directories();
+  bool files = ownsWorkTableStore && workTableManager->leavesFiles();
   workTableManager->release();
   workTableManager = nullptr;
   VqbString failure;
-  if (ownsWorkTableStore && !vqwtRemoveStore(key.c_str(), dirs.c_str(), &failure))
+  if (files && !vqwtRemoveStore(key.c_str(), dirs.c_str(), &failure))
     vq_log_write(logger, 4, __FILE__, __LINE__, "%s", failure.c_str());
   ownsWorkTableStore = false;
 }

@@ -74,6 +74,14 @@ WEExec* wfExecInterface(WEExecImpl* exec) { return exec; }
 
 unsigned wfExecOptions(const WEExecImpl* exec) { return exec->options; }
 
+bool wfExecAsMade(WEExecImpl* exec) {
+  JobLockScope hold(exec->getJob());
+  return exec->state == 0 && !exec->error.failed && exec->error.message.isEmpty() && !exec->singleStep &&
+         !exec->subJobSingleStep && !exec->restoredRunning && !exec->restoredStopped && exec->contexts.empty() &&
+         exec->jobVariables.count() == 0 && exec->eventDispatcher.eventCount == 0 && exec->options == 0 &&
+         exec->stateFile == nullptr;
+}
+
 bool wfExecCreateNodes(WEExecImpl* exec, WECallCtx* ctx, WEJobNodeImpl* node, unsigned n) {
   return exec->createExecNodes(ctx, node, n);
 }
@@ -189,7 +197,7 @@ bool WEExecImpl::createExecNodes(WECallCtx* ctx, WEJobNodeImpl* node, unsigned n
   size_t old = node->execNodes.size();
   int made = 0;
   while (node->execNodes.size() < n) {
-    auto* exec = new (std::nothrow) WEExecNodeImpl(this);
+    WEExecNodeImpl* exec = takeExecNode(node);
     if (exec == nullptr) {
       wf_message(ctx, __FILE__, __LINE__, 1585, "exec node");
       return false;
@@ -210,6 +218,14 @@ bool WEExecImpl::createExecNodes(WECallCtx* ctx, WEJobNodeImpl* node, unsigned n
   }
   vq_log_write(logger, 2, __FILE__, __LINE__, "%sDone Reinit %d exec nodes for Node %s", prefix.c_str(), again, id);
   return true;
+}
+
+WEExecNodeImpl* WEExecImpl::takeExecNode(WEJobNodeImpl* node) {
+  if (node->spareExecNodes.empty()) return new (std::nothrow) WEExecNodeImpl(this);
+  WEExecNodeImpl* exec = node->spareExecNodes.back();
+  node->spareExecNodes.pop_back();
+  exec->adopt(this);
+  return exec;
 }
 
 void WEExecImpl::prepareExecNode(WEExecNodeImpl* exec, WEJobNodeImpl* node) {
@@ -236,7 +252,7 @@ WEExecNodeImpl* WEExecImpl::execNodeOf(WECallCtx* ctx, WEJobNodeImpl* node, unsi
   /* a branch of a fork loop beyond those that run at once: its exec node
   ** alone, so that the loop holds only the branches it runs */
   if (instance >= node->execNodes.size()) node->execNodes.resize((size_t)instance + 1, nullptr);
-  auto* exec = new (std::nothrow) WEExecNodeImpl(this);
+  WEExecNodeImpl* exec = takeExecNode(node);
   if (exec == nullptr) {
     wf_message(ctx, __FILE__, __LINE__, 1585, "exec node");
     return nullptr;
@@ -265,8 +281,9 @@ bool WEExecImpl::createWorkTableManagerNoGuard(WECallCtx* ctx) {
   const VqbString* dirs = job->findInputNoLock("WTMGR_DIRS");
   const VqbString* given = job->findInputNoLock("WTMGR_KEY");
   VqbString key = given != nullptr ? *given : VqbString("");
-  if (key.isEmpty() && !vqbGetUUID(&key)) key = "";
-  workTableManager = makeWorkTableManager(key.c_str(), dirs != nullptr ? dirs->c_str() : nullptr);
+  bool made = key.isEmpty() && vqbGetUUID(&key);
+  if (key.isEmpty() && !made) key = "";
+  workTableManager = makeWorkTableManager(key.c_str(), dirs != nullptr ? dirs->c_str() : nullptr, nullptr, made);
   if (workTableManager == nullptr) {
     wf_message(ctx, __FILE__, __LINE__, 1585, "WorkTable Manager");
     return false;

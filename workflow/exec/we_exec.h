@@ -124,6 +124,9 @@ class WEExecImpl final : public WEExec {
   WEExecNodeImpl* execNodeOf(WECallCtx* ctx, WEJobNodeImpl* node, unsigned instance);
   /* What a new exec node of node takes from it before its first run. */
   void prepareExecNode(WEExecNodeImpl* exec, WEJobNodeImpl* node);
+  /* An exec node of this execution for node, not yet initialised: one of
+  ** the node's spares, else a new one; null when none can be allocated. */
+  WEExecNodeImpl* takeExecNode(WEJobNodeImpl* node);
   /* Whether node, a node after it (successors, then contained nodes) or a
   ** node before it (container, then predecessors) has an exec node that a
   ** context stands at; uses the first traversal mark. */
@@ -267,6 +270,21 @@ class WEExecImpl final : public WEExec {
   void takeChanged();
   /* One context of a pass; false when the run must end failed. */
   bool visit(WECallCtx* ctx, ExecContext* context, bool* woken);
+  /* On the pool thread that ran node, whose completion left its end to
+  ** publish (WEExecNodeImpl::complete): the task's last touch of node (its
+  ** tasksOut count goes down here). Publishes the end and, when the node
+  ** completed and its context just moves on to a node that a plug-in runs,
+  ** makes that move and that start here, under the job lock, as a pass
+  ** would. Answers the exec node whose run the thread takes next (counted
+  ** as queued), or null when the run loop takes over. A start that fails
+  ** there cancels everything and fails the run loop's next pass. */
+  WEExecNodeImpl* carryOn(WEExecNodeImpl* node);
+  /* Whether context is the one the calling thread carries on: its nodes'
+  ** state changes do not wake the run loop. */
+  static bool carriedHere(const ExecContext* context);
+  /* A failure of a carried start, for the run loop's next pass. */
+  bool carryFailed = false;
+  WECallCtx carryError;
   /* The contexts due in this pass and in the next (by their number in the
   ** list), those without a node, the position of the pass, and the exec
   ** nodes changed on any thread since the last look. */

@@ -53,29 +53,87 @@ class NodeMutex {
 
 const char* flag_text(bool on) { return on ? "TRUE" : "FALSE"; }
 
-/* The entry of key in map: the names of a node compare without regard to
-** case, but are nearly always asked as they were written, so a small map
-** is first searched for the same bytes, which costs no case folding. */
-template <class V>
-V* entry_of(multi_container<VqbString, V>& map, const VqbString& key) {
-  if (map.count() < 32)
-    for (size_t i = 0; i < map.count(); i++)
-      if (map.keyAt(i).str() == key.str()) return &map.valueAt(i);
-  return map.find(key);
-}
-
-/* Puts value under key: in place of the entry found, else at the end. */
-template <class V>
-void put_entry(multi_container<VqbString, V>& map, const VqbString& key, const V& value) {
-  if (V* found = entry_of(map, key)) *found = value;
-  else map.insert(key, value);
-}
-
 VqbString text_of(const char* text) { return VqbString(text == nullptr ? "" : text); }
+
+/* The names of the job of exec (a node made without one has names of its
+** own, which it never uses). */
+WENames* names_of(WEExecImpl* exec) {
+  static WENames* detached = new WENames;
+  return exec != nullptr && exec->getJob() != nullptr ? &exec->getJob()->names() : detached;
+}
+
+/* A variable record of a run: a text, or a time kept as microseconds. */
+WEExecNodeVariable text_variable(const char* value, bool isPublic, bool metric) {
+  WEExecNodeVariable v;
+  v.value = text_of(value);
+  v.isPublic = isPublic;
+  v.metric = metric;
+  v.setThisRun = 1;
+  return v;
+}
+
+WEExecNodeVariable time_variable(int form, int64_t micros) {
+  WEExecNodeVariable v;
+  v.form = (uint8_t)form;
+  v.micros = micros;
+  v.isPublic = 1;
+  v.metric = 1;
+  v.setThisRun = 1;
+  return v;
+}
+
+/* The digits of value (at least width of them, zeros in front) at out;
+** answers the end. */
+char* put_digits(char* out, int64_t value, int width) {
+  char digits[24];
+  int n = 0;
+  bool negative = value < 0;
+  uint64_t v = negative ? (uint64_t)0 - (uint64_t)value : (uint64_t)value;
+  do {
+    digits[n++] = (char)('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  if (negative) *out++ = '-';
+  for (int pad = n; pad < width; pad++) *out++ = '0';
+  while (n > 0) *out++ = digits[--n];
+  return out;
+}
 
 }  // namespace
 
-WEExecNodeImpl::WEExecNodeImpl(WEExecImpl* exec) : exec_(exec) {}
+VqbString wfTimeText(int form, int64_t micros) {
+  char text[64];
+  char* at = text;
+  if (form == WE_VALUE_STAMP) {
+    /* "%d.%03d%03d" of the seconds (as an int), milliseconds, microseconds */
+    at = put_digits(at, (int)(micros / 1000000), 1);
+    *at++ = '.';
+    at = put_digits(at, (int)(micros / 1000 % 1000), 3);
+    at = put_digits(at, (int)(micros % 1000), 3);
+    return VqbString(text, (size_t)(at - text));
+  }
+  /* VqbDate's text: the local time of the whole second */
+  int64_t ms = micros / 1000;
+  int64_t secs = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+  time_t t = (time_t)secs;
+  struct tm local;
+  if (localtime_r(&t, &local) == nullptr) return VqbString("");
+  const int fields[] = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                        local.tm_sec};
+  const char after[] = {'-', '-', ' ', ':', ':', 0};
+  for (int i = 0; i < 6; i++) {
+    at = put_digits(at, fields[i], i == 0 ? 4 : 2);
+    if (after[i] != 0) *at++ = after[i];
+  }
+  return VqbString(text, (size_t)(at - text));
+}
+
+WEExecNodeImpl::WEExecNodeImpl(WEExecImpl* exec)
+    : statusValues(names_of(exec)),
+      inputs(names_of(exec)),
+      inputSources(names_of(exec)),
+      exec_(exec),
+      names_(names_of(exec)) {}
 
 bool WEExecNodeImpl::init(WECallCtx* ctx, WEJobNodeImpl* node) {
   return init(ctx, node, node == nullptr ? 0 : (unsigned)node->execNodes.size());
@@ -99,6 +157,11 @@ bool WEExecNodeImpl::init(WECallCtx* ctx, WEJobNodeImpl* node, unsigned instance
 }
 
 WEExecNodeImpl::~WEExecNodeImpl() {
+  dropHeld();
+  delete mutex;
+}
+
+void WEExecNodeImpl::dropHeld() {
   if (exec_ != nullptr) exec_->forgetChanged(this); /* a change not yet taken names it no more */
   VqWorkTableManager* manager = getWorkTableManager();
   inputs.clear();
@@ -108,10 +171,43 @@ WEExecNodeImpl::~WEExecNodeImpl() {
   generatedTables.clear();
   if (!keepsWorkTables()) eraseTableVariables();
   variables_.clear();
-  if (plugin != nullptr) plugin->release();
+  statusValues.clear();
+  if (plugin != nullptr) {
+    if (counted && exec_ != nullptr) exec_->giveBackLoadedPlugin();
+    plugin->release();
+  }
   plugin = nullptr;
-  delete mutex;
   delete draft_;
+  draft_ = nullptr;
+}
+
+void WEExecNodeImpl::retire() {
+  dropHeld();
+  /* as the constructor leaves it */
+  childSlot = -1;
+  stateCallback = nullptr;
+  logCallback = nullptr;
+  statusCallback = nullptr;
+  variableCallback = nullptr;
+  checkPointCallback = nullptr;
+  errorContext = WECallCtx();
+  state = 0;
+  completionSet = success = 0;
+  completionSlot = -1;
+  cancelledFlag = 0;
+  workType = 0;
+  remote = counted = 0;
+  runsSinceLoad = 0;
+  context = nullptr;
+  startSeconds = 0;
+  startMilliseconds = startMicroseconds = 0;
+  startTime = WERunTime();
+  endToTell_ = false;
+  endState_ = 0;
+  endText_ = VqbString();
+  jobNode_ = nullptr;
+  instance_ = 0;
+  exec_ = nullptr;
 }
 
 bool WEExecNodeImpl::keepsWorkTables() const {
@@ -123,9 +219,9 @@ void WEExecNodeImpl::eraseTableVariables() {
   if (manager == nullptr) return;
   for (size_t i = 0; i < variables_.count(); i++) {
     const WEExecNodeVariable& v = variables_.valueAt(i);
-    if (v.type != 1 || v.value.isEmpty()) continue;
-    vq_log_write(logger_, 2, __FILE__, __LINE__, "%sErasing worktable %s", getLogPrefix().c_str(), v.value.c_str());
-    manager->removeTable(v.value.c_str());
+    if (v.type != 1 || v.text().isEmpty()) continue;
+    vq_log_write(logger_, 2, __FILE__, __LINE__, "%sErasing worktable %s", getLogPrefix().c_str(), v.text().c_str());
+    manager->removeTable(v.text().c_str());
   }
 }
 
@@ -145,6 +241,8 @@ VqbString WEExecNodeImpl::getLogPrefix() const {
 WEExecNode* wfExecNodeInterface(WEExecNodeImpl* node) { return node; }
 
 void wfExecNodeDestroy(WEExecNodeImpl* node) { delete node; }
+
+void wfExecNodeRetire(WEExecNodeImpl* node) { node->retire(); }
 
 WECursor* wfExecNodeVariables(WEExecNodeImpl* node) { return node->asPlugin()->getVariablesCursor(); }
 
@@ -204,7 +302,7 @@ bool WEExecNodeImpl::hasContext(WECallCtx*, bool* yes) {
 
 bool WEExecNodeImpl::getStatusValue(WECallCtx*, const char* key, VqbString* value) {
   NodeMutex hold(mutex);
-  const VqbString* found = entry_of(statusValues, text_of(key));
+  const VqbString* found = statusValues.find(slotOf(key));
   if (value) *value = found ? *found : VqbString();
   return true;
 }
@@ -217,7 +315,7 @@ WECursor* WEExecNodeImpl::getInputsCursor(WECallCtx*) {
 bool WEExecNodeImpl::getInput(WECallCtx*, const char* name, unsigned* type, VqbString* value) {
   JobLockScope hold(exec_->getJob());
   NodeMutex lock(mutex);
-  const WEExecNodeInput* input = entry_of(inputs, text_of(name));
+  const WEExecNodeInput* input = inputs.find(slotOf(name));
   if (input == nullptr) return false;
   if (type) *type = input->type;
   if (value) *value = input->value;
@@ -238,7 +336,7 @@ WECursor* WEExecNodeImpl::getOutputsCursor(WECallCtx* ctx) {
     if (!v.isPublic) continue;
     int row = cursor->addRow();
     cursor->setValue(0, row, variables_.keyAt(i));
-    cursor->setValue(1, row, v.value);
+    cursor->setValue(1, row, v.text());
     cursor->setValue(2, row, VqbString(variableTypeToString((int)v.type)));
     cursor->setValue(3, row, VqbString(flag_text(v.metric)));
   }
@@ -251,23 +349,21 @@ bool WEExecNodeImpl::getVariable(WECallCtx*, const char* name, unsigned* type, V
   if (metric) *metric = false;
   if (value) value->setNull();
   NodeMutex lock(mutex);
-  const WEExecNodeVariable* v = entry_of(variables_, text_of(name));
+  const WEExecNodeVariable* v = variables_.find(slotOf(name));
   if (v == nullptr || !v->isPublic) return false;
   if (type) *type = v->type;
-  if (value) *value = v->value;
+  if (value) *value = v->text();
   if (metric) *metric = v->metric != 0;
   return true;
 }
 
 void WEExecNodeImpl::setVariable(const char* name, const char* value, unsigned type, bool isPublic, bool metric) {
-  WEExecNodeVariable record;
-  record.value = text_of(value);
+  WEExecNodeVariable record = text_variable(value, isPublic, metric);
   record.type = type;
-  record.isPublic = isPublic;
-  record.metric = metric;
-  record.setThisRun = 1;
+  VqbString key = text_of(name);
+  uint32_t slot = names_->slot(key);
   NodeMutex hold(mutex);
-  put_entry(variables_, text_of(name), record);
+  variables_.put(slot, key, record);
 }
 
 void WEExecNodeImpl::clearVariables(bool keepTiming) { clearPluginVariables(keepTiming ? 1 : 0); }
@@ -318,27 +414,43 @@ void WEExecNodeImpl::setPluginVariable(const char* name, const char* value, unsi
                  getLogPrefix().c_str(), text_of(value).c_str());
     return;
   }
-  setVariable(name, value, type, isPublic, metric);
+  WEExecNodeVariable record = text_variable(value, isPublic, metric);
+  record.type = type;
+  VqbString key(name);
+  setSlotVariable(names_->slot(key), key, record);
+}
+
+bool WEExecNodeImpl::variablesTold() const { return variableCallback != nullptr || exec_->stateFile != nullptr; }
+
+void WEExecNodeImpl::setSlotVariable(uint32_t slot, const VqbString& name, const WEExecNodeVariable& record) {
+  {
+    NodeMutex hold(mutex);
+    variables_.put(slot, name, record);
+  }
+  if (!variablesTold()) return;
+  const VqbString& value = record.text();
   VqbString id = jobNode_->id();
+  bool isPublic = record.isPublic != 0, metric = record.metric != 0;
   if (variableCallback != nullptr)
-    onCallbackAnswer(variableCallback->onVariable(id, instance_, text_of(name), text_of(value), type, isPublic, metric));
+    onCallbackAnswer(variableCallback->onVariable(id, instance_, name, value, record.type, isPublic, metric));
   if (exec_->stateFile != nullptr) {
     VqbString error;
     if (exec_->stateFile->putKeyLocked(exec_->getJob()->getLogName().c_str(), id.c_str(), (int)instance_,
-                                       text_of(name).c_str(), text_of(value).c_str(), (int)type, isPublic ? 1 : 0,
+                                       name.c_str(), value.c_str(), (int)record.type, isPublic ? 1 : 0,
                                        metric ? 1 : 0, &error) != 0)
       vq_log_write(logger_, 5, __FILE__, __LINE__, "%sputKey failed trying to save key/value: %s/%s. Error: %s",
-                   getLogPrefix().c_str(), text_of(name).c_str(), text_of(value).c_str(), error.c_str());
+                   getLogPrefix().c_str(), name.c_str(), value.c_str(), error.c_str());
   }
 }
 
 VqbString WEExecNodeImpl::getPluginVariable(const char* name, unsigned* type, bool* isPublic) {
+  uint32_t slot = slotOf(name);
   NodeMutex hold(mutex);
-  const WEExecNodeVariable* v = entry_of(variables_, text_of(name));
+  const WEExecNodeVariable* v = variables_.find(slot);
   if (v == nullptr) return VqbString();
   if (type) *type = v->type;
   if (isPublic) *isPublic = v->isPublic != 0;
-  return v->value;
+  return v->text();
 }
 
 WECursor* WEExecNodeImpl::getPluginVariablesCursor() {
@@ -350,7 +462,7 @@ WECursor* WEExecNodeImpl::getPluginVariablesCursor() {
     const WEExecNodeVariable& v = variables_.valueAt(i);
     int row = cursor->addRow();
     cursor->setValue(0, row, variables_.keyAt(i));
-    cursor->setValue(1, row, v.value);
+    cursor->setValue(1, row, v.text());
     cursor->setValue(2, row, VqbString(variableTypeToString((int)v.type)));
     cursor->setValue(3, row, VqbString(flag_text(v.metric)));
     cursor->setValue(4, row, VqbString(flag_text(v.isPublic)));
@@ -362,6 +474,10 @@ void WEExecNodeImpl::clearPluginVariables(unsigned flags) {
   NodeMutex hold(mutex);
   if (!keepsWorkTables()) eraseTableVariables();
   bool keepTiming = (flags & 1) != 0;
+  if (!keepTiming) {
+    variables_.clear();
+    return;
+  }
   for (size_t i = variables_.count(); i > 0; i--) {
     const VqbString& name = variables_.keyAt(i - 1);
     if (keepTiming && (name == VqbString("__START_TIME") || name == VqbString("__START_TIX"))) continue;
@@ -390,8 +506,9 @@ WECursor* WEExecNodeImpl::PluginView::getInputsCursor() {
 }
 
 VqbString WEExecNodeImpl::PluginView::getInput(const char* name, unsigned* type) {
+  uint32_t slot = owner_->slotOf(name);
   NodeMutex hold(owner_->mutex);
-  const WEExecNodeInput* input = entry_of(owner_->inputs, text_of(name));
+  const WEExecNodeInput* input = owner_->inputs.find(slot);
   if (input == nullptr) return VqbString();
   if (type) *type = input->type == 4 ? 0 : input->type;
   return input->value;
@@ -415,20 +532,25 @@ VqbString WEExecNodeImpl::InputView::getNodeId() { return owner_->jobNode_->getI
 FlowPropertySet* WEExecNodeImpl::InputView::getPropertySet() { return owner_->jobNode_->getPropertySet(nullptr); }
 
 void WEExecNodeImpl::InputView::setInputValue(const char* name, const char* value) {
+  uint32_t slot = owner_->slotOf(name);
   NodeMutex hold(owner_->mutex);
-  if (WEExecNodeInput* input = entry_of(owner_->inputs, text_of(name))) input->value = text_of(value);
+  if (WEExecNodeInput* input = owner_->inputs.find(slot)) input->value = text_of(value);
 }
 
 /* ---- inputs of a run ------------------------------------------------------------------------ */
 
 void WEExecNodeImpl::addInput(const char* name, const WEExecNodeInput& input) {
+  VqbString key = text_of(name);
+  uint32_t slot = names_->slot(key);
   NodeMutex hold(mutex);
-  put_entry(inputs, text_of(name), input);
+  inputs.put(slot, key, input);
 }
 
 void WEExecNodeImpl::addInputSource(const char* name, const WEExecNodeInput& input) {
+  VqbString key = text_of(name);
+  uint32_t slot = names_->slot(key);
   NodeMutex hold(mutex);
-  inputSources.insert(text_of(name), input);
+  inputSources.put(slot, key, input);
 }
 
 void WEExecNodeImpl::addInputValue(const char* name, unsigned type, const char* value) {
@@ -468,14 +590,40 @@ void WEExecNodeImpl::takeStartStamp() {
   startSeconds = (uint32_t)(micros / 1000000);
   startMilliseconds = (int16_t)(micros / 1000 % 1000);
   startMicroseconds = (int16_t)(micros % 1000);
-  startTime = VqbDate::now().asString();
+  startTime.set(micros);
+}
+
+void WEExecNodeImpl::beginRun() {
+  takeStartStamp();
+  int64_t start = (int64_t)startSeconds * 1000000 + (int64_t)startMilliseconds * 1000 + startMicroseconds;
+  struct Start {
+    uint32_t slot;
+    WEExecNodeVariable record;
+  } const values[] = {
+      {WE_SLOT_START_TIME, time_variable(WE_VALUE_DATE, startTime.micros())},
+      {WE_SLOT_START_TIX, time_variable(WE_VALUE_STAMP, start)},
+      {WE_SLOT_ERRORMSG, text_variable("", true, false)},
+      {WE_SLOT_WARNING, text_variable("", true, false)},
+      {WE_SLOT_SUMMARY, text_variable("", true, false)},
+      {WE_SLOT_END_TIME, text_variable("", true, true)},
+  };
+  if (variablesTold()) {
+    beginVariables();
+    for (const Start& v : values) setSlotVariable(v.slot, VqbString(WENames::reservedName(v.slot)), v.record);
+    return;
+  }
+  /* no one is told: the same changes under one hold of the mutex */
+  NodeMutex hold(mutex);
+  for (size_t i = 0; i < variables_.count(); i++) variables_.valueAt(i).setThisRun = 0;
+  for (const Start& v : values) variables_.put(v.slot, VqbString(WENames::reservedName(v.slot)), v.record);
 }
 
 void WEExecNodeImpl::setStatusValue(const char* key, const char* value) {
   VqbString k = text_of(key), v = text_of(value);
+  uint32_t slot = names_->slot(k);
   {
     NodeMutex hold(mutex);
-    put_entry(statusValues, k, v);
+    statusValues.put(slot, k, v);
   }
   int level = vq_log_level(logger_);
   if (level <= 2 && k == VqbString("JOB") && level > 1)
@@ -505,7 +653,7 @@ WECursor* WEExecNodeImpl::getStatusCursor(WECallCtx* ctx, bool clear) {
         VqbString key, value;
         rows->getValue(key, 0);
         rows->getValue(value, 1);
-        put_entry(statusValues, key, value);
+        statusValues.put(names_->slot(key), key, value);
       }
       rows->release();
     }
@@ -526,6 +674,7 @@ bool WEExecNodeImpl::checkPoint() {
   {
     NodeMutex hold(mutex);
     if (variables_.count() == 0) return true;
+    if (checkPointCallback == nullptr && exec_->stateFile == nullptr) return true; /* no one to tell */
     copy.reserve(variables_.count());
     for (size_t i = 0; i < variables_.count(); i++) copy.emplace_back(variables_.keyAt(i), variables_.valueAt(i));
   }
@@ -540,9 +689,9 @@ bool WEExecNodeImpl::checkPoint() {
     const WEExecNodeVariable& v = entry.second;
     VqbString error;
     if (file->putKeyLocked(logName.c_str(), jobNode_->id().c_str(), (int)instance_, entry.first.c_str(),
-                           v.value.c_str(), (int)v.type, v.isPublic, v.metric, &error) != 0) {
+                           v.text().c_str(), (int)v.type, v.isPublic, v.metric, &error) != 0) {
       vq_log_write(logger_, 2, __FILE__, __LINE__, "%sCheckPoint failed trying to save key/value: %s/%s. Error: %s",
-                   getLogPrefix().c_str(), entry.first.c_str(), v.value.c_str(), error.c_str());
+                   getLogPrefix().c_str(), entry.first.c_str(), v.text().c_str(), error.c_str());
       return false;
     }
   }
@@ -565,10 +714,12 @@ void WEExecNodeImpl::setState(unsigned newState, const char* text) {
   recordState(newState);
 }
 
-void WEExecNodeImpl::publishState(unsigned newState, const char* text) {
+void WEExecNodeImpl::publishState(unsigned newState, const char* text, bool tellRunLoop) {
   state = newState;
-  exec_->nodeChanged(this); /* after the store: the pass that takes it sees the state */
-  if (exec_->wakeUpEvent != nullptr) vqbEventPost(exec_->wakeUpEvent, 0);
+  if (tellRunLoop && !exec_->carriedHere(context)) {
+    exec_->nodeChanged(this); /* after the store: the pass that takes it sees the state */
+    if (exec_->wakeUpEvent != nullptr) vqbEventPost(exec_->wakeUpEvent, 0);
+  }
   if (stateCallback != nullptr)
     onCallbackAnswer(stateCallback->onStateChange(jobNode_->id(), instance_, newState, text_of(text)));
 }
@@ -717,12 +868,13 @@ void WEExecNodeImpl::runPlugin() {
 }
 
 bool WEExecNodeImpl::mustReleasePlugin() {
-  VqbString loaded = getPluginVariable("__PLUGIN_LOADED", nullptr, nullptr);
+  uint32_t maxReuseSlot = names_->slot("__MAX_REUSE", 11);
   NodeMutex hold(mutex);
-  bool remoteKeptBefore = remote && loaded == VqbString("1");
+  const WEExecNodeVariable* loaded = variables_.find(WE_SLOT_PLUGIN_LOADED);
+  bool remoteKeptBefore = remote && loaded != nullptr && loaded->text() == VqbString("1");
   if (plugin != nullptr && !plugin->isReusable()) return true;
   int32_t limit = exec_->nodeReinitCount;
-  const WEExecNodeInput* maxReuse = entry_of(inputs, VqbString("__MAX_REUSE"));
+  const WEExecNodeInput* maxReuse = inputs.find(maxReuseSlot);
   int32_t given = 0;
   if (maxReuse != nullptr && !maxReuse->value.isEmpty() && wfParseInt32(maxReuse->value.c_str(), &given)) limit = given;
   if (limit >= 0 && runsSinceLoad >= (unsigned)limit) return true;
@@ -750,8 +902,9 @@ void WEExecNodeImpl::clearInputs() {
 }
 
 bool WEExecNodeImpl::findInput(const char* name, VqbString* value) {
+  uint32_t slot = slotOf(name);
   NodeMutex hold(mutex);
-  const WEExecNodeInput* input = entry_of(inputs, text_of(name));
+  const WEExecNodeInput* input = inputs.find(slot);
   if (input == nullptr) return false;
   if (value) *value = input->value;
   return true;
@@ -773,23 +926,21 @@ std::vector<std::pair<VqbString, WEExecNodeInput>> WEExecNodeImpl::inputSourcesC
 
 /* ---- completion ------------------------------------------------------------------------------- */
 
-namespace {
-
-/* A time stamp as "%d.%03d%03d": seconds, milliseconds, microseconds. */
-VqbString stamp_text(int64_t micros) {
-  VqbString text;
-  text.format("%d.%03d%03d", (int)(micros / 1000000), (int)(micros / 1000 % 1000), (int)(micros % 1000));
-  return text;
-}
-
-}  // namespace
-
 void WEExecNodeImpl::completeWith(bool ok, int slot) {
   setCompletion(ok, slot);
   complete(false);
 }
 
-void WEExecNodeImpl::complete(bool pluginKept) {
+bool WEExecNodeImpl::takeEnd(unsigned* ended, VqbString* text) {
+  if (!endToTell_) return false;
+  endToTell_ = false;
+  *ended = endState_;
+  *text = endText_;
+  endText_ = VqbString();
+  return true;
+}
+
+void WEExecNodeImpl::complete(bool pluginKept, bool tell) {
   WorkFlowStateBatch batch(exec_->stateFile);
   bool ok = success != 0;
   int slot = completionSlot;
@@ -799,22 +950,45 @@ void WEExecNodeImpl::complete(bool pluginKept) {
   int64_t start = (int64_t)startSeconds * 1000000 + (int64_t)startMilliseconds * 1000 + startMicroseconds;
   int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
                     std::chrono::system_clock::now().time_since_epoch()).count();
-  VqbString endTime = VqbDate::now().asString();
-  setPluginVariable("__START_TIME", startTime.c_str(), 0, true, true);
-  setPluginVariable("__START_TIX", stamp_text(start).c_str(), 0, true, true);
-  setPluginVariable("__END_TIME", endTime.c_str(), 0, true, true);
-  setPluginVariable("__ELAPSED", stamp_text(now > start ? now - start : 0).c_str(), 0, true, true);
-  setPluginVariable("__PLUGIN_LOADED", pluginKept ? "1" : "0", 0, true, false);
-  for (const char* name : {"__ERRORMSG", "__WARNING", "__SUMMARY"}) {
-    bool present = false;
-    {
-      NodeMutex hold(mutex);
-      if (WEExecNodeVariable* v = entry_of(variables_, VqbString(name))) v->setThisRun = 1, present = true;
+  /* the times as numbers, made into texts when they are read */
+  WEExecNodeVariable startText = startTime.isSet() ? time_variable(WE_VALUE_DATE, startTime.micros())
+                                                   : text_variable(startTime.c_str(), true, true);
+  WEExecNodeVariable loaded = text_variable(pluginKept ? "1" : "0", true, false);
+  struct End {
+    uint32_t slot;
+    const WEExecNodeVariable& record;
+  };
+  WEExecNodeVariable stampText = time_variable(WE_VALUE_STAMP, start);
+  WEExecNodeVariable endText = time_variable(WE_VALUE_DATE, now);
+  WEExecNodeVariable elapsedText = time_variable(WE_VALUE_STAMP, now > start ? now - start : 0);
+  const End values[] = {{WE_SLOT_START_TIME, startText},
+                        {WE_SLOT_START_TIX, stampText},
+                        {WE_SLOT_END_TIME, endText},
+                        {WE_SLOT_ELAPSED, elapsedText},
+                        {WE_SLOT_PLUGIN_LOADED, loaded}};
+  static const uint32_t k_kept[] = {WE_SLOT_ERRORMSG, WE_SLOT_WARNING, WE_SLOT_SUMMARY};
+  WEExecNodeVariable empty = text_variable("", true, false);
+  if (variablesTold()) {
+    for (const End& v : values) setSlotVariable(v.slot, VqbString(WENames::reservedName(v.slot)), v.record);
+    for (uint32_t slot : k_kept) {
+      bool present = false;
+      {
+        NodeMutex hold(mutex);
+        if (WEExecNodeVariable* v = variables_.find(slot)) v->setThisRun = 1, present = true;
+      }
+      if (!present) setSlotVariable(slot, VqbString(WENames::reservedName(slot)), empty);
     }
-    if (!present) setPluginVariable(name, "", 0, true, false);
-  }
-  {
     NodeMutex hold(mutex);
+    for (size_t i = variables_.count(); i > 0; i--)
+      if (!variables_.valueAt(i - 1).setThisRun) variables_.eraseAt(i - 1);
+  } else {
+    /* no one is told: the same changes under one hold of the mutex */
+    NodeMutex hold(mutex);
+    for (const End& v : values) variables_.put(v.slot, VqbString(WENames::reservedName(v.slot)), v.record);
+    for (uint32_t slot : k_kept) {
+      if (WEExecNodeVariable* v = variables_.find(slot)) v->setThisRun = 1;
+      else variables_.put(slot, VqbString(WENames::reservedName(slot)), empty);
+    }
     for (size_t i = variables_.count(); i > 0; i--)
       if (!variables_.valueAt(i - 1).setThisRun) variables_.eraseAt(i - 1);
   }
@@ -889,7 +1063,14 @@ void WEExecNodeImpl::complete(bool pluginKept) {
                  logPrefixAt(logger_, 5).c_str(), id.c_str(), (int)instance_, failure.c_str());
     if (!exec_->stateFile->writeFailed()) vqbAssertFailure("the state file refused a completion", __FILE__, __LINE__);
   }
-  if (changes) publishState(ended, ok ? "" : error.c_str());
+  if (!changes) return;
+  if (tell) {
+    publishState(ended, ok ? "" : error.c_str());
+    return;
+  }
+  endToTell_ = true;
+  endState_ = ended;
+  endText_ = ok ? VqbString("") : error;
 }
 
 /* ---- resume ------------------------------------------------------------------------------------- */

@@ -33,6 +33,8 @@
 
 #include "basecore.h"
 #include "flowrun.h"
+#include "slot_map.h"
+#include "wf_names.h"
 
 class ExecContext;
 class WEEventImpl;
@@ -40,13 +42,56 @@ class WEExecImpl;
 class WEJobNodeImpl;
 struct vq_logger;
 
-/* A variable of an exec node. */
+/* How a variable's value is kept until it is read: as its text, or as a
+** time of the run in microseconds since 1970 (the date and time in local
+** time, "YYYY-MM-DD HH:MM:SS" as VqbDate writes it, or the stamp
+** "%d.%03d%03d" of seconds, milliseconds and microseconds). A time becomes
+** its text at its first read, so that a run whose times no one reads never
+** formats them. */
+enum { WE_VALUE_TEXT = 0, WE_VALUE_DATE = 1, WE_VALUE_STAMP = 2 };
+
+/* The text of a time kept as microseconds: WE_VALUE_DATE or WE_VALUE_STAMP. */
+VqbString wfTimeText(int form, int64_t micros);
+
+/* A time of a run and its date text, made when it is read (str, c_str). */
+class WERunTime {
+ public:
+  void set(int64_t micros) {
+    micros_ = micros;
+    made_ = false;
+    set_ = true;
+  }
+  /* Whether a time was set (else the text is empty). */
+  bool isSet() const { return set_; }
+  int64_t micros() const { return micros_; }
+  const VqbString& text() const {
+    if (!made_) text_ = wfTimeText(WE_VALUE_DATE, micros_), made_ = true;
+    return text_;
+  }
+  const std::string& str() const { return text().str(); }
+  const char* c_str() const { return text().c_str(); }
+
+ private:
+  int64_t micros_ = 0;
+  mutable VqbString text_;
+  mutable bool made_ = true;
+  bool set_ = false;
+};
+
+/* A variable of an exec node. Its text is read through text() (the node
+** mutex held), which makes the text of a time once. */
 struct WEExecNodeVariable {
-  VqbString value; /* for a table, a work-table URI */
+  const VqbString& text() const {
+    if (form != WE_VALUE_TEXT) value = wfTimeText(form, micros), form = WE_VALUE_TEXT;
+    return value;
+  }
+  mutable VqbString value; /* for a table, a work-table URI; for a time, made by text() */
   unsigned type = 0;
   uint8_t isPublic = 0;
   uint8_t metric = 0;
   uint8_t setThisRun = 0;
+  mutable uint8_t form = WE_VALUE_TEXT;
+  int64_t micros = 0;
 };
 
 /* A resolved input of an exec node. */
@@ -63,6 +108,14 @@ class WEExecNodeImpl final : public WEExecNode {
   explicit WEExecNodeImpl(WEExecImpl* exec);
   ~WEExecNodeImpl() override;
 
+  /* Lets the execution go and becomes as made, for the job node's spares
+  ** (WEJobNodeImpl::spareExecNodes): what the destructor does (the run's
+  ** work tables dropped by the rule, the plug-in object released), every
+  ** field then as the constructor leaves it, bound to no execution; the
+  ** mutex and the names stay. adopt binds a spare to an execution of the
+  ** same job, and init then makes it the exec node of an instance. */
+  void retire();
+  void adopt(WEExecImpl* exec) { exec_ = exec; }
   /* Binds the exec node to its job node: the instance is the number of
   ** exec nodes the job node has now. false without an execution, or with
   ** message 1585 "mutex" when the node mutex cannot be made. */
@@ -133,13 +186,21 @@ class WEExecNodeImpl final : public WEExecNode {
   /* Takes the start stamp from the clock and the start time text, as the
   ** node start does before the reserved variables are set. */
   void takeStartStamp();
+  /* The node start's part of a run: the start stamp, beginVariables and
+  ** the six start variables ("__START_TIME", "__START_TIX", "__ERRORMSG",
+  ** "__WARNING", "__SUMMARY", "__END_TIME"), as setPluginVariable would set
+  ** them one after the other. */
+  void beginRun();
   /* State 5 is only told to the state callback. Another state is stored;
   ** when it changed, the wake-up event is posted, the callback told (false
   ** cancels the node) and "__WFS_STATE__" written to the state file. */
   void setState(unsigned newState, const char* text);
   /* The two halves of setState: the state in memory with the wake-up event
-  ** and the state callback, and the state's row in the state file. */
-  void publishState(unsigned newState, const char* text);
+  ** and the state callback, and the state's row in the state file. With
+  ** tellRunLoop off (and for a node whose context the calling thread
+  ** carries on, WEExecImpl::carryOn) the run loop is not told: the caller
+  ** moves the context itself, or tells the loop when it does not. */
+  void publishState(unsigned newState, const char* text, bool tellRunLoop = true);
   void recordState(unsigned newState);
   /* Writes what this thread keeps of the state file's batch now (nothing
   ** without a state file or an open batch); a failure is logged. */
@@ -165,8 +226,14 @@ class WEExecNodeImpl final : public WEExecNode {
   void runPlugin();
   /* Whether the plug-in object is released after this run. */
   bool mustReleasePlugin();
-  /* The completion processing of a run (see we_execnode.cc). */
-  void complete(bool pluginKept);
+  /* The completion processing of a run (see we_execnode.cc). With tell
+  ** off the end is stored in the state file but not yet published: the
+  ** task of the run publishes it (takeEnd) once it knows whether it carries
+  ** the node's context on itself. */
+  void complete(bool pluginKept, bool tell = true);
+  /* The end that complete(..., false) left to publish: its state and error
+  ** text; false when the end changes no state. */
+  bool takeEnd(unsigned* ended, VqbString* text);
   /* setCompletion (ok, slot), then complete with the plug-in not kept. */
   void completeWith(bool ok, int slot);
   /* The plug-in view's operations of the run. */
@@ -186,7 +253,7 @@ class WEExecNodeImpl final : public WEExecNode {
   std::vector<std::pair<VqbString, WEExecNodeInput>> inputSourcesCopy();
   unsigned getRunsSinceLoad() const { return runsSinceLoad; }
   /* The variables, for callers that hold the node mutex. */
-  const multi_container<VqbString, WEExecNodeVariable>& variables() const { return variables_; }
+  const SlotMap<WEExecNodeVariable, WE_SLOT_RESERVED>& variables() const { return variables_; }
 
   int32_t childSlot = -1;
   WEExecNodeStateCB* stateCallback = nullptr;
@@ -200,21 +267,21 @@ class WEExecNodeImpl final : public WEExecNode {
   uint8_t success = 0;
   int32_t completionSlot = -1;
   std::recursive_mutex* mutex = nullptr; /* the node mutex: taken again by the thread that holds it */
-  multi_container<VqbString, VqbString> statusValues;
+  SlotMap<VqbString> statusValues;
   unsigned cancelledFlag = 0;
   unsigned workType = 0;
   WPNode* plugin = nullptr;
   uint8_t remote = 0;
   uint8_t counted = 0;
   unsigned runsSinceLoad = 0;
-  multi_container<VqbString, WEExecNodeInput> inputs;
-  multi_container<VqbString, WEExecNodeInput> inputSources;
+  SlotMap<WEExecNodeInput> inputs;
+  SlotMap<WEExecNodeInput> inputSources;
   std::vector<VqbString> generatedTables;
   ExecContext* context = nullptr;
   uint32_t startSeconds = 0;
   int16_t startMilliseconds = 0;
   int16_t startMicroseconds = 0;
-  VqbString startTime;
+  WERunTime startTime; /* the start stamp's instant, its date text made when read */
 
  private:
   /* The plug-in's view: forwards to the exec node. */
@@ -276,13 +343,26 @@ class WEExecNodeImpl final : public WEExecNode {
   void onCallbackAnswer(bool answer);
   /* Empties inputs, input sources and the generated work tables. */
   void clearRunData();
+  /* What the destructor and retire drop: the run's work tables by the
+  ** rule, the variables, inputs and status values, the plug-in object. */
+  void dropHeld();
 
   /* Erases the work tables of table variables unless the run keeps them. */
   void eraseTableVariables();
   bool keepsWorkTables() const;
+  /* A variable set as setPluginVariable sets it, by slot (name is its
+  ** spelling when it is new): the record under the mutex, then the
+  ** variable callback and the state file with its text. */
+  void setSlotVariable(uint32_t slot, const VqbString& name, const WEExecNodeVariable& record);
+  /* Whether a variable set now must be told (a variable callback or a
+  ** state file): its text is then needed at once. */
+  bool variablesTold() const;
+  /* The slot of a name given by a caller (null: the empty name). */
+  uint32_t slotOf(const char* name) { return names_->slot(name == nullptr ? "" : name); }
 
-  multi_container<VqbString, WEExecNodeVariable> variables_;
   WEExecImpl* exec_;
+  WENames* names_;
+  SlotMap<WEExecNodeVariable, WE_SLOT_RESERVED> variables_{names_};
   unsigned instance_ = 0;
   WEJobNodeImpl* jobNode_ = nullptr;
   vq_logger* logger_ = nullptr;
@@ -291,6 +371,10 @@ class WEExecNodeImpl final : public WEExecNode {
   /* The event the plug-in fills, until it raises it (then the execution
   ** owns it); a new raiseEvent drops an unraised one. */
   WEEventImpl* draft_ = nullptr;
+  /* The end complete(..., false) left to publish. */
+  bool endToTell_ = false;
+  unsigned endState_ = 0;
+  VqbString endText_;
 };
 
 inline WEExecNodeImpl* WEExecNodeImpl::ofPlugin(WPExecNode* view) {

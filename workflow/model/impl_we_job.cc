@@ -16,6 +16,7 @@
 #include "owned_entries.h"
 #include "repoassets.h"
 #include "serialization.h"
+#include "wf_pools.h"
 #include "domxml.h"
 #include "wf_upper.h"
 #include "wfcall.h"
@@ -36,6 +37,9 @@ void fail_with_text(WECallCtx* ctx, const VqbString& text) {
 }
 
 VqbString text_of(const char* text) { return VqbString(text == nullptr ? "" : text); }
+
+/* The job's run pool: one thread, kept from job to job (wf_pools.h). */
+const vqTPCreateRecord k_run_pool = {1, 1, 0, 0, 0x40000000};
 
 }  // namespace
 
@@ -69,6 +73,14 @@ bool WEJobImpl::lockJob() {
   return true;
 }
 
+bool WEJobImpl::tryLockJob() {
+  uint32_t self = vqThreadID();
+  if (lockOwner_.load(std::memory_order_acquire) == self) return false;
+  if (vqLockGet(runLock_, VQ_LOCK_EXCLUSIVE, 0) != 0) return false;
+  lockOwner_.store(self, std::memory_order_release);
+  return true;
+}
+
 void WEJobImpl::unlockJob(bool taken) {
   if (!taken) return;
   lockOwner_.store(0, std::memory_order_release);
@@ -88,8 +100,7 @@ bool WEJobImpl::init(WECallCtx* ctx, WEEngineImpl* engine) {
   else if ((subJobLock_ = vqLockCreate(0, 0)) == nullptr)
     failed = "sub job lock";
   else {
-    vqTPCreateRecord record = {1, 1, 0, 0, 0x40000000};
-    if ((runPool_ = vqTPCreate(&record)) == nullptr) failed = "execute run thread";
+    if ((runPool_ = wfTakePool(k_run_pool)) == nullptr) failed = "execute run thread";
   }
   if (failed != nullptr) {
     if (runLock_) vqLockDestroy(runLock_), runLock_ = nullptr;
@@ -104,7 +115,7 @@ bool WEJobImpl::init(WECallCtx* ctx, WEEngineImpl* engine) {
   engine_ = engine;
   root_ = new WEJobNodeImpl(this, "FORK", "__TLF");
   VqbString key;
-  if (vqbGetUUID(&key)) workTables_ = makeWorkTableManager(key.c_str(), nullptr);
+  if (vqbGetUUID(&key)) workTables_ = makeWorkTableManager(key.c_str(), nullptr, nullptr, true);
   logName_ = "[ROOT]";
   return true;
 }
@@ -149,11 +160,12 @@ WEJobImpl::~WEJobImpl() {
     /* the store of the job's discovery tables, under the key the job made,
     ** is the job's alone */
     VqbString key = workTables_->key(), dirs = workTables_->directories(), failure;
+    bool files = workTables_->leavesFiles();
     workTables_->release();
-    vqwtRemoveStore(key.c_str(), dirs.c_str(), &failure);
+    if (files) vqwtRemoveStore(key.c_str(), dirs.c_str(), &failure);
   }
   destroyOwnedEntries();
-  if (runPool_) vqTPDestroy(runPool_);
+  if (runPool_) wfGivePool(runPool_, k_run_pool);
   if (runLock_) vqLockDestroy(runLock_);
   if (subJobLock_) vqLockDestroy(subJobLock_);
   if (engine_ != nullptr) wfEngineInterface(engine_)->release();
@@ -710,6 +722,59 @@ WEExec* WEJobImpl::getExec(WECallCtx* ctx) {
   return exec != nullptr ? wfExecInterface(exec) : nullptr;
 }
 
+bool WEJobImpl::keepLoaded() {
+  JobLockScope hold(this);
+  loadedKept_ = false;
+  if (exec_ != nullptr && !wfExecAsMade(exec_)) return false;
+  std::vector<WEJobNodeImpl*> all(nodes_);
+  all.push_back(root_);
+  for (WEJobNodeImpl* node : all)
+    if (!node->execNodes.empty() || node->requiredExecNodes != 0) return false;
+  loadedInputs_ = inputs_;
+  loadedRepository_ = repository_;
+  loadedObjects_ = objects_;
+  loadedKept_ = true;
+  return true;
+}
+
+bool WEJobImpl::resetToLoaded() {
+  /* no run and no change while the job is made again */
+  WECallCtx refused;
+  if (!loadedKept_ || !beginChange(&refused)) return false;
+  releaseSubJobs();
+  JobLockScope hold(this);
+  /* node tasks end before their exec nodes are kept */
+  if (exec_ != nullptr) wfExecShutdown(exec_);
+  std::vector<WEJobNodeImpl*> all(nodes_);
+  all.push_back(root_);
+  for (WEJobNodeImpl* node : all) {
+    for (WEExecNodeImpl* exec : node->execNodes)
+      if (exec != nullptr) {
+        wfExecNodeRetire(exec);
+        node->spareExecNodes.push_back(exec);
+      }
+    node->execNodes.clear();
+    node->requiredExecNodes = 0;
+  }
+  if (exec_ != nullptr) wfExecDestroy(exec_);
+  exec_ = nullptr;
+  inputs_ = loadedInputs_;
+  repository_ = loadedRepository_;
+  objects_ = loadedObjects_;
+  if (workTables_ != nullptr && workTables_->leavesFiles()) {
+    /* tables a new job would not have: a store of a new key */
+    VqbString key = workTables_->key(), dirs = workTables_->directories(), failure;
+    workTables_->release();
+    workTables_ = nullptr;
+    vqwtRemoveStore(key.c_str(), dirs.c_str(), &failure);
+  }
+  VqbString key;
+  if (workTables_ == nullptr && vqbGetUUID(&key))
+    workTables_ = makeWorkTableManager(key.c_str(), nullptr, nullptr, true);
+  endChange();
+  return true;
+}
+
 void WEJobImpl::dropExec() {
   JobLockScope hold(this);
   if (exec_ == nullptr) return;
@@ -860,6 +925,17 @@ bool WEJobImpl::loadText(WECallCtx* ctx, const char* text) {
   }
   bool copied = copyJobSettingsFrom(ctx, temp);
   temp->release();
+  internNames();
   return copied;
+}
+
+void WEJobImpl::internNames() {
+  auto node_names = [this](WEJobNodeImpl* node) {
+    for (size_t i = 0; i < node->defaultValues().count(); i++) names_.slot(node->defaultValues().keyAt(i));
+    for (size_t i = 0; i < node->mappings().count(); i++) names_.slot(node->mappings().keyAt(i));
+  };
+  node_names(root_);
+  for (WEJobNodeImpl* node : nodes_) node_names(node);
+  for (size_t i = 0; i < definitions_.count(); i++) names_.slot(definitions_.keyAt(i));
 }
 

@@ -31,6 +31,7 @@
 #include "impl_we_jobnode.h"
 #include "impl_we_resource.h"
 #include "impl_we_variable_definition.h"
+#include "wf_names.h"
 
 class LineageContext;
 class LineageObjectFactory;
@@ -156,12 +157,33 @@ class WEJobImpl final : public WEJob {
   ** whether it was taken (pass that to unlockJob). */
   bool lockJob();
   void unlockJob(bool taken);
+  /* The job lock when no one holds it now: true when this call took it
+  ** (give it back with unlockJob(true)); false, without waiting, when
+  ** another thread or the calling one holds it. */
+  bool tryLockJob();
   /* One more reference (under the engine's lock). */
   void addRef();
 
   /* Destroys the execution (getExec makes a new one); a JOB node does this
   ** before it runs the job it loaded. */
   void dropExec();
+  /* Remembers the job as a load has just made it (its inputs, repository
+  ** variables and named objects), for resetToLoaded. false, nothing kept,
+  ** when the document also gave execution state (a snapshot), which only a
+  ** new load gives back. */
+  bool keepLoaded();
+  /* Makes the job again as keepLoaded saw it, for a host that runs the
+  ** same document again: the sub-jobs released, the execution made anew
+  ** (the old one shut down, its exec nodes reset and kept as the nodes'
+  ** spares, so that the next runs take them instead of making new ones),
+  ** the nodes' required exec-node counts as loaded, the kept inputs,
+  ** repository variables and named objects, a work-table manager of a new
+  ** key. false, the job untouched, while a run or a change holds it or
+  ** when nothing was kept. */
+  bool resetToLoaded();
+  /* The kept document the job was built from (the engine's number for it,
+  ** 0 for none), for the engine that keeps it for the next load. */
+  uint64_t loadedFrom = 0;
   /* The execution, made on the first call (getExec answers its interface);
   ** null with ctx's message. */
   WEExecImpl* getExecImpl(WECallCtx* ctx);
@@ -172,6 +194,12 @@ class WEJobImpl final : public WEJob {
   WEJobImpl* getParentJob() const { return parentJob_; }
   WEExecNodeImpl* getParentExecNode() const { return parentExecNode_; }
   VqWorkTableManager* getWorkTableManagerNoLock() const { return workTables_; }
+  /* The slots of the job's names (wf_names.h), for its exec nodes.
+  ** internNames enters the names the job's document gives: its nodes'
+  ** default values and mappings and its variable definitions (a load does
+  ** it, so that a run finds them without folding case). */
+  WENames& names() { return names_; }
+  void internNames();
   const VqbString& idNoLock() const { return id_; }
   unsigned getNodeCounter() const { return nodeCounter_; }
   void setNodeCounter(unsigned counter) { nodeCounter_ = counter; }
@@ -242,6 +270,7 @@ class WEJobImpl final : public WEJob {
   bool loadNodeInputs(WECallCtx* ctx, WEJobNodeImpl* node, const VqDomNode& element);
   bool loadNodeVariables(WECallCtx* ctx, WEExecNode* exec, const VqDomNode& element);
 
+  WENames names_; /* first: it outlives everything of the job that holds slots */
   VqbString id_;
   int errorBehavior_ = 0;
   int mapFailBehavior_ = 0;
@@ -273,6 +302,10 @@ class WEJobImpl final : public WEJob {
   void rebuildComponents();
   multi_container<VqbString, VqbString> inputs_;
   VqWorkTableManager* workTables_ = nullptr;
+  /* What keepLoaded saw. */
+  bool loadedKept_ = false;
+  multi_container<VqbString, VqbString> loadedInputs_, loadedRepository_;
+  std::map<std::string, void*> loadedObjects_;
   std::map<std::string, WELineageHandler> lineageHandlers_;
 };
 

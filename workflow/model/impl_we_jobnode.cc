@@ -52,6 +52,8 @@ WEJobNodeImpl::~WEJobNodeImpl() {
   for (WEExecNodeImpl* exec : execNodes)
     if (exec != nullptr) wfExecNodeDestroy(exec);
   execNodes.clear();
+  for (WEExecNodeImpl* exec : spareExecNodes) wfExecNodeDestroy(exec);
+  spareExecNodes.clear();
 }
 
 void WEJobNodeImpl::clearDefaultValuesNoGuard() { owned_clear(defaults_); }

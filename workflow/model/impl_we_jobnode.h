@@ -213,6 +213,11 @@ class WEJobNodeImpl final : public WEJobNode {
   ** five callbacks copied into exec nodes it creates afterwards. */
   unsigned requiredExecNodes = 0;
   std::vector<WEExecNodeImpl*> execNodes;
+  /* Exec nodes that an execution let go (a fork loop's ended branch, an
+  ** execution made anew for a job run again), reset and bound to no
+  ** execution: the next exec node the node needs is one of them, not a new
+  ** one. Owned; as many as the node ever had at once. */
+  std::vector<WEExecNodeImpl*> spareExecNodes;
   WEExecNodeStateCB* stateCallback = nullptr;
   WEExecNodeLogCB* logCallback = nullptr;
   WEExecNodeStatusCB* statusCallback = nullptr;

@@ -471,6 +471,10 @@ bool jobFromXml(WECallCtx* ctx, WEJobImpl* job, const char* text, int mode) {
     fail_text(ctx, document.getErrorMessage());
     return false;
   }
+  return jobFromDocument(ctx, job, document, mode);
+}
+
+bool jobFromDocument(WECallCtx* ctx, WEJobImpl* job, const VqDom& document, int mode) {
   VqDomNode root = document.getRoot();
   if (root.null() || !named(root, "velquordocument")) {
     wf_message(ctx, __FILE__, __LINE__, 288);
@@ -496,5 +500,6 @@ bool jobFromXml(WECallCtx* ctx, WEJobImpl* job, const char* text, int mode) {
   }
   for (VqDomNode child = root.getFirstChild(); !child.null(); child = child.getNextSibling())
     if (named(child, "job") && !read_job(ctx, job, child, mode)) return false;
+  job->internNames();
   return true;
 }

@@ -12,6 +12,7 @@
 
 #include "wecursor.h"
 
+class VqDom;
 class WEJobImpl;
 
 /* Writes the job into out (replacing it); a null job leaves out and
@@ -22,5 +23,9 @@ bool jobToXml(WECallCtx* ctx, WEJobImpl* job, VqbString& out, bool withExecState
 ** that had not ended as a loaded snapshot). false with ctx's message; what
 ** was read stays. */
 bool jobFromXml(WECallCtx* ctx, WEJobImpl* job, const char* text, int mode);
+/* The same from a document read already (jobFromXml reads the text and
+** calls this): the document is only read, so that one parsed document can
+** make job after job (WEEngine::loadJob keeps them). */
+bool jobFromDocument(WECallCtx* ctx, WEJobImpl* job, const VqDom& document, int mode);
 
 #endif /* WORKFLOW_MODEL_SERIALIZATION_H */

@@ -53,6 +53,13 @@ bool wfExecResetNode(WEExecImpl* exec, WECallCtx* ctx, WEJobNodeImpl* node);
 WEExecNode* wfExecNodeInterface(WEExecNodeImpl* node);
 /* Deletes an exec node (we_execnode.cc). */
 void wfExecNodeDestroy(WEExecNodeImpl* node);
+/* Resets an exec node and lets its execution go, for the job node's spares
+** (WEExecNodeImpl::retire, we_execnode.cc). */
+void wfExecNodeRetire(WEExecNodeImpl* node);
+/* Whether an execution is as init made it: idle (state 0, no failure text,
+** neither single-step flag), no context, job variable or event, not
+** restored (we_exec.cc). */
+bool wfExecAsMade(WEExecImpl* exec);
 /* The cursor of an exec node's variables as its plug-in sees them, or null
 ** (we_execnode.cc). */
 WECursor* wfExecNodeVariables(WEExecNodeImpl* node);

@@ -182,6 +182,7 @@ bool makeWorkTableFromMapping(WECallCtx* ctx, VqWorkTableManager* manager, WEJob
   return mapping_to_work_table(ctx, manager, mapping, nullptr, &name);
 }
 
-VqWorkTableManager* makeWorkTableManager(const char* key, const char* directory, VqbString* error) {
-  return vqwtCreateManager(key, directory != nullptr && directory[0] != '\0' ? directory : nullptr, error);
+VqWorkTableManager* makeWorkTableManager(const char* key, const char* directory, VqbString* error, bool newKey) {
+  return vqwtCreateManagerWith(key, directory != nullptr && directory[0] != '\0' ? directory : nullptr,
+                               VQWT_MAKE_LATER | (newKey ? VQWT_NEW_KEY : 0), error);
 }

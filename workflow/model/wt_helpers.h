@@ -24,8 +24,12 @@ class VqWorkTableManager;
 class WEJobNodeMapping;
 
 /* A work-table manager over directory (BASE/TEMP when none is given) keyed
-** by key; null with the manager library's text in error. */
-VqWorkTableManager* makeWorkTableManager(const char* key, const char* directory, VqbString* error = nullptr);
+** by key, its store made at its first table (VQWT_MAKE_LATER: the jobs,
+** executions and runs that make no table make no file; with newKey, a key
+** the caller has just made, no store of it is looked for); null with the
+** manager library's text in error. */
+VqWorkTableManager* makeWorkTableManager(const char* key, const char* directory, VqbString* error = nullptr,
+                                         bool newKey = false);
 
 /* A new work table with the cursor's columns and the rows its next gives
 ** while it answers 1 (an error ends the rows as the end does); its URI

@@ -33,6 +33,10 @@
 ** '_'>/run.wfs as its state file. The control channel is descriptor 3
 ** ("-channel 3"): one JSON request a line in, one JSON answer a line out;
 ** a request longer than JP_MAX_LINE bytes is answered with a refusal.
+** Each operation of the protocol (jobproc_ops.h) is answered by a step of
+** its own, a row of the table k_answers in the order of the operations'
+** codes, so that an operation added to the protocol without a step here
+** fails to build.
 ** The runner ends when the channel closes; started without "-channel" (or
 ** with "--help") it prints its usage and ends with 2. Besides running, it answers
 ** what the server asks of a loaded job: its inputs and outputs with their
@@ -379,26 +383,385 @@ Json::Value add_plain_rows(const std::string& name, std::vector<std::vector<std:
   return ans;
 }
 
+/* One request as the step that answers it sees it: the request, the answer
+** being built ("ok" true until a step refuses), where an answer written
+** straight into its line goes, the request's operation, and whether a run
+** was going on when the request came. */
+struct call {
+  const Json::Value& req;
+  Json::Value& ans;
+  std::string* text;
+  jp_op code;
+  bool busy;
+};
+
+/* Refuses the request with why, which becomes the last error too. */
+void refuse(call& c, const std::string& why) {
+  c.ans["ok"] = false;
+  c.ans["error"] = why;
+  std::lock_guard<std::mutex> hold(g_run.mutex);
+  g_run.last_error = why;
+}
+
+/* ---- the steps: each answers the operations of its row in k_answers, on
+** the answer in c, refusing through refuse or with "ok" false and the last
+** error set. ---- */
+
+/* reset, release: forgets the job, its settings and its run, once no run
+** goes on (a workflow job is let go first). */
+void answer_reset(call& c) {
+  if (c.busy || !wfrun_release()) return refuse(c, "the job is still running");
+  join_worker();
+  std::lock_guard<std::mutex> hold(g_run.mutex);
+  g_run.options.clear();
+  g_run.inputs.clear();
+  g_run.tables.clear();
+  g_run.outputs.clear();
+  g_run.out_tables.clear();
+  g_run.input_order.clear();
+  g_run.job.reset();
+  g_run.cancel = false;
+  g_run.state = 0;
+  g_run.last_error.clear();
+  g_run.state_file.clear();
+  g_run.job_name.clear();
+  g_run.step = 0;
+}
+
+/* init: the runner has nothing to set up. */
+void answer_init(call&) {}
+
+/* set: an option of any kind; a value "%%NAME%%" is the value of option
+** NAME when it is set. The workflow engine gets it too. */
+void answer_set(call& c) {
+  std::lock_guard<std::mutex> hold(g_run.mutex);
+  std::string value = c.req.get("value", "").asString();
+  if (value.size() > 4 && value.compare(0, 2, "%%") == 0 && value.compare(value.size() - 2, 2, "%%") == 0) {
+    auto it = g_run.options.find(value.substr(2, value.size() - 4));
+    if (it != g_run.options.end()) value = it->second;
+  }
+  g_run.options[c.req.get("name", "").asString()] = value;
+  wfrun_set_option(c.req.get("kind", "").asString(), c.req.get("name", "").asString(), value);
+}
+
+/* load: a "#vqwfproc" job file, answered with its input tables' columns,
+** or a workflow job document, which the engine serves from now on. A job
+** that cannot load has ended with errors. */
+void answer_load(call& c) {
+  if (c.busy || !wfrun_release()) return refuse(c, "the job is still running");
+  std::string path = c.req.get("path", "").asString();
+  std::string err;
+  std::unique_ptr<wf_job> job;
+  if (!wf_job_is_runner_file(path)) {
+    /* a workflow job document: the engine's job from now on */
+    bool loaded = wfrun_load(path, &err);
+    std::lock_guard<std::mutex> hold(g_run.mutex);
+    g_run.job.reset();
+    g_run.state = loaded ? 0 : 4;
+    if (!loaded) {
+      c.ans["ok"] = false;
+      c.ans["error"] = g_run.last_error = err;
+    }
+    return;
+  }
+  job = wf_job_read_file(path, &err);
+  if (job == nullptr) {
+    refuse(c, err);
+    /* a job that cannot load has ended with errors */
+    std::lock_guard<std::mutex> hold(g_run.mutex);
+    g_run.job.reset();
+    g_run.state = 4;
+  } else {
+    std::lock_guard<std::mutex> hold(g_run.mutex);
+    g_run.job = std::move(job);
+    g_run.state = 0;
+    g_run.step = 0;
+    g_run.job_name = path.substr(path.find_last_of("/\\") == std::string::npos ? 0 : path.find_last_of("/\\") + 1);
+    /* what input_table would answer for each input, so that the server
+    ** need not ask */
+    Json::Value columns(Json::objectValue);
+    for (const wf_param& p : wf_job_params(*g_run.job, false))
+      if (wf_job_has_input(*g_run.job, p.name)) columns[p.name] = columns_json(table_step(false, p.name));
+    c.ans["input_columns"] = std::move(columns);
+  }
+}
+
+/* set_input: the value of an input the loaded job has. */
+void answer_set_input(call& c) {
+  std::string name = c.req.get("name", "").asString();
+  std::lock_guard<std::mutex> hold(g_run.mutex);
+  if (g_run.job == nullptr) {
+    c.ans["ok"] = false;
+    c.ans["error"] = g_run.last_error = "no job is loaded";
+  } else if (!wf_job_has_input(*g_run.job, name)) {
+    c.ans["ok"] = false;
+    c.ans["error"] = g_run.last_error = wf_job_no_input(*g_run.job, name, false);
+  } else {
+    if (g_run.inputs.count(name) == 0) g_run.input_order.push_back(name);
+    g_run.inputs[name] = c.req.get("value", "").asString();
+  }
+}
+
+/* input_table, table_row, table_rows: an input table's columns, or rows
+** added to it (one, or a deferred table's in order). */
+void answer_input_table(call& c) {
+  std::string name = c.req.get("name", "").asString();
+  std::lock_guard<std::mutex> hold(g_run.mutex);
+  if (!has_input_table(name, &c.ans)) {
+    /* refused: the answer says why */
+  } else if (c.code == JP_OP_TABLE_ROW) {
+    std::vector<std::string> row;
+    for (const Json::Value& col : c.req["row"]) row.push_back(col.asString());
+    g_run.tables[name].push_back(std::move(row));
+  } else if (c.code == JP_OP_TABLE_ROWS) {
+    /* the rows of a deferred table, in order */
+    std::vector<std::vector<std::string>>& table = g_run.tables[name];
+    for (const Json::Value& r : c.req["rows"]) {
+      std::vector<std::string> row;
+      for (const Json::Value& col : r) row.push_back(col.asString());
+      table.push_back(std::move(row));
+    }
+  } else {
+    c.ans["columns"] = columns_json(table_step(false, name));
+  }
+}
+
+/* output_table: a page of an output table's rows from "first" on, written
+** straight into the answer's line by the rule of wf_row_page. */
+void answer_output_table(call& c) {
+  std::string name = c.req.get("name", "").asString();
+  std::lock_guard<std::mutex> hold(g_run.mutex);
+  const wf_step* step = table_step(true, name);
+  if (step == nullptr || step->kind != WF_OUTPUT_TABLE) {
+    c.ans["ok"] = false;
+    c.ans["error"] = g_run.last_error = "the job has no output table named '" + name + "'";
+    return;
+  }
+  std::string& out = *c.text;
+  std::string columns = vq_json_line(columns_json(step));
+  out = "{\"columns\":";
+  out.append(columns, 0, columns.size() - 1);
+  out += ",\"rows\":[";
+  const std::vector<std::vector<std::string>>& rows = g_run.out_tables[name];
+  bool more = false;
+  size_t bytes = 0, count = 0;
+  for (size_t r = wf_first_row(c.req); r < rows.size(); r++) {
+    size_t cost = wf_row_page::row_cost(rows[r]);
+    if (wf_row_page::is_full(count, bytes, cost)) {
+      more = true;
+      break;
+    }
+    bytes += cost;
+    if (count++ > 0) out += ',';
+    vq_json_append_strings(&out, rows[r].data(), rows[r].size());
+  }
+  out += more ? "],\"more\":true,\"ok\":true}\n" : "],\"more\":false,\"ok\":true}\n";
+}
+
+/* input_count, output_count, input, output: how many parameters the
+** loaded job has, or one by its index (an output with its value of the
+** last run when it has one). */
+void answer_params(call& c) {
+  std::lock_guard<std::mutex> hold(g_run.mutex);
+  if (g_run.job == nullptr) {
+    c.ans["ok"] = false;
+    c.ans["error"] = g_run.last_error = "no job is loaded";
+    return;
+  }
+  bool outputs = c.code == JP_OP_OUTPUT_COUNT || c.code == JP_OP_OUTPUT;
+  std::vector<wf_param> params = wf_job_params(*g_run.job, outputs);
+  if (c.code == JP_OP_INPUT_COUNT || c.code == JP_OP_OUTPUT_COUNT) {
+    c.ans["count"] = (int)params.size();
+    return;
+  }
+  int index = c.req.get("index", -1).asInt();
+  if (index < 0 || (size_t)index >= params.size()) {
+    c.ans["ok"] = false;
+    c.ans["error"] = g_run.last_error =
+        "the job has no " + std::string(outputs ? "output " : "input ") + std::to_string(index);
+    return;
+  }
+  c.ans["name"] = params[(size_t)index].name;
+  c.ans["table"] = params[(size_t)index].table;
+  auto v = g_run.outputs.find(params[(size_t)index].name);
+  if (outputs && v != g_run.outputs.end()) c.ans["value"] = v->second;
+}
+
+/* property: the job's "_DESCRIPTION", the one property it has. */
+void answer_property(call& c) {
+  std::string name = c.req.get("name", "").asString();
+  std::lock_guard<std::mutex> hold(g_run.mutex);
+  c.ans["rows"] = Json::Value(Json::arrayValue);
+  if (g_run.job == nullptr) {
+    c.ans["failed"] = true;
+    c.ans["error"] = "no job is loaded";
+  } else if (name == "_DESCRIPTION") {
+    for (const wf_step& st : g_run.job->steps) {
+      if (st.kind != WF_DESCRIPTION) continue;
+      Json::Value row(Json::arrayValue);
+      row.append(st.text);
+      c.ans["rows"].append(row);
+      break;
+    }
+  }
+  c.ans["found"] = c.ans["rows"].size() > 0 || c.ans.isMember("failed");
+}
+
+/* exec_info: the execution info as XML, for flag 1 only. */
+void answer_exec_info(call& c) {
+  int flag = c.req.get("flag", 0).asInt();
+  std::unique_lock<std::mutex> hold(g_run.mutex);
+  if (g_run.job == nullptr || flag != 1) {
+    hold.unlock();
+    return refuse(c, g_run.job == nullptr ? "no job is loaded"
+                                          : "execution info flag " + std::to_string(flag) + " is not supported");
+  }
+  c.ans["text"] = exec_info_xml();
+}
+
+/* run: starts the loaded job on the run thread, with its state file made
+** first, once the previous run has returned. */
+void answer_run(call& c) {
+  std::unique_lock<std::mutex> hold(g_run.mutex);
+  if (g_run.job == nullptr || g_run.running) {
+    hold.unlock();
+    return refuse(c, g_run.job == nullptr ? "no job is loaded" : "the job is already running");
+  }
+  hold.unlock();
+  join_worker();
+  std::string err;
+  std::string state_file = make_state_file(&err);
+  if (!err.empty()) return refuse(c, err);
+  hold.lock();
+  g_run.state_file = state_file;
+  g_run.running = true;
+  g_run.cancel = false;
+  g_run.state = 1;
+  g_run.outputs.clear();
+  g_run.out_tables.clear();
+  g_worker.start([job = g_run.job.get(), inputs = g_run.inputs, log = option("POOLING/LOG"), state_file,
+                  options = g_run.options, tables = g_run.tables, order = g_run.input_order]() mutable {
+    run_job(job, std::move(inputs), std::move(log), std::move(state_file), std::move(options), std::move(tables),
+            std::move(order));
+  });
+}
+
+/* run_check: waits at most "ms" for the run's end, then answers whether it
+** runs and its state, and an ended run's outputs as output_count and
+** output would answer them: [name, table, value or null]. */
+void answer_run_check(call& c) {
+  int ms = c.req.get("ms", 0).asInt();
+  std::unique_lock<std::mutex> hold(g_run.mutex);
+  g_run.changed.wait_for(hold, std::chrono::milliseconds(ms < 0 ? 0 : ms), [] { return !g_run.running; });
+  c.ans["running"] = g_run.running;
+  c.ans["state"] = g_run.state;
+  if (g_run.running || g_run.job == nullptr) return;
+  Json::Value outputs(Json::arrayValue);
+  for (const wf_param& p : wf_job_params(*g_run.job, true)) {
+    Json::Value item(Json::arrayValue);
+    item.append(p.name);
+    item.append(p.table);
+    auto v = g_run.outputs.find(p.name);
+    item.append(v != g_run.outputs.end() ? Json::Value(v->second) : Json::Value());
+    outputs.append(std::move(item));
+  }
+  c.ans["outputs"] = std::move(outputs);
+}
+
+/* cancel: the run stops at its next step or sleep (unless the job ignores
+** cancels). */
+void answer_cancel(call&) {
+  std::lock_guard<std::mutex> hold(g_run.mutex);
+  g_run.cancel = true;
+  g_run.changed.notify_all();
+}
+
+void answer_state(call& c) {
+  std::lock_guard<std::mutex> hold(g_run.mutex);
+  c.ans["state"] = g_run.state;
+}
+
+void answer_last_error(call& c) {
+  std::lock_guard<std::mutex> hold(g_run.mutex);
+  c.ans["error"] = g_run.last_error;
+}
+
+void answer_state_file(call& c) {
+  std::lock_guard<std::mutex> hold(g_run.mutex);
+  c.ans["name"] = g_run.state_file;
+}
+
+/* run_info: one row of the keys asked ("state_file", "PID",
+** "POOLING/LOG"; "" for any other). */
+void answer_run_info(call& c) {
+  std::lock_guard<std::mutex> hold(g_run.mutex);
+  Json::Value row(Json::arrayValue);
+  for (const Json::Value& k : c.req["keys"]) {
+    std::string key = k.asString();
+    if (key == "state_file") row.append(g_run.state_file);
+    else if (key == "PID") row.append(std::to_string(vqos_pid()));
+    else if (key == "POOLING/LOG") row.append(option("POOLING/LOG"));
+    else row.append("");
+  }
+  c.ans["rows"] = Json::Value(Json::arrayValue);
+  c.ans["rows"].append(row);
+}
+
+/* The table of steps: a row per operation of the runner protocol, in the
+** order of its codes (jobproc_ops.h), so that an operation added there
+** without a row here fails to build. */
+struct op_answer {
+  jp_op code;
+  void (*answer)(call& c);
+};
+
+constexpr op_answer k_answers[JP_OP_COUNT] = {
+    {JP_OP_INIT, answer_init},
+    {JP_OP_SET, answer_set},
+    {JP_OP_RESET, answer_reset},
+    {JP_OP_RELEASE, answer_reset},
+    {JP_OP_LOAD, answer_load},
+    {JP_OP_SET_INPUT, answer_set_input},
+    {JP_OP_INPUT_TABLE, answer_input_table},
+    {JP_OP_TABLE_ROW, answer_input_table},
+    {JP_OP_TABLE_ROWS, answer_input_table},
+    {JP_OP_INPUT_COUNT, answer_params},
+    {JP_OP_OUTPUT_COUNT, answer_params},
+    {JP_OP_INPUT, answer_params},
+    {JP_OP_OUTPUT, answer_params},
+    {JP_OP_OUTPUT_TABLE, answer_output_table},
+    {JP_OP_PROPERTY, answer_property},
+    {JP_OP_EXEC_INFO, answer_exec_info},
+    {JP_OP_RUN, answer_run},
+    {JP_OP_RUN_CHECK, answer_run_check},
+    {JP_OP_CANCEL, answer_cancel},
+    {JP_OP_STATE, answer_state},
+    {JP_OP_LAST_ERROR, answer_last_error},
+    {JP_OP_STATE_FILE, answer_state_file},
+    {JP_OP_RUN_INFO, answer_run_info},
+};
+
+constexpr bool answers_in_code_order() {
+  for (int i = 0; i < JP_OP_COUNT; i++)
+    if (k_answers[i].code != (jp_op)i || k_answers[i].answer == nullptr) return false;
+  return true;
+}
+static_assert(answers_in_code_order(), "k_answers has a row per operation, in the order of jp_op");
+
 /* Answers one request; an answer written straight into its line goes to
-** *text instead (which is then not empty). */
+** *text instead (which is then not empty). While a workflow job is loaded
+** the engine answers every operation but the runner's own (wfrun.h). */
 Json::Value handle(const Json::Value& req, std::string* text) {
   Json::Value ans(Json::objectValue);
   ans["ok"] = true;
   std::string op = req.get("op", "").asString();
   jp_op code = jp_op_find(op.c_str());
-  auto refuse = [&](const std::string& why) {
-    ans["ok"] = false;
-    ans["error"] = why;
-    std::lock_guard<std::mutex> hold(g_run.mutex);
-    g_run.last_error = why;
-  };
   bool busy;
   {
     std::lock_guard<std::mutex> hold(g_run.mutex);
     busy = g_run.running;
   }
-  bool workflow = wfrun_loaded();
-  if (workflow && !jp_op_has(code, JP_OPF_RUNNER_OWN)) {
+  if (wfrun_loaded() && !jp_op_has(code, JP_OPF_RUNNER_OWN)) {
     ans = wfrun_handle(op, req);
     if (!ans.get("ok", false).asBool()) {
       std::lock_guard<std::mutex> hold(g_run.mutex);
@@ -406,264 +769,9 @@ Json::Value handle(const Json::Value& req, std::string* text) {
     }
     return ans;
   }
-  if (code == JP_OP_RESET || code == JP_OP_RELEASE) {
-    if (busy || !wfrun_release()) {
-      refuse("the job is still running");
-      return ans;
-    }
-    join_worker();
-    std::lock_guard<std::mutex> hold(g_run.mutex);
-    g_run.options.clear();
-    g_run.inputs.clear();
-    g_run.tables.clear();
-    g_run.outputs.clear();
-    g_run.out_tables.clear();
-    g_run.input_order.clear();
-    g_run.job.reset();
-    g_run.cancel = false;
-    g_run.state = 0;
-    g_run.last_error.clear();
-    g_run.state_file.clear();
-    g_run.job_name.clear();
-    g_run.step = 0;
-  } else if (code == JP_OP_INIT) {
-  } else if (code == JP_OP_SET) {
-    std::lock_guard<std::mutex> hold(g_run.mutex);
-    std::string value = req.get("value", "").asString();
-    if (value.size() > 4 && value.compare(0, 2, "%%") == 0 && value.compare(value.size() - 2, 2, "%%") == 0) {
-      auto it = g_run.options.find(value.substr(2, value.size() - 4));
-      if (it != g_run.options.end()) value = it->second;
-    }
-    g_run.options[req.get("name", "").asString()] = value;
-    wfrun_set_option(req.get("kind", "").asString(), req.get("name", "").asString(), value);
-  } else if (code == JP_OP_LOAD) {
-    if (busy || !wfrun_release()) {
-      refuse("the job is still running");
-      return ans;
-    }
-    std::string path = req.get("path", "").asString();
-    std::string err;
-    std::unique_ptr<wf_job> job;
-    if (!wf_job_is_runner_file(path)) {
-      /* a workflow job document: the engine's job from now on */
-      bool loaded = wfrun_load(path, &err);
-      std::lock_guard<std::mutex> hold(g_run.mutex);
-      g_run.job.reset();
-      g_run.state = loaded ? 0 : 4;
-      if (!loaded) {
-        ans["ok"] = false;
-        ans["error"] = g_run.last_error = err;
-      }
-      return ans;
-    }
-    job = wf_job_read_file(path, &err);
-    if (job == nullptr) {
-      refuse(err);
-      /* a job that cannot load has ended with errors */
-      std::lock_guard<std::mutex> hold(g_run.mutex);
-      g_run.job.reset();
-      g_run.state = 4;
-    } else {
-      std::lock_guard<std::mutex> hold(g_run.mutex);
-      g_run.job = std::move(job);
-      g_run.state = 0;
-      g_run.step = 0;
-      g_run.job_name = path.substr(path.find_last_of("/\\") == std::string::npos ? 0 : path.find_last_of("/\\") + 1);
-      /* what input_table would answer for each input, so that the server
-      ** need not ask */
-      Json::Value columns(Json::objectValue);
-      for (const wf_param& p : wf_job_params(*g_run.job, false))
-        if (wf_job_has_input(*g_run.job, p.name)) columns[p.name] = columns_json(table_step(false, p.name));
-      ans["input_columns"] = std::move(columns);
-    }
-  } else if (code == JP_OP_SET_INPUT) {
-    std::string name = req.get("name", "").asString();
-    std::lock_guard<std::mutex> hold(g_run.mutex);
-    if (g_run.job == nullptr) {
-      ans["ok"] = false;
-      ans["error"] = g_run.last_error = "no job is loaded";
-    } else if (!wf_job_has_input(*g_run.job, name)) {
-      ans["ok"] = false;
-      ans["error"] = g_run.last_error = wf_job_no_input(*g_run.job, name, false);
-    } else {
-      if (g_run.inputs.count(name) == 0) g_run.input_order.push_back(name);
-      g_run.inputs[name] = req.get("value", "").asString();
-    }
-  } else if (code == JP_OP_INPUT_TABLE || code == JP_OP_TABLE_ROW || code == JP_OP_TABLE_ROWS) {
-    std::string name = req.get("name", "").asString();
-    std::lock_guard<std::mutex> hold(g_run.mutex);
-    if (!has_input_table(name, &ans)) {
-      /* refused: the answer says why */
-    } else if (code == JP_OP_TABLE_ROW) {
-      std::vector<std::string> row;
-      for (const Json::Value& c : req["row"]) row.push_back(c.asString());
-      g_run.tables[name].push_back(std::move(row));
-    } else if (code == JP_OP_TABLE_ROWS) {
-      /* the rows of a deferred table, in order */
-      std::vector<std::vector<std::string>>& table = g_run.tables[name];
-      for (const Json::Value& r : req["rows"]) {
-        std::vector<std::string> row;
-        for (const Json::Value& c : r) row.push_back(c.asString());
-        table.push_back(std::move(row));
-      }
-    } else {
-      ans["columns"] = columns_json(table_step(false, name));
-    }
-  } else if (code == JP_OP_OUTPUT_TABLE) {
-    std::string name = req.get("name", "").asString();
-    std::lock_guard<std::mutex> hold(g_run.mutex);
-    const wf_step* step = table_step(true, name);
-    if (step == nullptr || step->kind != WF_OUTPUT_TABLE) {
-      ans["ok"] = false;
-      ans["error"] = g_run.last_error = "the job has no output table named '" + name + "'";
-    } else {
-      /* the page written straight into the answer's line, by the rule of
-      ** wf_row_page */
-      std::string& out = *text;
-      std::string columns = vq_json_line(columns_json(step));
-      out = "{\"columns\":";
-      out.append(columns, 0, columns.size() - 1);
-      out += ",\"rows\":[";
-      const std::vector<std::vector<std::string>>& rows = g_run.out_tables[name];
-      bool more = false;
-      size_t bytes = 0, count = 0;
-      for (size_t r = wf_first_row(req); r < rows.size(); r++) {
-        size_t cost = wf_row_page::row_cost(rows[r]);
-        if (wf_row_page::is_full(count, bytes, cost)) {
-          more = true;
-          break;
-        }
-        bytes += cost;
-        if (count++ > 0) out += ',';
-        vq_json_append_strings(&out, rows[r].data(), rows[r].size());
-      }
-      out += more ? "],\"more\":true,\"ok\":true}\n" : "],\"more\":false,\"ok\":true}\n";
-    }
-  } else if (code == JP_OP_INPUT_COUNT || code == JP_OP_OUTPUT_COUNT || code == JP_OP_INPUT || code == JP_OP_OUTPUT) {
-    std::lock_guard<std::mutex> hold(g_run.mutex);
-    if (g_run.job == nullptr) {
-      ans["ok"] = false;
-      ans["error"] = g_run.last_error = "no job is loaded";
-      return ans;
-    }
-    bool outputs = code == JP_OP_OUTPUT_COUNT || code == JP_OP_OUTPUT;
-    std::vector<wf_param> params = wf_job_params(*g_run.job, outputs);
-    if (code == JP_OP_INPUT_COUNT || code == JP_OP_OUTPUT_COUNT) {
-      ans["count"] = (int)params.size();
-    } else {
-      int index = req.get("index", -1).asInt();
-      if (index < 0 || (size_t)index >= params.size()) {
-        ans["ok"] = false;
-        ans["error"] = g_run.last_error = "the job has no " + std::string(outputs ? "output " : "input ") +
-                                          std::to_string(index);
-      } else {
-        ans["name"] = params[(size_t)index].name;
-        ans["table"] = params[(size_t)index].table;
-        auto v = g_run.outputs.find(params[(size_t)index].name);
-        if (outputs && v != g_run.outputs.end()) ans["value"] = v->second;
-      }
-    }
-  } else if (code == JP_OP_PROPERTY) {
-    std::string name = req.get("name", "").asString();
-    std::lock_guard<std::mutex> hold(g_run.mutex);
-    ans["rows"] = Json::Value(Json::arrayValue);
-    if (g_run.job == nullptr) {
-      ans["failed"] = true;
-      ans["error"] = "no job is loaded";
-    } else if (name == "_DESCRIPTION") {
-      for (const wf_step& st : g_run.job->steps) {
-        if (st.kind != WF_DESCRIPTION) continue;
-        Json::Value row(Json::arrayValue);
-        row.append(st.text);
-        ans["rows"].append(row);
-        break;
-      }
-    }
-    ans["found"] = ans["rows"].size() > 0 || ans.isMember("failed");
-  } else if (code == JP_OP_EXEC_INFO) {
-    int flag = req.get("flag", 0).asInt();
-    std::unique_lock<std::mutex> hold(g_run.mutex);
-    if (g_run.job == nullptr || flag != 1) {
-      hold.unlock();
-      refuse(g_run.job == nullptr ? "no job is loaded" : "execution info flag " + std::to_string(flag) + " is not supported");
-      return ans;
-    }
-    ans["text"] = exec_info_xml();
-  } else if (code == JP_OP_RUN) {
-    std::unique_lock<std::mutex> hold(g_run.mutex);
-    if (g_run.job == nullptr || g_run.running) {
-      hold.unlock();
-      refuse(g_run.job == nullptr ? "no job is loaded" : "the job is already running");
-      return ans;
-    }
-    hold.unlock();
-    join_worker();
-    std::string err;
-    std::string state_file = make_state_file(&err);
-    if (!err.empty()) {
-      refuse(err);
-      return ans;
-    }
-    hold.lock();
-    g_run.state_file = state_file;
-    g_run.running = true;
-    g_run.cancel = false;
-    g_run.state = 1;
-    g_run.outputs.clear();
-    g_run.out_tables.clear();
-    g_worker.start([job = g_run.job.get(), inputs = g_run.inputs, log = option("POOLING/LOG"), state_file,
-                    options = g_run.options, tables = g_run.tables, order = g_run.input_order]() mutable {
-      run_job(job, std::move(inputs), std::move(log), std::move(state_file), std::move(options), std::move(tables),
-              std::move(order));
-    });
-  } else if (code == JP_OP_RUN_CHECK) {
-    int ms = req.get("ms", 0).asInt();
-    std::unique_lock<std::mutex> hold(g_run.mutex);
-    g_run.changed.wait_for(hold, std::chrono::milliseconds(ms < 0 ? 0 : ms), [] { return !g_run.running; });
-    ans["running"] = g_run.running;
-    ans["state"] = g_run.state;
-    /* an ended run's outputs as output_count and output would answer them:
-    ** [name, table, value or null] */
-    if (!g_run.running && g_run.job != nullptr) {
-      Json::Value outputs(Json::arrayValue);
-      for (const wf_param& p : wf_job_params(*g_run.job, true)) {
-        Json::Value item(Json::arrayValue);
-        item.append(p.name);
-        item.append(p.table);
-        auto v = g_run.outputs.find(p.name);
-        item.append(v != g_run.outputs.end() ? Json::Value(v->second) : Json::Value());
-        outputs.append(std::move(item));
-      }
-      ans["outputs"] = std::move(outputs);
-    }
-  } else if (code == JP_OP_CANCEL) {
-    std::lock_guard<std::mutex> hold(g_run.mutex);
-    g_run.cancel = true;
-    g_run.changed.notify_all();
-  } else if (code == JP_OP_STATE) {
-    std::lock_guard<std::mutex> hold(g_run.mutex);
-    ans["state"] = g_run.state;
-  } else if (code == JP_OP_LAST_ERROR) {
-    std::lock_guard<std::mutex> hold(g_run.mutex);
-    ans["error"] = g_run.last_error;
-  } else if (code == JP_OP_STATE_FILE) {
-    std::lock_guard<std::mutex> hold(g_run.mutex);
-    ans["name"] = g_run.state_file;
-  } else if (code == JP_OP_RUN_INFO) {
-    std::lock_guard<std::mutex> hold(g_run.mutex);
-    Json::Value row(Json::arrayValue);
-    for (const Json::Value& k : req["keys"]) {
-      std::string key = k.asString();
-      if (key == "state_file") row.append(g_run.state_file);
-      else if (key == "PID") row.append(std::to_string(vqos_pid()));
-      else if (key == "POOLING/LOG") row.append(option("POOLING/LOG"));
-      else row.append("");
-    }
-    ans["rows"] = Json::Value(Json::arrayValue);
-    ans["rows"].append(row);
-  } else {
-    refuse("unknown call '" + op + "'");
-  }
+  call c{req, ans, text, code, busy};
+  if (code == JP_OP_UNKNOWN) refuse(c, "unknown call '" + op + "'");
+  else k_answers[code].answer(c);
   return ans;
 }
 

@@ -23,6 +23,10 @@
 **   outputs after run  the job variables; table rows through
 **                      WEExec::openWorkTableCursor
 **   _DESCRIPTION       the first value of the job property "description"
+**   release            the job goes back to the engine, which keeps it made
+**                      again as loaded (WEEngineImpl::keepForReuse): the next
+**                      load of the unchanged file takes it, its exec nodes
+**                      and the threads of its runs, instead of making them
 ** Tested by vqwfproc_test.cc.
 */
 #include "wfrun.h"
@@ -44,6 +48,7 @@
 #include "flowbase.h"
 #include "flowrun.h"
 #include "impl_we_job.h"
+#include "we_engine.h"
 #include "job_log.h"
 #include "jobproc.h"
 #include "jobproc_ops.h"
@@ -82,7 +87,7 @@ struct WorkflowRun {
   WEEngine* engine = nullptr;
   WEJob* job = nullptr;
   std::string path;
-  std::vector<std::string> stores; /* work-table stores of this job alone (remember_store) */
+  std::vector<std::pair<std::string, std::string>> stores; /* keys and directories of this job's own stores */
   std::vector<std::pair<std::string, std::string>> variables;     /* inputs that name a job variable */
   std::map<std::string, VqWorkTable*> tables; /* input tables given; null until their first row */
   bool store_ready = false;                    /* the run's work-table store is made */
@@ -205,8 +210,7 @@ std::string last_error() {
 ** brings in WTMGR_KEY may name a store that others share. */
 void remember_store(VqWorkTableManager* manager) {
   if (manager == nullptr) return;
-  std::string dirs = manager->directories().str();
-  g_wf.stores.push_back(dirs.substr(0, dirs.find(':')) + "/" + manager->key().str() + ".vqwt");
+  g_wf.stores.emplace_back(manager->key().str(), manager->directories().str());
 }
 
 /* A run without state file makes its work-table manager afresh from the
@@ -228,11 +232,11 @@ bool use_own_store(WEExec* exec, WECallCtx* ctx) {
 }
 
 /* Removes the stores of remember_store, once nothing of the job holds them:
-** every execution makes a store of its own, and a runner serves job after
-** job. */
+** every execution may make a store of its own, and a runner serves job
+** after job. A store that was never made (the managers make theirs at
+** their first table) is only looked at. */
 void remove_stores() {
-  for (const std::string& store : g_wf.stores)
-    for (const char* suffix : {"", "-wal", "-shm"}) vqos_unlink((store + suffix).c_str());
+  for (const auto& [key, dirs] : g_wf.stores) vqwtRemoveStore(key.c_str(), dirs.c_str(), nullptr);
   g_wf.stores.clear();
 }
 
@@ -449,13 +453,8 @@ bool wfrun_load(const std::string& path, std::string* error) {
   g_wf.job = job;
   g_wf.path = path;
   g_wf.ran = false;
-  VqbString given;
-  WECallCtx ctx;
-  if (job->getInput(&ctx, "WTMGR_KEY", given) && given.isEmpty()) {
-    WEExec* exec = job->getExec(&ctx);
-    remember_store(static_cast<WEJobImpl*>(job)->getWorkTableManagerNoLock());
-    remember_store(exec != nullptr ? exec->getWorkTableManager() : nullptr);
-  }
+  /* the stores of keys that the job and its execution make are theirs,
+  ** removed with them; the runner removes the store of its own key */
   return true;
 }
 
@@ -469,7 +468,8 @@ bool wfrun_release() {
   if (g_wf.job == nullptr) return true;
   if (running()) return false;
   release_tables();
-  g_wf.job->release();
+  /* kept, made again as loaded, for the next load of the same file */
+  static_cast<WEEngineImpl*>(g_wf.engine)->keepForReuse(g_wf.job);
   g_wf.job = nullptr;
   remove_stores();
   g_wf.variables.clear();

@@ -455,6 +455,14 @@ class multi_container {
         if (eq(items_[at].first, key)) return (long)at;
       }
     }
+    if constexpr (kIndexed) {
+      /* a text key is nearly always asked as it was entered: the same
+      ** bytes first, which fold no case (keys are unique without regard to
+      ** case, so that entry is the only one equal to it) */
+      if (!key.isNull())
+        for (size_t i = 0; i < items_.size(); i++)
+          if (!items_[i].first.isNull() && items_[i].first.str() == key.str()) return (long)i;
+    }
     for (size_t i = 0; i < items_.size(); i++)
       if (eq(items_[i].first, key)) return (long)i;
     return -1;

@@ -11,6 +11,8 @@
 ** that was never run), 3 success, 4 errors, 5 canceled (also a runner that
 ** was killed through jp_kill), 6 the runner exited, -1 the runner crashed
 ** or broke the protocol.
+**
+** Implemented by jobproc.cc. Tested by jobproc_test.cc.
 */
 #ifndef PLATFORM_JOBPROC_H
 #define PLATFORM_JOBPROC_H
@@ -170,7 +172,8 @@ void jp_release(jp_job* job);
 ** child's lines are answers ("id", "ok", "error", "rows") or events
 ** ("event": key_value, completion, variable, log, checkpoint, event,
 ** ended). A line longer than NODE_EXEC_MAX_LINE or one that is not a JSON
-** object of these shapes ends the conversation.
+** object of these shapes ends the conversation. Implemented by
+** nodeexecproc.cc. Tested by workflow/exec/exec_node_remote_test.cc.
 */
 #include <stdint.h>
 

@@ -17,11 +17,15 @@
 #include "worktable.h"
 
 VqWorkTableManager* vqwtCreateManager(const char* key, const char* directories, VqbString* error) {
+  return vqwtCreateManagerWith(key, directories, 0, error);
+}
+
+VqWorkTableManager* vqwtCreateManagerWith(const char* key, const char* directories, int flags, VqbString* error) {
   if ((directories != nullptr && directories[0] != '\0') || !vqwtValidKey(key))
-    return vqwtOpenManager(key, directories, error);
+    return vqwtOpenManagerWith(key, directories, flags, error);
   char buffer[PATH_MAX];
   if (vqb_cfg_get(vqbGetConfigOptions(), "BASE/TEMP", buffer, sizeof buffer) == 0 && buffer[0] != '\0')
-    return vqwtOpenManager(key, buffer, error);
+    return vqwtOpenManagerWith(key, buffer, flags, error);
   const char* tmp = getenv("TMPDIR");
-  return vqwtOpenManager(key, tmp != nullptr && tmp[0] != '\0' ? tmp : P_tmpdir, error);
+  return vqwtOpenManagerWith(key, tmp != nullptr && tmp[0] != '\0' ? tmp : P_tmpdir, flags, error);
 }

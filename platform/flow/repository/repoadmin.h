@@ -167,6 +167,23 @@ bool raSplitQualifier(const VqbString& qualifier, int kind, const VqbString& quo
 ** "T" written "schema"."prefixT" ("prefixT" without a schema). */
 std::string raQualifyQuotedNames(const char* sql, const char* schema, const char* prefix);
 
+class SqlwDatabase;
+
+/* Brings the indexes of an existing monitoring repository to those a new
+** one is made with (repoadmin_monitor.cc): adds each index its tables lack
+** and drops the ones a newer index replaced, in one transaction of the
+** database or connection, which must have none open. The repository file
+** of db, or the tables of the connection named with schema and prefix (as
+** raSplitQualifier splits a qualifier). A data source whose database keeps
+** its index names where this does not know to look (neither SQLite nor
+** PostgreSQL) is left as it is. 1 when indexes were added or dropped, 0
+** when none was missing, -1 with the reason in err when the change could
+** not be made (a read-only file or database, a lock held elsewhere, no
+** right to make an index): the repository is then as it was. */
+int raUpgradeMonitorFile(SqlwDatabase* db, char* err, size_t err_size);
+int raUpgradeMonitorDataSource(DacConnection* connection, const VqbString& schema, const VqbString& prefix,
+                               char* err, size_t err_size);
+
 /* ---- the administration and repository objects of the monitoring
 ** library, over the calls above ---------------------------------------- */
 

@@ -17,7 +17,16 @@
 ** by name, tasks by code) and of every rewrite of an object's lists (the
 ** list tables by their owner's id), which would otherwise read the whole
 ** table once per object saved.
-** Tested by repoadmin_test.cc.
+**
+** Older files. A repository made before an index joined the list lacks
+** it, and its reads stay as slow as they were; its opener calls
+** raUpgradeMonitorFile or raUpgradeMonitorDataSource, which add what is
+** missing (found by name in the database's catalogue) and drop what a
+** newer index replaced. An index that changes its columns therefore takes
+** a new name and its old one goes to k_replaced_indexes. An opener that
+** cannot write (a read-only file or database) keeps the repository as it
+** is and goes on.
+** Tested by repoadmin_test.cc and ../../../monitor/repos/mon_repos_open_test.cc.
 */
 #include <ctype.h>
 #include <stdio.h>
@@ -25,6 +34,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 #include <utility>
 
@@ -121,8 +131,9 @@ const MonitorTable k_monitor_tables[] = {
 ** name, the name and code checks of rules and tasks), of the rewrites of
 ** the list tables by their owner, and of the join of a run's trigger
 ** counts with its task's rule entries that the dashboard scores read
-** (index, table, columns): without the rule in JBRUME_TASK that join looks
-** through all the task's rules for each rule, the square of a task's rules. */
+** (index, table, columns): without the rule in JBRUME_TASK_RULE that join
+** looks through all the task's rules for each rule, the square of a task's
+** rules. */
 const struct {
   const char* name;
   const char* table;
@@ -134,12 +145,17 @@ const struct {
     {"RUFIME_RULE", "RUFIME", "RU_ID"},
     {"CMFMAP_RULE", "CMFMAP", "RU_ID"},
     {"RUCMME_RULE", "RUCMME", "RU_ID"},
-    {"JBRUME_TASK", "JBRUME", "JB_ID, RU_ID"},
+    {"JBRUME_TASK_RULE", "JBRUME", "JB_ID, RU_ID"},
     {"RULEVT_TASK", "RULEVT", "JB_ID"},
     {"FIFSME_SET", "FIFSME", "FS_ID"},
     {"CMFLD_METRIC", "CMFLD", "CM_ID"},
     {"RURSME_SET", "RURSME", "RS_ID"},
 };
+
+/* The indexes of older repositories that one of k_monitor_indexes
+** replaced: JBRUME_TASK held a task's rule entries by task alone, and
+** JBRUME_TASK_RULE holds them by task and rule. */
+const char* const k_replaced_indexes[] = {"JBRUME_TASK"};
 
 /* The built-in event types of the executor, with what users read of them. */
 const struct {
@@ -179,19 +195,43 @@ class SchemaTarget {
                       " (" + columnTypes(table.columns) + ")";
     return runText(sql, nullptr, 0, err, err_size);
   }
-  virtual bool createIndex(const char* name, const char* table, const char* column, char* err, size_t err_size) {
+  /* A CREATE INDEX; with only_missing none when the index exists. */
+  virtual bool createIndex(const char* name, const char* table, const char* column, bool only_missing, char* err,
+                           size_t err_size) {
     /* The index is named in the schema; its table without one. */
     std::string index = std::string("\"") + name + "\"";
-    std::string sql = "CREATE INDEX " + raQualifyQuotedNames(index.c_str(), schema_.c_str(), prefix_.c_str()) +
-                      " ON \"" + prefix_ + table + "\" (" + column + ")";
+    std::string sql = std::string(only_missing ? "CREATE INDEX IF NOT EXISTS " : "CREATE INDEX ") +
+                      raQualifyQuotedNames(index.c_str(), schema_.c_str(), prefix_.c_str()) + " ON \"" + prefix_ +
+                      table + "\" (" + column + ")";
     return runText(sql, nullptr, 0, err, err_size);
   }
+  /* Drops the index of the name (and of the table) when it exists. */
+  virtual bool dropIndex(const char* name, const char* table, char* err, size_t err_size) {
+    (void)table;
+    std::string index = std::string("\"") + name + "\"";
+    return runText("DROP INDEX IF EXISTS " + raQualifyQuotedNames(index.c_str(), schema_.c_str(), prefix_.c_str()),
+                   nullptr, 0, err, err_size);
+  }
+  /* The names of the indexes in the target's schema, upper-cased, into
+  ** names; false when the target's database keeps them where this does not
+  ** know to look, or the catalogue cannot be read. */
+  virtual bool listIndexes(std::set<std::string>* names) = 0;
+  /* The name an index of the schema has in the target's catalogue,
+  ** upper-cased. */
+  std::string catalogueName(const char* name) const { return upper(prefix_ + name); }
+  /* One transaction of the target around the upgrade's changes. */
+  virtual bool begin(char* err, size_t err_size) = 0;
+  virtual bool end(bool commit, char* err, size_t err_size) = 0;
 
  protected:
   virtual bool runText(const std::string& sql, const char* const* texts, int count, char* err,
                        size_t err_size) = 0;
   /* A column list with the target's own words for TEXT, INTEGER and REAL. */
   virtual std::string columnTypes(const char* columns) { return columns; }
+  static std::string upper(std::string text) {
+    for (char& c : text) c = (char)toupper((unsigned char)c);
+    return text;
+  }
   std::string schema_, prefix_;
 };
 
@@ -199,6 +239,27 @@ class SchemaTarget {
 class FileTarget final : public SchemaTarget {
  public:
   explicit FileTarget(SqlwDatabase* db) : SchemaTarget("", ""), db_(db) {}
+  bool listIndexes(std::set<std::string>* names) override {
+    SqlwStatement* stmt = db_->prepare("SELECT name FROM sqlite_master WHERE type = ?");
+    if (stmt == nullptr) return false;
+    stmt->bindText(0, "index");
+    SqlwCursor* rows = stmt->query();
+    int rc = rows != nullptr ? SQLW_ROW : SQLW_FAIL;
+    while (rows != nullptr && (rc = rows->next()) == SQLW_ROW) names->insert(upper(rows->text(0)));
+    if (rows != nullptr) rows->release();
+    stmt->release();
+    return rc == SQLW_END;
+  }
+  /* BEGIN IMMEDIATE: a file that cannot be written fails here, before any
+  ** change. */
+  bool begin(char* err, size_t err_size) override { return runText("BEGIN IMMEDIATE", nullptr, 0, err, err_size); }
+  /* A COMMIT that fails (a reader holding the file) leaves no transaction
+  ** open behind it either. */
+  bool end(bool commit, char* err, size_t err_size) override {
+    if (commit && runText("COMMIT", nullptr, 0, err, err_size)) return true;
+    db_->execute("ROLLBACK");
+    return !commit;
+  }
 
  protected:
   bool runText(const std::string& sql, const char* const* texts, int count, char* err,
@@ -226,15 +287,55 @@ class DataSourceTarget final : public SchemaTarget {
       : SchemaTarget(std::move(schema), std::move(prefix)), connection_(connection) {}
   /* The index statement of the connection's table definition, which knows
   ** where its database keeps an index. */
-  bool createIndex(const char* name, const char* table, const char* column, char* err, size_t err_size) override {
-    DacTableDefinition* def = connection_->getTableDefinition(VqbString(""), VqbString(""), VqbString(""));
-    def->setName(VqbString((prefix_ + table).c_str()));
-    def->setSchema(VqbString(schema_.c_str()));
-    def->addColumn(VqbString(column), VQB_TYPE_INT, 0)->setIndex(true);
-    std::string index = schema_.empty() ? prefix_ + name : schema_ + "." + prefix_ + name;
-    std::string sql = def->getCreateIndexStatement(0, VqbString(index.c_str())).str();
-    def->release();
-    return runText(sql, nullptr, 0, err, err_size);
+  bool createIndex(const char* name, const char* table, const char* column, bool only_missing, char* err,
+                   size_t err_size) override {
+    return runIndexStatement(name, table, column, only_missing ? "CREATE INDEX IF NOT EXISTS " : nullptr, err,
+                             err_size);
+  }
+  bool dropIndex(const char* name, const char* table, char* err, size_t err_size) override {
+    return runIndexStatement(name, table, nullptr, "DROP INDEX IF EXISTS ", err, err_size);
+  }
+  /* SQLite's and PostgreSQL's catalogues; another database's indexes are
+  ** left as they are. */
+  bool listIndexes(std::set<std::string>* names) override {
+    int kind = connection_->getDataSourceKind();
+    std::string sql;
+    bool bind_schema = false;
+    if (kind == 17) {
+      sql = "SELECT indexname FROM pg_indexes WHERE schemaname = ";
+      sql += schema_.empty() ? "current_schema()" : "?";
+      bind_schema = !schema_.empty();
+    } else if (kind == 0) {
+      std::string q = connection_->getIdentifierQuote().str();
+      sql = "SELECT name FROM " + (schema_.empty() ? std::string() : q + schema_ + q + ".") +
+            "sqlite_master WHERE type = 'index'";
+    } else {
+      return false;
+    }
+    DacStatement* statement = connection_->prepare(VqbString(sql));
+    if (statement == nullptr) return false;
+    DacResultSet* rows =
+        !bind_schema || statement->bind(0, VqbDatavar::owning(schema_.c_str())) ? statement->executeQuery() : nullptr;
+    int rc = rows != nullptr ? DAC_ROW : DAC_FAIL;
+    while (rows != nullptr && (rc = rows->next()) == DAC_ROW) names->insert(upper(rows->getValue(0).asString().str()));
+    if (rows != nullptr) rows->release();
+    statement->release();
+    return rc == DAC_END;
+  }
+  bool begin(char* err, size_t err_size) override {
+    if (connection_->beginTransaction()) return true;
+    vqb_set_error(err, err_size, "the data source cannot be written: %s", connection_->getLastError().c_str());
+    return false;
+  }
+  bool end(bool commit, char* err, size_t err_size) override {
+    if (!commit) {
+      connection_->rollback();
+      return true;
+    }
+    if (connection_->commit()) return true;
+    vqb_set_error(err, err_size, "the data source cannot be written: %s", connection_->getLastError().c_str());
+    connection_->rollback();
+    return false;
   }
 
  protected:
@@ -270,6 +371,27 @@ class DataSourceTarget final : public SchemaTarget {
       out += *p++;
     }
     return out;
+  }
+
+  /* The index statement of the connection's table definition, which knows
+  ** where its database keeps an index: its CREATE INDEX, or with lead
+  ** the same statement led by lead instead of its first two words. */
+  bool runIndexStatement(const char* name, const char* table, const char* column, const char* lead, char* err,
+                         size_t err_size) {
+    DacTableDefinition* def = connection_->getTableDefinition(VqbString(""), VqbString(""), VqbString(""));
+    def->setName(VqbString((prefix_ + table).c_str()));
+    def->setSchema(VqbString(schema_.c_str()));
+    def->addColumn(VqbString(column != nullptr ? column : "X"), VQB_TYPE_INT, 0)->setIndex(true);
+    std::string index = schema_.empty() ? prefix_ + name : schema_ + "." + prefix_ + name;
+    std::string sql = (column != nullptr ? def->getCreateIndexStatement(0, VqbString(index.c_str()))
+                                         : def->getDropIndexStatement(0, VqbString(index.c_str())))
+                          .str();
+    def->release();
+    if (lead != nullptr) {
+      size_t second = sql.find(' ', sql.find(' ') + 1); /* after "CREATE INDEX" or "DROP INDEX" */
+      sql = lead + sql.substr(second + 1);
+    }
+    return runText(sql, nullptr, 0, err, err_size);
   }
 
   bool runText(const std::string& sql, const char* const* texts, int count, char* err,
@@ -339,7 +461,7 @@ bool write_monitor_tables(SchemaTarget& target, const char* uuid, ra_progress_fn
     if (!target.createTable(table, err, err_size)) return false;
   }
   for (const auto& index : k_monitor_indexes)
-    if (!target.createIndex(index.name, index.table, index.columns, err, err_size)) return false;
+    if (!target.createIndex(index.name, index.table, index.columns, false, err, err_size)) return false;
   const char* info[] = {"VQREPOSITORY", version.c_str(), uuid};
   if (!target.run("INSERT INTO \"INFO\"(I_TYPE, I_VERS, I_UUID) VALUES(?,?,?)", info, 3, err, err_size))
     return false;
@@ -367,7 +489,51 @@ bool write_monitor_schema(SqlwDatabase* db, int max_text, const char* uuid, ra_p
   return write_monitor_tables(target, uuid, progress, ctx, err, err_size);
 }
 
+/* Adds the indexes of k_monitor_indexes that the target's catalogue lacks
+** and drops the replaced ones there, in one transaction of the target; see
+** raUpgradeMonitorFile. */
+int upgrade_monitor_indexes(SchemaTarget& target, char* err, size_t err_size) {
+  std::set<std::string> have;
+  if (!target.listIndexes(&have)) return 0;
+  bool missing = false;
+  for (const auto& index : k_monitor_indexes) missing = missing || have.count(target.catalogueName(index.name)) == 0;
+  for (const char* old : k_replaced_indexes) missing = missing || have.count(target.catalogueName(old)) != 0;
+  if (!missing) return 0;
+  if (!target.begin(err, err_size)) return -1;
+  /* Another opener may have made them since the catalogue was read: only
+  ** what is still missing is made. */
+  bool ok = true;
+  for (const auto& index : k_monitor_indexes)
+    if (ok && have.count(target.catalogueName(index.name)) == 0)
+      ok = target.createIndex(index.name, index.table, index.columns, true, err, err_size);
+  /* The replaced indexes are on JBRUME, the table of the one that replaced
+  ** them. */
+  for (const char* old : k_replaced_indexes)
+    if (ok && have.count(target.catalogueName(old)) != 0) ok = target.dropIndex(old, "JBRUME", err, err_size);
+  if (!target.end(ok, err, err_size)) ok = false;
+  return ok ? 1 : -1;
+}
+
 }  // namespace
+
+int raUpgradeMonitorFile(SqlwDatabase* db, char* err, size_t err_size) {
+  if (db == nullptr) {
+    vqb_set_error(err, err_size, "no repository file is open");
+    return -1;
+  }
+  FileTarget target(db);
+  return upgrade_monitor_indexes(target, err, err_size);
+}
+
+int raUpgradeMonitorDataSource(DacConnection* connection, const VqbString& schema, const VqbString& prefix,
+                               char* err, size_t err_size) {
+  if (connection == nullptr) {
+    vqb_set_error(err, err_size, "no data source is connected");
+    return -1;
+  }
+  DataSourceTarget target(connection, schema.str(), prefix.str());
+  return upgrade_monitor_indexes(target, err, err_size);
+}
 
 extern "C" int ra_create_monitor_file(const char* path, int max_text, const char* uuid,
                                       ra_progress_fn progress, void* ctx, char* err,

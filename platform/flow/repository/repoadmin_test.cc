@@ -22,6 +22,7 @@
 #include "filecache.h"
 #include "repoadmin.h"
 #include "repoassets.h"
+#include "sqlitewrap.h"
 #include "tempdir_testing.h"
 
 namespace {
@@ -350,6 +351,41 @@ TEST_F(Repo, MonitoringFilesHoldEveryTableAndTheirFirstRows) {
   EXPECT_EQ(ra_admin_create_monitor(admin_, "Mon", 100, err_, sizeof err_), -1);
   EXPECT_NE(std::string(err_).find(path), std::string::npos) << err_;
   EXPECT_EQ(first_text(path, "SELECT max_text FROM repository"), "4000");
+}
+
+/* An older file lacks an index of the current form: an upgrade through a
+** read-only connection fails and changes nothing, one through a writing
+** connection adds it and drops the index it replaced, and one more finds
+** nothing to do. */
+TEST_F(Repo, AnOlderMonitoringFileGetsTheMissingIndexesUnlessItIsReadOnly) {
+  ASSERT_EQ(ra_admin_create_monitor(admin_, "Mon", 4000, err_, sizeof err_), 0) << err_;
+  std::string path = dir_ + "/Mon.vqrepo";
+  const char* count = "SELECT count(*) FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite%'";
+  std::string current = first_text(path, count);
+  {
+    SqlwDatabase* db = openSqliteFile(path.c_str(), SQLW_OPEN_READWRITE, 1000, nullptr);
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(db->execute("DROP INDEX JBRUME_TASK_RULE; DROP INDEX MJOB_CODE; CREATE INDEX JBRUME_TASK ON "
+                            "JBRUME (JB_ID)"))
+        << db->lastError();
+    db->close();
+  }
+  const char* upgraded =
+      "SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE name IN"
+      " ('JBRUME_TASK', 'JBRUME_TASK_RULE', 'MJOB_CODE') ORDER BY name)";
+  SqlwDatabase* db = openSqliteFile(path.c_str(), SQLW_OPEN_READONLY, 1000, nullptr);
+  ASSERT_NE(db, nullptr);
+  EXPECT_EQ(raUpgradeMonitorFile(db, err_, sizeof err_), -1);
+  EXPECT_NE(std::string(err_), "");
+  db->close();
+  EXPECT_EQ(first_text(path, upgraded), "JBRUME_TASK");
+  db = openSqliteFile(path.c_str(), SQLW_OPEN_READWRITE, 1000, nullptr);
+  ASSERT_NE(db, nullptr);
+  EXPECT_EQ(raUpgradeMonitorFile(db, err_, sizeof err_), 1) << err_;
+  EXPECT_EQ(raUpgradeMonitorFile(db, err_, sizeof err_), 0) << err_;
+  db->close();
+  EXPECT_EQ(first_text(path, upgraded), "JBRUME_TASK_RULE,MJOB_CODE");
+  EXPECT_EQ(first_text(path, count), current);
 }
 
 /* The monitoring tables made in a data source (a SQLite file, or with
