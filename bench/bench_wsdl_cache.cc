@@ -29,11 +29,11 @@
 #include "bench_rates.h"
 #include "bench_timing.h"
 #include "free_port.h"
-#include "request_ctx.h"
+#include "call_fixture.h"
 #include "server_process.h"
-#include "stdsoap2.h"
-#include "soap_util.h"
 #include "wsdl_cache.h"
+#include "zns_core.h"
+#include "zns_path.h"
 
 namespace {
 
@@ -44,15 +44,13 @@ constexpr int k_dirs = 100, k_per_dir = 100, k_services = 100;
 std::string g_root;
 std::vector<std::string> g_names; /* '\'-separated, as the cache keeps them */
 zns_core g_core{};
-soap_server g_server{};
 
 /* 10 000 job files and one WSDL file each, with the job file's time. */
 void make_tree() {
   g_root = (fs::temp_directory_path() / "vqbench_wsdl/").string();
   fs::remove_all(g_root);
   snprintf(g_core.data_svc_dir, sizeof g_core.data_svc_dir, "%sdata_services/", g_root.c_str());
-  g_server.core = &g_core;
-  g_server.wh_lock = vqLockCreate(0, 0);
+  g_core.wh_lock = vqLockCreate(0, 0);
   for (int d = 0; d < k_dirs; d++) {
     std::string dir = std::string(g_core.data_svc_dir) + "d" + std::to_string(d) + "/";
     fs::create_directories(dir);
@@ -81,9 +79,8 @@ void make_tree() {
 }
 
 void load_cache() {
-  wsdl_cache_free_all(&g_server);
-  if (wsdl_cache_load_dir(&g_server, g_core.data_svc_dir) != 0 ||
-      g_server.wsdl_cache_count != k_dirs * k_per_dir)
+  wsdl_cache_free_all(&g_core);
+  if (wsdl_cache_load_dir(&g_core, g_core.data_svc_dir) != 0 || g_core.wsdl_cache_count != k_dirs * k_per_dir)
     abort();
 }
 
@@ -101,21 +98,14 @@ size_t read_all_files() {
 }
 
 void BM_WsdlLookup(benchmark::State& state) {
-  struct soap* soap = soap_new();
-  request_ctx ctx{};
-  ctx.server = &g_server;
-  ctx.rid = static_cast<unsigned>(state.thread_index());
-  soap->user = &ctx;
+  vqsrv::test_call call(&g_core, static_cast<uint32_t>(state.thread_index()));
   size_t i = static_cast<size_t>(state.thread_index()) * 613;
   for (auto _ : state) {
     job_wsdl* e = nullptr;
-    if (wsdl_lookup(soap, WSDL_KIND_DATA_SVC, g_names[i++ % g_names.size()].c_str(), nullptr, &e) != 0)
-      abort();
-    wsdl_release(&g_server, e, ctx.rid);
+    if (wsdl_lookup(&call.cx, WSDL_KIND_DATA_SVC, g_names[i++ % g_names.size()].c_str(), &e) != 0) abort();
+    wsdl_release(&g_core, e, call.cx.rid);
   }
   state.SetItemsProcessed(state.iterations());
-  soap->user = nullptr;
-  soap_free(soap);
 }
 BENCHMARK(BM_WsdlLookup)->Threads(16)->UseRealTime();
 
@@ -123,7 +113,7 @@ BENCHMARK(BM_WsdlLookup)->Threads(16)->UseRealTime();
 ** modification time, through the same checked path join. */
 void BM_JobFileStat(benchmark::State& state) {
   size_t i = static_cast<size_t>(state.thread_index()) * 613;
-  const char* dir = wsdl_kind_dir(&g_server, WSDL_KIND_DATA_SVC);
+  const char* dir = wsdl_kind_dir(&g_core, WSDL_KIND_DATA_SVC);
   for (auto _ : state) {
     uint32_t mtime = 0;
     if (stat_object_file(0, dir, g_names[i++ % g_names.size()].c_str(), &mtime) != 0) abort();
@@ -236,8 +226,7 @@ int main(int argc, char** argv) {
   vqbench::print_ratio(reporter, "wsdl_lookup, 10000 entries", "M/s", 1e6,
                        "BM_WsdlLookup/real_time/threads:16", "BM_JobFileStat/real_time/threads:16",
                        "the job file's stat alone");
-  wsdl_cache_free_all(&g_server);
-  vqLockDestroy(g_server.wh_lock);
+  wsdl_cache_close(&g_core);
   fs::remove_all(g_root);
 
   real_server server;

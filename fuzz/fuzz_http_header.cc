@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "http_input.h"
+#include "rest_front.h"
+#include "rest_hook.h"
 #include "soap_conn.h"
 #include "soap_refuse.h"
 #include "soap_util.h"
@@ -99,6 +101,12 @@ void scan_in_pieces(const std::string& input, size_t step) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  /* the REST interface registered, as the program's start leaves it */
+  static bool registered = [] {
+    zsoap_rest_register(rest_router_table());
+    return true;
+  }();
+  (void)registered;
   std::string input(reinterpret_cast<const char*>(data), size);
   if (size > 0) scan_in_pieces(input.substr(1), static_cast<size_t>(data[0] % 16) + 1);
   /* the first bytes of a refused connection */

@@ -1,15 +1,19 @@
 // Fuzzes the input reader of a REST service run, rest_parse_svc_inputs,
 // over a fixed interface copy: two variables, a named table of three
-// columns and an unnamed table of one. Whatever it accepts must have filled
-// only the copy's inputs, each table's rows with exactly one cell per
-// column; whatever it refuses must leave a fault text.
+// columns and an unnamed table of one, on the call context of a request in
+// the SOAP engine's memory. Whatever it accepts must give one variable per
+// input and one table per input table, each row with exactly one cell per
+// column, and leave the copy untouched; whatever it refuses must leave a
+// fault text in the context.
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
 
 #include <string>
 
+#include "jobsubmit.h"
 #include "rest_exec.h"
+#include "soap_call.h"
 #include "soap_util.h"
 #include "stdsoap2.h"
 #include "wsdl_cache.h"
@@ -36,19 +40,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   request_ctx ctx{};
   ctx.rid = 1;
   soap->user = &ctx;
+  call_ctx* cx = zsoap_call(soap);
   std::string body(reinterpret_cast<const char*>(data), size);
   body.resize(strnlen(body.c_str(), body.size()));
-  int rc = rest_parse_svc_inputs(soap, body.c_str(), &copy);
+  rest_inputs in{};
+  int rc = rest_parse_svc_inputs(cx, body.c_str(), &copy, &in);
   if (rc == 0) {
-    for (const wsdl_table& t : tables) {
-      if (t.row_count < 0 || (t.row_count > 0 && !t.rows)) __builtin_trap();
-      for (int r = 0; r < t.row_count; r++)
-        for (int c = 0; c < t.column_count; c++)
-          if (t.rows[r][c] && strlen(t.rows[r][c]) > body.size()) __builtin_trap();
+    if (in.var_count != 2 || in.table_count != 2) __builtin_trap();
+    for (int i = 0; i < in.table_count; i++) {
+      const svc_data_table* t = in.tables[i];
+      if (t->tableRowCount < 0 || (t->tableRowCount > 0 && !t->tableRows)) __builtin_trap();
+      if (t->tableFieldCount != tables[i].column_count) __builtin_trap();
+      for (int r = 0; r < t->tableRowCount; r++) {
+        if (t->tableRows[r]->valueCount != t->tableFieldCount) __builtin_trap();
+        for (int c = 0; c < t->tableFieldCount; c++) {
+          const char* cell = t->tableRows[r]->value[c];
+          if (cell && strlen(cell) > body.size()) __builtin_trap();
+        }
+      }
     }
+    for (const wsdl_table& t : tables)
+      if (t.row_count != 0 || t.rows) __builtin_trap();
   } else if (rc != -1 && rc != -2) {
     __builtin_trap();
-  } else if (!soap->fault || !soap_fault_string(soap)) {
+  } else if (!cx->fault) {
     __builtin_trap();
   }
   soap->user = nullptr;

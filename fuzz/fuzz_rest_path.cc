@@ -1,8 +1,9 @@
 // Fuzzes the REST front end over any request path: the prefix test, the
 // router's changes of path and endpoint (decoding, slash stripping), the
 // route tables with the engines path parser, resource ids, and the answers
-// written to memory. The first input byte picks the method; the rest is
-// the path, cut to the engine's 1023 characters; its high bit switches
+// written to memory, as the port hands requests to the registered
+// interface. The first input byte picks the method; the rest is the path,
+// cut to the engine's 1023 characters; its high bit switches
 // CSRF protection on, with the path's first 40 bytes as the eTag header.
 // The path is also read as a Host header's text, as the links' host check
 // reads it.
@@ -14,7 +15,10 @@
 #include <string>
 
 #include "rest_front.h"
+#include "rest_hook.h"
 #include "rest_host.h"
+#include "rest_port.h"
+#include "rtsvc.h"
 #include "security.h"
 #include "soap_conn.h"
 #include "soap_util.h"
@@ -26,14 +30,21 @@ struct world {
   soap_config cfg{};
   zns_core core{};
   soap_server server{};
+  rtsvc_server services{};
   world() {
     cfg.rest = 1;
     cfg.data_svc_max_num = 2;
     snprintf(core.program_dir, sizeof core.program_dir, "/nonexistent/bin/");
+    core.front_config = &cfg;
     server.config = &cfg;
     server.core = &core;
-    server.etag_lock = vqLockCreate(0, 0);
-    server.lsa_lock = vqLockCreate(0, 0);
+    /* the REST interface registered with the port, the services' table
+    ** in the core, as the program's start leaves them */
+    zsoap_rest_register(rest_router_table());
+    server.rest = rest_tokens_create();
+    rtsvc_install(&services, &core, nullptr);
+    services.config = &cfg;
+    services.lsa_lock = vqLockCreate(0, 0);
   }
 };
 
@@ -62,13 +73,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   snprintf(soap->path, sizeof soap->path, "%s", path.c_str());
   snprintf(soap->endpoint, sizeof soap->endpoint, "http://127.0.0.1:1%s", path.c_str());
   /* the path as a Host header's text: the host of the answer's links */
+  rest_http http;
+  call_ctx* cx = zsoap_rest_request(soap, &http);
   std::string fixed;
-  rest_endpoint_for_host(("http://" + path).c_str(), data[0] & 1 ? "[::1]" : "127.0.0.1", 21036, &w.cfg, &fixed);
+  rest_endpoint_for_host(&http, ("http://" + path).c_str(), data[0] & 1 ? "[::1]" : "127.0.0.1", 21036,
+                         &w.cfg, &fixed);
   /* every id behind a prefix, as the resources read them */
   for (const rest_kind& k : rest_kinds) {
     if (strncmp(soap->path, k.defns, strlen(k.defns)) == 0) {
-      rest_url_id(soap, k.defns, nullptr);
-      rest_url_object_name(soap, k.defns, nullptr);
+      rest_url_id(cx, &http, k.defns, nullptr);
+      rest_url_object_name(cx, &http, k.defns, nullptr);
     }
   }
   if (rest_path_match(soap)) {

@@ -1,5 +1,5 @@
-// Fuzzes the parser of the count-and-service lists of the SOAP
-// configuration. The first byte chooses a new list or one already filled
+// Fuzzes the real-time services' parser of the count-and-service lists of
+// the SOAP configuration. The first byte chooses a new list or one already filled
 // with three services (as preloading every service leaves it); the rest is
 // the configured text.
 #include <stddef.h>
@@ -9,7 +9,8 @@
 
 #include <string>
 
-#include "soap_server.h"
+#include "front_config.h"
+#include "rtsvc.h"
 #include "zns_calls.h"
 
 namespace {
@@ -25,7 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)quiet;
   if (size == 0) return 0;
-  soap_server server{};
   svc_count_list list{};
   if (data[0] & 1) {
     const char* names[] = {"svcA.ddf", "dir\\svcB.ddf", "\xc3\xa9t\xc3\xa9.ddf"};
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   list.text = strdup(text.c_str());
-  rtsvc_parse_svc_counts(&server, &list, "preload");
+  rtsvc_parse_svc_counts(&list, "preload");
   if (list.names)
     for (int i = 0; i < list.count; i++) free(list.names[i]);
   free(list.names);

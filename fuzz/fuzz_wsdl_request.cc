@@ -8,7 +8,9 @@
 
 #include <string>
 
+#include "soap_call.h"
 #include "soap_dispatch.h"
+#include "soap_server.h"
 #include "soap_memconn.h"
 #include "wsdl_cache.h"
 #include "wsdl_call.h"
@@ -23,6 +25,7 @@ wsdl_var g_inputs[2] = {{S("GREETING"), nullptr, 0}, {S("TITLE"), nullptr, 0}};
 wsdl_var g_outputs[1] = {{S("MSG"), nullptr, 0}};
 job_wsdl g_entry;
 soap_config g_cfg;
+zns_core g_core;
 soap_server g_server;
 
 }  // namespace
@@ -42,10 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_entry.job_mtime = 1;
     g_entry.refs = 1 << 30; /* never released to zero */
     g_cfg.wsdl_run_ignore_mtime = 1;
+    g_core.front_config = &g_cfg;
+    g_core.wh_lock = vqLockCreate(0, 0);
+    g_core.wsdl_cache = &g_entry;
+    g_core.wsdl_cache_count = 1;
     g_server.config = &g_cfg;
-    g_server.wh_lock = vqLockCreate(0, 0);
-    g_server.wsdl_cache = &g_entry;
-    g_server.wsdl_cache_count = 1;
+    g_server.core = &g_core;
     return true;
   }();
   (void)ready;
@@ -60,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int command = 0;
   void* request = nullptr;
   if (zsoap_memconn_serve(soap, &conn, http, &command, &request) == 0 && command == -6 && request)
-    wsdl_to_data_svc_req(soap, static_cast<job_wsdl*>(request));
+    wsdl_to_data_svc_req(zsoap_call(soap), static_cast<job_wsdl*>(request));
   soap_destroy(soap);
   soap_end(soap);
   soap_free(soap);

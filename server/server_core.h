@@ -1,8 +1,9 @@
 /*
 ** The program's record and its start, run and stop. One `server_core` lives
 ** inside the service object for the life of the process and holds both
-** halves of the server: the core (`zns_core`, with the wire-protocol
-** server) and the SOAP front end (`soap_server`). It is zero-filled before
+** parts of the server: the core (`zns_core`, with the wire-protocol
+** server), the SOAP port (`soap_server`) and the real-time services
+** (`rtsvc_server`) beside it. It is zero-filled before
 ** the start, filled by `server_init`, run by `zns_start_gsoap_server` and
 ** `server_monitor_loop`, and torn down by `server_shutdown`, which accepts
 ** it in any state from zero-filled to started. Tested by
@@ -14,6 +15,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "rtsvc.h"
 #include "soap_server.h"
 #include "zns_core.h"
 
@@ -30,6 +32,7 @@ typedef struct server_core {
   int idle_max;
   int idle_timeout;
   soap_server soap;
+  rtsvc_server svc;
   wlp_server wlp;
   zns_core core;
   char* work_strings[3];

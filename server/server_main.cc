@@ -27,6 +27,8 @@
 #include "log_message.h"
 #include "logcore.h"
 #include "repocfg.h"
+#include "rest_front.h"
+#include "rest_hook.h"
 #include "rtsvc.h"
 #include "security.h"
 #include "soap_server.h"
@@ -284,7 +286,11 @@ extern "C" int server_init(server_core* srv, const char* program_dir, const char
   log_message("completed WLP services initialization");
 
   log_message("...  initializing SOAP services  ...");
-  srv->soap.wlp = &srv->wlp;
+  /* the port starts the real-time services and serves the REST interface,
+  ** which stand beside it: the services through the core's table, REST
+  ** through the port's registration hook */
+  rtsvc_install(&srv->svc, &srv->core, &srv->wlp);
+  zsoap_rest_register(rest_router_table());
   srv->soap.thread_max = srv->thread_max;
   zsoap_state_set(&srv->soap, 1);
   rc = zsoap_server_init(&srv->soap, &srv->core);
@@ -335,8 +341,8 @@ extern "C" int zns_start_gsoap_server(server_core* srv) {
 extern "C" const char* server_start_failure(void) { return g_start_failure; }
 
 extern "C" void server_monitor_tick(server_core* srv) {
-  rtsvc_reap_workers(&srv->soap);
-  rtsvc_reap_proc_svc(&srv->soap);
+  rtsvc_reap_workers(&srv->svc);
+  rtsvc_reap_proc_svc(&srv->svc);
   job_reap(&srv->core.jobs);
 }
 

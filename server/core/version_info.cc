@@ -15,9 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "accounts.h"
 #include "names.h"
 #include "os_dl.h"
 #include "repocfg.h"
+#include "security.h"
 #include "zns_calls.h"
 #include "zns_path.h"
 
@@ -379,4 +381,48 @@ extern "C" void zns_free_version_info(server_version* info) {
   free(info->startupDateTime);
   free(info->currentDateTime);
   memset(info, 0, sizeof *info);
+}
+
+extern "C" void zns_server_version(call_ctx* cx, server_version* out) {
+  zns_core* core = cx->core;
+  unsigned rid = cx->rid;
+  *out = server_version{};
+  if (core) {
+    *out = core->version;
+    out->startupDateTime = nullptr;
+    out->currentDateTime = nullptr;
+    out->authSvrConn = nullptr;
+    out->startupDateTime = call_new<zns_date_time>(cx);
+    if (out->startupDateTime && core->version.startupDateTime)
+      *out->startupDateTime = *core->version.startupDateTime;
+  }
+  /* the current date and time of this request */
+  out->currentDateTime = call_new<zns_date_time>(cx);
+  if (out->currentDateTime) {
+    time_t now = time(nullptr);
+    out->currentDateTime->unixTime = static_cast<int>(now);
+    struct tm local;
+    if (localtime_r(&now, &local)) {
+      out->currentDateTime->year = local.tm_year + 1900;
+      out->currentDateTime->month = local.tm_mon + 1;
+      out->currentDateTime->day = local.tm_mday;
+      out->currentDateTime->hour = local.tm_hour;
+      out->currentDateTime->minute = local.tm_min;
+      out->currentDateTime->second = local.tm_sec;
+    } else {
+      log_message("rid:%u; failed to get localtime(%u)", rid, static_cast<unsigned>(now));
+    }
+  }
+  /* Where the authentication server is (a directory of this machine, or a
+  ** host) is for administrators: the others get the empty text */
+  if (core && core->security &&
+      sec_check_access(core->security, call_user(cx), CMD_LIST_ACCOUNTS, SEC_KIND_QUIET, nullptr, nullptr, rid)) {
+    char* conn = static_cast<char*>(call_malloc(cx, 4096));
+    if (conn) {
+      conn[0] = '\0';
+      sec_get_auth_server_conn(core->security, call_user(cx), conn, 4096);
+      out->authSvrConn = conn;
+    }
+  }
+  log_message("<<<<< rid:%u; finished processing request", rid);
 }

@@ -6,6 +6,7 @@
 #ifndef SERVER_CORE_VERSION_INFO_H
 #define SERVER_CORE_VERSION_INFO_H
 
+#include "call_ctx.h"
 #include "zns_core.h"
 
 #ifdef __cplusplus
@@ -43,6 +44,14 @@ int zns_get_version_repos(server_version* info);
 int read_vqx_meta(const char* path, vqx_meta* meta);
 /* Frees what zns_get_version_info filled. */
 void zns_free_version_info(server_version* info);
+
+/* The ServerVersion answer of one request, as the SOAP and REST front ends
+** give it: a copy of the record collected at start (texts and lists
+** shared) with the current date and time of the request and, for a caller
+** who may list accounts, the authentication server's connection (the empty
+** text for others), in the request's memory. Logs "<<<<< rid:%u; finished
+** processing request". Without a core, only the date and time. */
+void zns_server_version(struct call_ctx* cx, server_version* out);
 
 #ifdef __cplusplus
 }

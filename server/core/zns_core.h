@@ -236,6 +236,19 @@ typedef struct zns_core {
   job_mgr jobs;
   char default_repos[ZNS_PATH_SIZE];
   zns_version_info version;
+
+  /* The front ends' configuration (front_config.h), read by the port at its
+  ** start; null before. */
+  struct soap_config* front_config;
+  /* The real-time services' entries (svc_iface.h), put in by the program
+  ** before the port starts; null when the server runs without them. */
+  const struct zns_services* services;
+  /* The job WSDL cache (wsdl_cache.h): the list of interfaces, newest
+  ** first, its count and its index, guarded by the wh lock. */
+  struct job_wsdl* wsdl_cache;
+  int wsdl_cache_count;
+  struct wsdl_index* wsdl_index;
+  vqLock* wh_lock;
 } zns_core;
 
 /* Directories that other modules read once the configuration is loaded

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "log_message.h"
 #include "os_file.h"
 #include "zns_core.h"
 
@@ -182,4 +183,41 @@ extern "C" int zns_make_private_dirs(const char* path) { return make_dirs(path, 
 extern "C" int zns_is_dir(const char* path) {
   vqos_file_info st;
   return path != nullptr && vqos_stat(path, &st) == 0 && st.is_dir;
+}
+
+extern "C" void path_strip_file(char* path) {
+  if (path == nullptr) return;
+  char* cut = nullptr;
+  for (char* p = path; *p; p++)
+    if (*p == '\\' || *p == '/') cut = p;
+  if (cut)
+    cut[1] = '\0';
+  else
+    path[0] = '\0';
+}
+
+extern "C" int create_parent_dirs(const char* path) {
+  std::string dir(path ? path : "");
+  for (char& c : dir)
+    if (c == '\\') c = '/';
+  size_t cut = dir.rfind('/');
+  if (cut == std::string::npos) return 0;
+  dir.resize(cut + 1);
+  int rc = zns_make_dirs(dir.c_str());
+  if (rc != 0) {
+    log_message("failed to create dirs for %s; err: %d - %s", path, rc, strerror(rc));
+    return -3;
+  }
+  return 0;
+}
+
+extern "C" int stat_object_file(uint32_t rid, const char* directory, const char* name, uint32_t* mtime) {
+  char path[ZNS_PATH_SIZE];
+  vqos_file_info st;
+  if (zns_store_path(path, sizeof path, directory, name) != 0 || vqos_stat(path, &st) != 0) {
+    log_message("rid:%u; failed to stat file: %s; err: %d", rid, path, errno);
+    return -6;
+  }
+  if (mtime) *mtime = static_cast<uint32_t>(st.mtime);
+  return 0;
 }

@@ -8,6 +8,7 @@
 #define SERVER_CORE_ZNS_PATH_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -38,6 +39,16 @@ int zns_make_dirs(const char* path);
 int zns_make_private_dirs(const char* path);
 /* Non-zero when path names an existing directory. */
 int zns_is_dir(const char* path);
+
+/* Cuts a path after its last separator ('\\' or '/'); without one it
+** becomes empty. */
+void path_strip_file(char* path);
+/* Creates every directory of the path up to its last separator; 0 or -3
+** (logged). */
+int create_parent_dirs(const char* path);
+/* Stats the object name of a store directory (its path as zns_store_path
+** makes it): 0 with the modification time when asked, or -6 (logged). */
+int stat_object_file(uint32_t rid, const char* directory, const char* name, uint32_t* mtime);
 
 #ifdef __cplusplus
 }

@@ -1,7 +1,8 @@
 /*
 ** The small text helpers that the server's files share: prefix and suffix
 ** tests, the bounded copy into a fixed field and the escape of control
-** characters in a line of a log. One definition here
+** characters in a line of a log, the XML character filter and the names
+** of the field types. One definition here
 ** instead of a private copy in each file. Tested by zns_text_test.cc.
 */
 #ifndef SERVER_CORE_ZNS_TEXT_H
@@ -54,6 +55,23 @@ inline std::string zns_log_escape(const char* text) {
   std::string out;
   vq_log_escape_into(&out, text, strlen(text));
   return out;
+}
+
+/* Replaces every control byte that XML text cannot hold (0x00 to 0x08,
+** 0x0B, 0x0C, 0x0E to 0x1F) by '?', in place; nothing for null. The
+** answers of the services go through it when ZMSERVER/SOAP/VALIDATE_XML_CHARS
+** is on. */
+inline void xml_sanitize_chars(char* text) {
+  if (text == nullptr) return;
+  for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; p++)
+    if (*p < 0x20 && *p != '\t' && *p != '\n' && *p != '\r') *p = '?';
+}
+
+/* "boolean", "integer", "decimal", "string", "date" for the field types 1
+** to 5, else "unknownType". */
+inline const char* field_type_name(int type) {
+  static const char* const k_names[] = {"boolean", "integer", "decimal", "string", "date"};
+  return type >= 1 && type <= 5 ? k_names[type - 1] : "unknownType";
 }
 
 #endif /* SERVER_CORE_ZNS_TEXT_H */

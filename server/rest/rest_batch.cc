@@ -29,13 +29,10 @@
 #include "rest_json.h"
 #include "rest_json_out.h"
 #include "rest_meta.h"
+#include "code_maps.h"
+#include "jobsubmit.h"
 #include "security.h"
-#include "soap_dispatch.h"
-#include "soap_handlers.h"
-#include "soap_util.h"
-#include "stdsoap2.h"
 #include "wsdl_cache.h"
-#include "wsdl_call.h"
 #include "zns_backend.h"
 #include "zns_text.h"
 
@@ -119,11 +116,11 @@ bool page_parameter(const char* text, const char* name, int* value) {
 ** (after a filter's value too, which otherwise runs to the end): every last
 ** "?start=N", "&start=N", "?limit=N" or "&limit=N" in turn. A limit of 0
 ** is the default page; one above REST_JOBS_PAGE_MAX is that most. */
-status_page take_page(struct soap* soap) {
+status_page take_page(rest_http* http) {
   status_page page;
   for (;;) {
-    char* sep = strrchr(soap->path, '&');
-    char* query = strrchr(soap->path, '?');
+    char* sep = strrchr(http->path, '&');
+    char* query = strrchr(http->path, '?');
     if (!sep || (query && query > sep)) sep = query;
     if (!sep) break;
     int value = 0;
@@ -133,7 +130,7 @@ status_page take_page(struct soap* soap) {
       page.start = value;
     else
       page.limit = value == 0 ? REST_JOBS_PAGE : value > REST_JOBS_PAGE_MAX ? REST_JOBS_PAGE_MAX : value;
-    if (zns_ends_with(soap->endpoint, sep)) soap->endpoint[strlen(soap->endpoint) - strlen(sep)] = '\0';
+    if (zns_ends_with(http->endpoint, sep)) http->endpoint[strlen(http->endpoint) - strlen(sep)] = '\0';
     *sep = '\0';
   }
   return page;
@@ -162,12 +159,12 @@ bool job_id_form(const char* text) {
 
 /* The job id of P/jobs/{jobid}, or null (logged) when the id is none or
 ** decodes to a text that no job of this server has. */
-const char* url_job_id(struct soap* soap) {
-  std::string jobs = jobs_path(rest_kind_of(soap));
-  if (!zns_starts_with(soap->path, jobs)) return nullptr;
-  const char* id = rest_url_id(soap, jobs.c_str(), nullptr);
+const char* url_job_id(call_ctx* cx, rest_http* http) {
+  std::string jobs = jobs_path(rest_kind_of(http));
+  if (!zns_starts_with(http->path, jobs)) return nullptr;
+  const char* id = rest_url_id(cx, http, jobs.c_str(), nullptr);
   if (id && !job_id_form(id)) {
-    log_message("rid:%u; the ID in the URL names no job: %s", zsoap_rid(soap), id);
+    log_message("rid:%u; the ID in the URL names no job: %s", cx->rid, id);
     return nullptr;
   }
   return id;
@@ -191,7 +188,7 @@ struct item_texts {
 };
 
 /* Writes the item of one run; false when one of its links is too long. */
-bool status_item(struct soap* soap, const job_status_def* s, const collection_urls& u,
+bool status_item(call_ctx* cx, const job_status_def* s, const collection_urls& u,
                  int64_t now, item_texts* t, rest_json_out* out) {
   static const char k_cancel[] = "/state?value=cancel";
   static const char k_kill[] = "/state?value=cancel&kill=true";
@@ -200,8 +197,8 @@ bool status_item(struct soap* soap, const job_status_def* s, const collection_ur
   t->name.assign(stored);
   for (char& c : t->name)
     if (c == '\\') c = '/';
-  const char* id = rest_make_id(soap, jobid);
-  const char* flow = rest_make_id(soap, stored);
+  const char* id = rest_make_id(cx, jobid);
+  const char* flow = rest_make_id(cx, stored);
   const char* colon = strrchr(jobid, ':');
   bool ended = s->timeStop >= 1;
   char start[32], stop[32];
@@ -263,77 +260,76 @@ bool status_item(struct soap* soap, const job_status_def* s, const collection_ur
 
 /* GET P/jobs... and GET DEFNS/{id}/jobs: fills the status query of the
 ** path; false after the answer that was sent instead (*sent). */
-bool status_query_of_path(struct soap* soap, const rest_kind* kind, status_query* query,
+bool status_query_of_path(call_ctx* cx, rest_http* http, const rest_kind* kind, status_query* query,
                           int* sent) {
   *sent = 0;
   job_status_request* part = &query->part;
-  const char* path = soap->path;
+  const char* path = http->path;
   if (jobs_path(kind) == path) return true;
   if (jobs_and_more(path, kind)) {
     const char* filter;
     bool stored = true;
     if ((filter = strstr(path, "?name="))) {
-      stored = (part->filterJobName = soap_strdup(soap, filter + 6)) != nullptr;
+      stored = (part->filterJobName = call_strdup(cx, filter + 6)) != nullptr;
     } else if ((filter = strstr(path, "?user="))) {
-      stored = (part->filterAccId = soap_strdup(soap, filter + 6)) != nullptr;
+      stored = (part->filterAccId = call_strdup(cx, filter + 6)) != nullptr;
     } else if ((filter = strstr(path, "?state="))) {
       query->state_code = rest_job_state_code(filter + 7);
       query->request.filterStatusCode = &query->state_code;
     } else {
-      const char* id = url_job_id(soap);
+      const char* id = url_job_id(cx, http);
       if (!id) {
-        *sent = rest_send_error(soap, 404, -1, "Invalid Job ID");
+        *sent = rest_send_error(cx, http, 404, -1, "Invalid Job ID");
         return false;
       }
       part->jobId = const_cast<char*>(id);
     }
     if (!stored) {
-      *sent = rest_send_error(soap, 500, -2, "Out Of Memory");
+      *sent = rest_send_error(cx, http, 500, -2, "Out Of Memory");
       return false;
     }
     return true;
   }
   /* DEFNS/{id}/jobs: the runs of that job flow */
   char* jobs = nullptr;
-  for (char* at = strstr(soap->path, "/jobs"); at; at = strstr(at + 1, "/jobs")) jobs = at;
+  for (char* at = strstr(http->path, "/jobs"); at; at = strstr(at + 1, "/jobs")) jobs = at;
   const char* name = nullptr;
-  if (jobs && zns_starts_with(soap->path, std::string(kind->defns) + "/")) {
+  if (jobs && zns_starts_with(http->path, std::string(kind->defns) + "/")) {
     *jobs = '\0';
-    name = rest_url_object_name(soap, kind->defns, nullptr);
+    name = rest_url_object_name(cx, http, kind->defns, nullptr);
     *jobs = '/';
   }
   if (!name) {
-    *sent = rest_send_error(soap, 404, -1, "Invalid Job ID/Name");
+    *sent = rest_send_error(cx, http, 404, -1, "Invalid Job ID/Name");
     return false;
   }
-  part->filterJobName = soap_strdup(soap, name);
+  part->filterJobName = call_strdup(cx, name);
   return true;
 }
 
 /* The statuses of the request from the job manager, as GetJobStatus2 asks
 ** for them: 0, or the engine error of the job map. */
-int job_statuses(struct soap* soap, const job_status2_request* request,
-                 job_status2_response* statuses) {
-  rest_backend call = rest_backend_of(soap);
+int job_statuses(call_ctx* cx, const job_status2_request* request, job_status2_response* statuses) {
+  rest_backend call = rest_backend_of(cx);
   *statuses = job_status2_response{};
   job_status2_request copy = *request;
   int rc = call.core ? job_get_status2(&call.core->jobs, &call.ra, call.user, call.rid, &copy,
                                        statuses)
                      : ZNS_ERR_GENERAL;
-  return zsoap_job_error(soap, rc);
+  return call_job_error(cx, rc);
 }
 
 /* Deletes the finished run of the job id, as DeleteJobLog does: 0, or the
 ** engine error of the job map. */
-int delete_run(struct soap* soap, char* job_id) {
-  rest_backend call = rest_backend_of(soap);
+int delete_run(call_ctx* cx, char* job_id) {
+  rest_backend call = rest_backend_of(cx);
   delete_job_log_request request{};
   request.jobId = job_id;
   char* status = nullptr;
   int rc = call.core ? job_delete_log(&call.core->jobs, &call.ra, call.user, call.rid, &request,
                                       &status)
                      : ZNS_ERR_GENERAL;
-  return zsoap_job_error(soap, rc);
+  return call_job_error(cx, rc);
 }
 
 }  // namespace
@@ -371,10 +367,9 @@ namespace {
 /* rest_job_status_list of one page of the runs (all of them without a
 ** page): the job manager is asked for one run more than the page lists,
 ** and when it has it the collection links to the next page. */
-int status_list(struct soap* soap, job_status2_request* request, const status_page* page,
+int status_list(call_ctx* cx, rest_http* http, job_status2_request* request, const status_page* page,
                 const char* asked_endpoint) {
-  const rest_kind* kind = rest_kind_of(soap);
-  request_ctx* ctx = soap_request_ctx(soap);
+  const rest_kind* kind = rest_kind_of(http);
   job_status_request* part = request->statusRequest;
   int start = 0, wanted = 0;
   if (page && part && !part->jobId) {
@@ -387,21 +382,21 @@ int status_list(struct soap* soap, job_status2_request* request, const status_pa
   }
   if (part && part->filterAccId) {
     char id[33];
-    security_mgr* security = ctx->server && ctx->server->core ? ctx->server->core->security : nullptr;
-    sec_account_id_by_name(security, ctx->auth_user, part->filterAccId, id);
-    part->filterAccId = soap_strdup(soap, id);
-    if (!part->filterAccId) return rest_send_error(soap, 500, -2, "Out Of Memory");
+    security_mgr* security = cx->core ? cx->core->security : nullptr;
+    sec_account_id_by_name(security, call_user(cx), part->filterAccId, id);
+    part->filterAccId = call_strdup(cx, id);
+    if (!part->filterAccId) return rest_send_error(cx, http, 500, -2, "Out Of Memory");
   }
   job_status2_response statuses{};
-  if (job_statuses(soap, request, &statuses))
-    return rest_handler_error(soap, "Failed To Get Job Status");
-  soap->error = SOAP_OK;
-  std::string endpoint = soap->endpoint;
+  if (job_statuses(cx, request, &statuses))
+    return rest_handler_error(cx, http, "Failed To Get Job Status");
+  cx->error = 0;
+  std::string endpoint = http->endpoint;
   /* the page's own parameters are in the self link, not in the others */
   std::string self = asked_endpoint ? asked_endpoint : endpoint;
   std::string self_uri = behind_prefix(self, kind);
   std::string base_uri = behind_prefix(endpoint, kind);
-  if (!link_fits(self, self_uri)) return rest_send_error(soap, 400, -1, "Job Name Too Long");
+  if (!link_fits(self, self_uri)) return rest_send_error(cx, http, 400, -1, "Job Name Too Long");
   std::string base = endpoint;
   endpoint = through_jobs(endpoint);
   size_t prefix_at = endpoint.find(kind->prefix);
@@ -440,8 +435,8 @@ int status_list(struct soap* soap, job_status2_request* request, const status_pa
   for (int i = 0; i < listed; i++) {
     const job_status2_def* e = statuses.status[i];
     if (!e || !e->jobStatus) continue;
-    if (!status_item(soap, e->jobStatus, u, now, &texts, &out))
-      return rest_send_error(soap, 400, -1, "Job Name Too Long");
+    if (!status_item(cx, e->jobStatus, u, now, &texts, &out))
+      return rest_send_error(cx, http, 400, -1, "Job Name Too Long");
   }
   out.end_array();
   out.key("links");
@@ -450,7 +445,7 @@ int status_list(struct soap* soap, job_status2_request* request, const status_pa
   out.link(up, "up", "/", "GET", REST_LINK_TYPE);
   if (more) {
     std::string next = next_page(base, *page), next_uri = next_page(base_uri, *page);
-    if (!link_fits(next, next_uri)) return rest_send_error(soap, 400, -1, "Job Name Too Long");
+    if (!link_fits(next, next_uri)) return rest_send_error(cx, http, 400, -1, "Job Name Too Long");
     out.link(next, "next", next_uri, "GET", REST_COLLECTION_TYPE);
   }
   out.end_array();
@@ -460,77 +455,76 @@ int status_list(struct soap* soap, job_status2_request* request, const status_pa
   out.value(static_cast<int64_t>(1));
   out.end_object();
   out.finish();
-  return rest_send_json_text(soap, text, 0);
+  return rest_send_json_text(cx, http, text, 0);
 }
 
 }  // namespace
 
-int rest_job_status_list(struct soap* soap, job_status2_request* request) {
-  return status_list(soap, request, nullptr, nullptr);
+int rest_job_status_list(call_ctx* cx, rest_http* http, job_status2_request* request) {
+  return status_list(cx, http, request, nullptr, nullptr);
 }
 
-int rest_get_job_log(struct soap* soap) {
-  const char* id = url_job_id(soap);
-  if (!id) return rest_send_error(soap, 404, -1, "Invalid Job ID");
-  rest_backend call = rest_backend_of(soap);
+int rest_get_job_log(call_ctx* cx, rest_http* http) {
+  const char* id = url_job_id(cx, http);
+  if (!id) return rest_send_error(cx, http, 404, -1, "Invalid Job ID");
+  rest_backend call = rest_backend_of(cx);
   job_log_request request{};
   request.jobId = const_cast<char*>(id);
   job_log_response log{};
   int rc = call.core ? job_get_file(&call.core->jobs, &call.ra, call.user, call.rid, &request, &log)
                      : ZNS_ERR_GENERAL;
-  if (zsoap_job_error(soap, rc)) return rest_handler_error(soap, "Failed To Get Job Log");
-  soap->error = SOAP_OK;
+  if (call_job_error(cx, rc)) return rest_handler_error(cx, http, "Failed To Get Job Log");
+  cx->error = 0;
   const char* data = reinterpret_cast<const char*>(log.data);
-  return rest_send_text(soap, 200, "text/plain", data ? data : "", data ? log.dataSize : 0);
+  return rest_send_text(http, 200, "text/plain", data ? data : "", data ? log.dataSize : 0);
 }
 
-int rest_terminate_job(struct soap* soap, int kill) {
-  const char* id = url_job_id(soap);
-  if (!id) return rest_send_error(soap, 404, -1, "Invalid Job ID");
-  rest_backend call = rest_backend_of(soap);
+int rest_terminate_job(call_ctx* cx, rest_http* http, int kill) {
+  const char* id = url_job_id(cx, http);
+  if (!id) return rest_send_error(cx, http, 404, -1, "Invalid Job ID");
+  rest_backend call = rest_backend_of(cx);
   terminate_job_request request{const_cast<char*>(id), kill ? 1 : 0, nullptr};
   char* status = nullptr;
   int rc = call.core ? job_terminate(&call.core->jobs, &call.ra, call.user, call.rid, &request,
                                      &status)
                      : ZNS_ERR_BAD_REQUEST;
-  if (zsoap_job_error(soap, rc)) return rest_handler_error(soap, "Failed To Terminate Job Run");
-  soap->error = SOAP_OK;
-  return rest_send_empty(soap, 200);
+  if (call_job_error(cx, rc)) return rest_handler_error(cx, http, "Failed To Terminate Job Run");
+  cx->error = 0;
+  return rest_send_empty(http, 200);
 }
 
-int rest_delete_job_run(struct soap* soap) {
-  const char* id = url_job_id(soap);
-  if (!id) return rest_send_error(soap, 404, -1, "Invalid Job ID/Name");
-  if (delete_run(soap, const_cast<char*>(id)))
-    return rest_handler_error(soap, "Failed To Delete Job Run");
-  soap->error = SOAP_OK;
-  return rest_send_empty(soap, 204);
+int rest_delete_job_run(call_ctx* cx, rest_http* http) {
+  const char* id = url_job_id(cx, http);
+  if (!id) return rest_send_error(cx, http, 404, -1, "Invalid Job ID/Name");
+  if (delete_run(cx, const_cast<char*>(id)))
+    return rest_handler_error(cx, http, "Failed To Delete Job Run");
+  cx->error = 0;
+  return rest_send_empty(http, 204);
 }
 
-int rest_delete_jobs_by_state(struct soap* soap, int status_code) {
-  unsigned rid = zsoap_rid(soap);
+int rest_delete_jobs_by_state(call_ctx* cx, rest_http* http, int status_code) {
+  unsigned rid = cx->rid;
   job_status2_request request{};
   int code = status_code;
   request.filterStatusCode = &code;
   job_status2_response list{};
-  if (job_statuses(soap, &request, &list)) return rest_handler_error(soap, "Failed To Get Job Status");
+  if (job_statuses(cx, &request, &list)) return rest_handler_error(cx, http, "Failed To Get Job Status");
   int combined = 0;
   std::vector<int> statuses(static_cast<size_t>(list.statusCount > 0 ? list.statusCount : 0), 0);
   std::vector<std::string> faults;
   for (int i = 0; i < list.statusCount; i++) {
     const job_status2_def* e = list.status[i];
-    if (!delete_run(soap, e && e->jobStatus ? e->jobStatus->jobid : nullptr)) continue;
-    int status = rest_failure_status(soap);
+    if (!delete_run(cx, e && e->jobStatus ? e->jobStatus->jobid : nullptr)) continue;
+    int status = call_failure_status(cx);
     statuses[static_cast<size_t>(i)] = status;
     if (faults.empty()) faults.resize(statuses.size());
-    const char* text = soap->fault ? soap_fault_string(soap) : nullptr;
+    const char* text = cx->fault;
     if (text) faults[static_cast<size_t>(i)] = text;
     if (combined == 0) combined = status;
     else if (combined != status) combined = 400;
   }
-  soap->error = SOAP_OK;
-  soap->fault = nullptr;
-  if (combined == 0) return rest_send_empty(soap, 204);
+  call_clear(cx);
+  if (combined == 0) return rest_send_empty(http, 204);
   Json::Value doc(Json::objectValue);
   doc["version"] = 1;
   doc["errorCode"] = combined;
@@ -546,116 +540,122 @@ int rest_delete_jobs_by_state(struct soap* soap, int status_code) {
                           : status == 403 ? "Access Denied"
                                           : faults[static_cast<size_t>(i)];
     doc["details"].append(std::string("flowName: '") + flow + "'  jobId: '" +
-                          rest_make_id(soap, s && s->jobid ? s->jobid : "") +
+                          rest_make_id(cx, s && s->jobid ? s->jobid : "") +
                           "'  deleteStatus: " + std::to_string(status) + "  " + outcome);
   }
   std::string text = Json::StyledWriter().write(doc);
-  rest_send_text(soap, combined, REST_ERROR_TYPE, text.data(), text.size());
-  soap->error = combined;
-  log_message("<<<<< rid:%u; sent %llu bytes in REST Error", rid, zsoap_sent_bytes(soap));
+  http->ops->send_error(http, combined, nullptr, text);
+  log_message("<<<<< rid:%u; sent %llu bytes in REST Error", rid, call_sent_bytes(cx));
   return combined;
 }
 
-int rest_batch_get(struct soap* soap) {
-  const rest_kind* kind = rest_kind_of(soap);
-  const char* path = soap->path;
-  if (!strcmp(path, kind->root)) return rest_batch_root(soap);
-  int rc = rest_csrf_check(soap);
+int rest_batch_get(call_ctx* cx, rest_http* http) {
+  const rest_kind* kind = rest_kind_of(http);
+  const char* path = http->path;
+  if (!strcmp(path, kind->root)) return rest_batch_root(cx, http);
+  int rc = rest_csrf_check(cx, http);
   if (rc) return rc;
-  if (zns_starts_with(path, std::string(kind->prefix) + "/apiMeta")) return rest_batch_api_meta(soap);
+  if (zns_starts_with(path, std::string(kind->prefix) + "/apiMeta")) return rest_batch_api_meta(cx, http);
   /* The log of a run */
   if (jobs_and_more(path, kind) && zns_ends_with(path, "log")) {
-    cut_tail(soap->path, 3);
-    if (zns_ends_with(soap->endpoint, "log")) cut_tail(soap->endpoint, 3);
-    return rest_get_job_log(soap);
+    cut_tail(http->path, 3);
+    if (zns_ends_with(http->endpoint, "log")) cut_tail(http->endpoint, 3);
+    return rest_get_job_log(cx, http);
   }
   const char* defns = strstr(path, "jobFlowDefns");
   if (jobs_path(kind) == path || jobs_and_more(path, kind) || (defns && strstr(defns, "jobs"))) {
     /* the collection is listed a page at a time (the self link keeps the
     ** parameters as they were asked) */
-    std::string asked = soap->endpoint;
-    status_page page = take_page(soap);
+    std::string asked = http->endpoint;
+    status_page page = take_page(http);
     int sent = 0;
     status_query query;
-    if (!status_query_of_path(soap, kind, &query, &sent)) return sent;
-    return status_list(soap, &query.request, &page, asked.c_str());
+    if (!status_query_of_path(cx, http, kind, &query, &sent)) return sent;
+    return status_list(cx, http, &query.request, &page, asked.c_str());
   }
-  return rest_get_defns_dispatch(soap);
+  return rest_get_defns_dispatch(cx, http);
 }
 
-int rest_batch_put(struct soap* soap) {
-  const rest_kind* kind = rest_kind_of(soap);
-  int rc = rest_csrf_check(soap);
+int rest_batch_put(call_ctx* cx, rest_http* http) {
+  const rest_kind* kind = rest_kind_of(http);
+  int rc = rest_csrf_check(cx, http);
   if (rc) return rc;
-  const char* path = soap->path;
+  const char* path = http->path;
   if (rest_under(path, kind->defns) && !strstr(path, "?name=") && zns_ends_with(path, "content"))
-    return rest_put_defn_content(soap);
-  char* state = strstr(soap->path, "state?value=cancel");
+    return rest_put_defn_content(cx, http);
+  char* state = strstr(http->path, "state?value=cancel");
   if (zns_starts_with(path, jobs_path(kind)) && state) {
     int kill = strstr(state, "kill=true") != nullptr;
-    if (state > soap->path && state[-1] == '/') state[-1] = '\0';
-    return rest_terminate_job(soap, kill);
+    if (state > http->path && state[-1] == '/') state[-1] = '\0';
+    return rest_terminate_job(cx, http, kill);
   }
-  return rest_no_route(soap);
+  return rest_no_route(cx, http);
 }
 
-int rest_batch_post(struct soap* soap, int* command) {
-  const rest_kind* kind = rest_kind_of(soap);
-  int rc = rest_csrf_check(soap);
+int rest_batch_post(call_ctx* cx, rest_http* http, int* command) {
+  const rest_kind* kind = rest_kind_of(http);
+  int rc = rest_csrf_check(cx, http);
   if (rc) return rc;
-  const char* path = soap->path;
+  const char* path = http->path;
   /* DEFNS itself names no job to run: a POST there is a create */
-  if (!strcmp(path, kind->defns)) return rest_put_defn(soap, nullptr);
-  if (zns_starts_with(path, kind->defns) && soap->http_content &&
-      strstr(soap->http_content, REST_METADATA_TYPE))
-    return rest_run_batch_job(soap, command);
-  return rest_no_route(soap);
+  if (!strcmp(path, kind->defns)) return rest_put_defn(cx, http, nullptr);
+  if (zns_starts_with(path, kind->defns) && http->content_type &&
+      strstr(http->content_type, REST_METADATA_TYPE))
+    return rest_run_batch_job(cx, http, command);
+  return rest_no_route(cx, http);
 }
 
-int rest_batch_delete(struct soap* soap) {
-  const rest_kind* kind = rest_kind_of(soap);
-  int rc = rest_csrf_check(soap);
+int rest_batch_delete(call_ctx* cx, rest_http* http) {
+  const rest_kind* kind = rest_kind_of(http);
+  int rc = rest_csrf_check(cx, http);
   if (rc) return rc;
-  const char* path = soap->path;
-  if (rest_under(path, kind->defns) && !strstr(path, "?name=")) return rest_delete_defn(soap);
+  const char* path = http->path;
+  if (rest_under(path, kind->defns) && !strstr(path, "?name=")) return rest_delete_defn(cx, http);
   if (jobs_and_more(path, kind)) {
     const char* state = strstr(path, "?state=");
-    if (!state) return rest_delete_job_run(soap);
+    if (!state) return rest_delete_job_run(cx, http);
     int code = rest_job_state_code(state + 7);
-    if (code == REST_STATE_UNKNOWN) return rest_no_route(soap);
-    return rest_delete_jobs_by_state(soap, code);
+    if (code == REST_STATE_UNKNOWN) return rest_no_route(cx, http);
+    return rest_delete_jobs_by_state(cx, http, code);
   }
-  if (zns_ends_with(path, "engines")) return rest_batch_unload(soap);
-  return rest_no_route(soap);
+  if (zns_ends_with(path, "engines")) return rest_batch_unload(cx, http);
+  return rest_no_route(cx, http);
 }
 
-int rest_run_batch_job(struct soap* soap, int* command) {
-  const rest_kind* kind = rest_kind_of(soap);
-  request_ctx* ctx = soap_request_ctx(soap);
-  unsigned rid = zsoap_rid(soap);
-  job_wsdl* copy = nullptr;
-  int rc = rest_prepare_copy(soap, &copy);
+int rest_run_batch_job(call_ctx* cx, rest_http* http, int* command) {
+  const rest_kind* kind = rest_kind_of(http);
+  unsigned rid = cx->rid;
+  rest_run* run = nullptr;
+  int rc = rest_prepare_run(cx, http, &run);
   if (rc) return rc;
-  /* A job with input tables cannot run from variables alone */
-  tolvxsd__SendRunTolvernJobRequestType* req = wsdl_to_batch_job_req(soap, copy);
-  if (!req) {
+  /* A job with input tables cannot run from variables alone; genStats
+  ** stays 0 */
+  if (run->copy->input_table_count > 0) {
     log_message("rid:%u; failed to create request struct", rid);
-    return rest_send_error(soap, 500, 0, "Failed To Process Input Data");
+    return rest_send_error(cx, http, 500, 0, "Failed To Process Input Data");
   }
-  tolvxsd__GetRunTolvernJobResponseType resp{};
-  if (rest_call(soap, soap_ops.run_tolvern_job, req, &resp)) {
-    int status = rest_failure_status(soap);
+  run_tolvern_job_request req{};
+  req.job = run->copy->name;
+  req.varValueCount = run->inputs.var_count;
+  req.varValue = run->inputs.vars;
+  run_job_response resp{};
+  /* the job takes the connection's user over and clears the slot */
+  rest_backend call = rest_backend_of(cx);
+  rc = call.core && cx->user ? job_run_batch(&call.core->jobs, &call.ra, cx->user, rid, &req, &resp)
+                             : ZNS_ERR_BAD_REQUEST;
+  if (call_job_error(cx, rc)) {
+    int status = call_failure_status(cx);
     log_message("rid:%u; failed to start batch job: %d", rid, status);
-    return rest_send_error(soap, status, status, "Failed To Run Batch Job");
+    return rest_send_error(cx, http, status, status, "Failed To Run Batch Job");
   }
-  soap->error = SOAP_OK;
+  cx->error = 0;
   /* The job took the connection's user; the same request's credentials
   ** log in again for the requests that follow on this connection */
-  if (!ctx->auth_user) {
-    zsoap_authenticate(soap, ctx);
-    if (!ctx->auth_user) return rest_send_error(soap, 401, -1, nullptr);
+  if (!call_user(cx)) {
+    cx->port->login(cx);
+    if (!call_user(cx)) return rest_send_error(cx, http, 401, -1, nullptr);
   }
-  for (char* text : {soap->endpoint, soap->path}) {
+  for (char* text : {http->endpoint, http->path}) {
     char* at = strstr(text, "jobFlowDefns");
     if (!at) continue;
     size_t room = REST_URL_MAX + 1 - static_cast<size_t>(at - text);
@@ -664,10 +664,10 @@ int rest_run_batch_job(struct soap* soap, int* command) {
   *command = kind->command;
   /* A job that waited in the queue may be in its start right now; the
   ** answer waits for it rather than calling an accepted job unknown */
-  rest_backend call = rest_backend_of(soap);
+  call = rest_backend_of(cx);
   if (call.core && resp.jobId && !job_wait_started(&call.core->jobs, call.user, resp.jobId, 30000))
     log_message("rid:%u; job %s is still being started", rid, resp.jobId);
   status_query query;
   query.part.jobId = resp.jobId;
-  return rest_job_status_list(soap, &query.request);
+  return rest_job_status_list(cx, http, &query.request);
 }

@@ -5,10 +5,10 @@
 ** in a state. Statuses, logs, cancel, kill and deletions call the job
 ** manager's back ends directly, as the GetJobStatus2, GetJobLog,
 ** TerminateJob and DeleteJobLog handlers do, and their codes go through the
-** same job map (soap_handlers.h), so a REST client meets the same checks,
-** refusals and texts as a SOAP client. A run goes through the RunTolvernJob
-** handler of the operation table, which takes its request from the job's
-** interface.
+** same job map (code_maps.h), so a REST client meets the same checks,
+** refusals and texts as a SOAP client. A run reads its inputs from the
+** body against the job's interface into the core's run request and calls
+** the job manager's RunTolvernJob back end itself.
 ** Handlers return 0 after the answer was sent, or the HTTP status of the
 ** REST error that was sent. Tested by rest_batch_test.cc and, against the
 ** real program, rest_batch_test.py.
@@ -18,9 +18,9 @@
 
 #include <stdint.h>
 
+#include "call_ctx.h"
 #include "jobstatus.h"
-
-struct soap;
+#include "rest_iface.h"
 
 /* The status code of a state name that no run ever has. */
 enum { REST_STATE_UNKNOWN = -123 };
@@ -34,24 +34,24 @@ enum { REST_JOBS_PAGE = 100, REST_JOBS_PAGE_MAX = 1000 };
 /* The batch kind's method handlers, after the router's steps: the root and
 ** apiMeta rows, then the CSRF check and the job and definition rows. POST
 ** sets *command to the batch kind's command id after a run. */
-int rest_batch_get(struct soap* soap);
-int rest_batch_put(struct soap* soap);
-int rest_batch_post(struct soap* soap, int* command);
-int rest_batch_delete(struct soap* soap);
+int rest_batch_get(call_ctx* cx, rest_http* http);
+int rest_batch_put(call_ctx* cx, rest_http* http);
+int rest_batch_post(call_ctx* cx, rest_http* http, int* command);
+int rest_batch_delete(call_ctx* cx, rest_http* http);
 
 /* Asks the job manager for the statuses of the request, as GetJobStatus2
 ** does, and sends the status collection. */
-int rest_job_status_list(struct soap* soap, job_status2_request* request);
+int rest_job_status_list(call_ctx* cx, rest_http* http, job_status2_request* request);
 /* Runs the batch job of DEFNS/{id} with the input variables of the body. */
-int rest_run_batch_job(struct soap* soap, int* command);
+int rest_run_batch_job(call_ctx* cx, rest_http* http, int* command);
 /* The first chunk of the log of P/jobs/{jobid}, as "text/plain". */
-int rest_get_job_log(struct soap* soap);
+int rest_get_job_log(call_ctx* cx, rest_http* http);
 /* Deletes the finished run P/jobs/{jobid}: 204. */
-int rest_delete_job_run(struct soap* soap);
+int rest_delete_job_run(call_ctx* cx, rest_http* http);
 /* Cancels (kill 0) or kills (kill 1) the run P/jobs/{jobid}. */
-int rest_terminate_job(struct soap* soap, int kill);
+int rest_terminate_job(call_ctx* cx, rest_http* http, int kill);
 /* Deletes every run with the status code: 204, or the delete report. */
-int rest_delete_jobs_by_state(struct soap* soap, int status_code);
+int rest_delete_jobs_by_state(call_ctx* cx, rest_http* http, int status_code);
 
 /* The status code of a state name (exact comparison), else
 ** REST_STATE_UNKNOWN. */

@@ -1,9 +1,9 @@
 /*
-** The batch-job resources over a memory connection of a server started in
+** The batch-job resources on requests in memory to a server started in
 ** the test process, with its job manager and real runners: the state
 ** names, the time format, the filters each path gives the job manager, the
-** status collection with its links, the log, cancel and kill, and the
-** deletions with their report. The same resources run against the real
+** status collection with its links, a run with the inputs of its body, the
+** log, cancel and kill, and the deletions with their report. The same resources run against the real
 ** program in rest_batch_test.py.
 */
 #include "rest_batch.h"
@@ -33,11 +33,16 @@ class RestBatch : public vqrest_test::RestConnTest<vqsrv::JobRequestTest> {
     RestConnTest::SetUp();
     setenv("TZ", "UTC", 1);
     tzset();
+    tokens_ = rest_tokens_create();
+  }
+  void TearDown() override {
+    RestConnTest::TearDown();
+    rest_tokens_free(tokens_);
   }
   /* The server, one job slot and the queue, and the connection to it. */
   void Start() {
     Init({{"ZMSERVER/JOBS_QUEUE", "yes"}, {"ZMSERVER/JOBS_MAX_NUM", "1"}});
-    Attach(&srv_->soap);
+    Attach(&srv_->core, tokens_);
   }
   /* A finished run of logs_and_ends shown as a run of the job flow name,
   ** started and ended at the times. */
@@ -54,15 +59,15 @@ class RestBatch : public vqrest_test::RestConnTest<vqsrv::JobRequestTest> {
   }
   int Get(const std::string& path) {
     Request(KIND_BATCH, path);
-    return rest_batch_get(soap_);
+    return rest_batch_get(&cx_, &http_);
   }
   int Put(const std::string& path) {
     Request(KIND_BATCH, path);
-    return rest_batch_put(soap_);
+    return rest_batch_put(&cx_, &http_);
   }
   int Delete(const std::string& path) {
     Request(KIND_BATCH, path);
-    return rest_batch_delete(soap_);
+    return rest_batch_delete(&cx_, &http_);
   }
   /* The ids of the collection's items, in their order. */
   std::vector<std::string> Ids() {
@@ -227,6 +232,38 @@ TEST_F(RestBatch, InvalidJobIdsAndLongLinks) {
   EXPECT_EQ(Json()["message"].asString(), "Job Name Too Long");
 }
 
+/* A run reads the body's inputs against the job's interface and hands the
+** job manager the job's own name, every input of the interface and no
+** state file; a job with input tables cannot run from variables alone. */
+TEST_F(RestBatch, RunsTakeTheirInputsFromTheBody) {
+  Start();
+  const std::string defns = std::string(P) + "/jobFlowDefns/";
+  Request(KIND_BATCH, defns + b64("logs_and_ends"));
+  http_.content_type = REST_METADATA_TYPE;
+  SendBody(R"({"inputs":{"NAME":"rest"}})");
+  int command = 0;
+  ASSERT_EQ(rest_batch_post(&cx_, &http_, &command), 0) << Out();
+  EXPECT_EQ(command, rest_kinds[KIND_BATCH].command);
+  EXPECT_EQ(Status(), 200);
+  Json::Value doc = Json();
+  ASSERT_EQ(doc["count"].asInt(), 1);
+  EXPECT_EQ(doc["items"][0]["name"].asString(), "logs_and_ends");
+  EXPECT_EQ(doc["links"][0]["uri"].asString(), "/jobs");
+  /* the job took the request's user over; its credentials logged in again */
+  EXPECT_EQ(user_, SEC_NO_SECURITY);
+  done_job* d = TickUntilFinished(cx_.rid);
+  ASSERT_NE(d, nullptr);
+  EXPECT_STREQ(d->job->job_name, "logs_and_ends");
+  EXPECT_EQ(d->job->state_file_flag, 0);
+  EXPECT_NE(vqsrv::read_whole_file(d->job->log_file).find("hello rest"), std::string::npos);
+
+  Request(KIND_BATCH, defns + b64("params"));
+  http_.content_type = REST_METADATA_TYPE;
+  EXPECT_EQ(rest_batch_post(&cx_, &http_, &command), 500);
+  EXPECT_EQ(Json()["message"].asString(), "Failed To Process Input Data");
+  EXPECT_EQ(Json()["errorCode"].asInt(), 0);
+}
+
 TEST_F(RestBatch, LogCancelAndKill) {
   Start();
   vqsrv::posted_job ended = PostFinished("logs_and_ends");
@@ -293,14 +330,14 @@ TEST_F(RestBatch, DeleteOneRunOrByState) {
 ** named in the report, with the status of the one failure. */
 TEST_F(RestBatch, DeleteReportListsEveryRunOfTheState) {
   InitSecure({{"ZMSERVER/JOBS_QUEUE", "yes"}});
-  Attach(&srv_->soap);
+  Attach(&srv_->core, tokens_);
   vqsrv::posted_job mine = PostFinished("logs_and_ends");
   vqsrv::posted_job theirs = PostFinished("logs_and_ends");
   Own(&mine, "mallory");
   Own(&theirs, "alice");
-  ctx_.auth_user = Login("mallory");
+  LogIn(Login("mallory"));
   Request(KIND_BATCH, std::string(P) + "/jobs?state=completed");
-  EXPECT_EQ(rest_batch_delete(soap_), 403);
+  EXPECT_EQ(rest_batch_delete(&cx_, &http_), 403);
   EXPECT_EQ(Status(), 403);
   EXPECT_EQ(Header("Content-Type"), REST_ERROR_TYPE);
   Json::Value doc = Json();
@@ -314,7 +351,7 @@ TEST_F(RestBatch, DeleteReportListsEveryRunOfTheState) {
                                               "'  deleteStatus: 403  Access Denied");
   EXPECT_EQ(Finished(mine.rid), nullptr);
   EXPECT_NE(Finished(theirs.rid), nullptr);
-  ctx_.auth_user = SEC_NO_SECURITY;
+  LogIn(SEC_NO_SECURITY);
 }
 
 }  // namespace

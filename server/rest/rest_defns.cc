@@ -6,8 +6,8 @@
 ** metadata read the job WSDL cache (the metadata generates a missing entry
 ** for REST); the collection reads the listing once per request and is
 ** written by the streaming writer; the file operations go through the
-** object handlers, which check access and turn their codes into HTTP
-** statuses.
+** core's object back ends (objfile.h), which check access and give their
+** refusals HTTP statuses.
 */
 #include "rest_defns.h"
 
@@ -20,20 +20,20 @@
 #include <utility>
 
 #include "accounts.h"
+#include "code_maps.h"
 #include "names.h"
+#include "objfile.h"
 #include "objlist.h"
 #include "rest_front.h"
 #include "rest_json.h"
 #include "rest_json_out.h"
 #include "rest_meta.h"
 #include "security.h"
-#include "soap_handlers.h"
-#include "soap_util.h"
-#include "stdsoap2.h"
 #include "sysfileio.h"
 #include "wsdl_cache.h"
 #include "zns_backend.h"
 #include "zns_path.h"
+#include "zns_text.h"
 
 namespace {
 
@@ -63,21 +63,21 @@ std::string behind_prefix(const char* text, const rest_kind* kind) {
 }
 
 /* The description of a cached interface (no generation), or false. */
-bool cached_description(struct soap* soap, const rest_kind* kind, const char* name,
+bool cached_description(call_ctx* cx, const rest_kind* kind, const char* name,
                         std::string* out) {
   job_wsdl* entry = nullptr;
-  if (wsdl_get(soap, kind->code, name, &entry) != 0 || !entry) return false;
+  if (wsdl_get(cx, kind->code, name, &entry) != 0 || !entry) return false;
   *out = entry->description ? entry->description : "";
-  wsdl_release(soap_request_ctx(soap)->server, entry, zsoap_rid(soap));
+  wsdl_release(cx->core, entry, cx->rid);
   return true;
 }
 
 /* The decoded, checked and normalised name of DEFNS/{id}, in connection
 ** memory, or null (logged). */
-char* defn_name(struct soap* soap, const rest_kind* kind, const char** id) {
-  const char* name = rest_url_object_name(soap, kind->defns, id);
+char* defn_name(call_ctx* cx, rest_http* http, const rest_kind* kind, const char** id) {
+  const char* name = rest_url_object_name(cx, http, kind->defns, id);
   if (!name) return nullptr;
-  char* copy = soap_strdup(soap, name);
+  char* copy = call_strdup(cx, name);
   if (copy) normalize_path(copy);
   return copy;
 }
@@ -85,28 +85,28 @@ char* defn_name(struct soap* soap, const rest_kind* kind, const char** id) {
 /* Joins the kind's directory and the name: 0; -1 when the two with the
 ** terminator do not stay under REST_JOB_PATH_MAX bytes; -2 when the path
 ** leads out of the kind's directory through a symbolic link. */
-int job_path(struct soap* soap, const rest_kind* kind, const char* name, char* out) {
-  const char* dir = rest_kind_job_dir(kind, rest_core_of(soap));
+int job_path(call_ctx* cx, const rest_kind* kind, const char* name, char* out) {
+  const char* dir = rest_kind_job_dir(kind, cx->core);
   if (strlen(dir) + strlen(name) + 1 >= REST_JOB_PATH_MAX) return -1;
   return zns_store_path(out, REST_JOB_PATH_MAX, dir, name);
 }
 
 /* The file status of the job; false after logging the failure (*code). */
-bool job_stat(struct soap* soap, const char* path, np_fio_statbuf* st, int* code) {
+bool job_stat(call_ctx* cx, const char* path, np_fio_statbuf* st, int* code) {
   *code = np_fio_stat(path, st);
   if (*code == NP_FIO_OK) return true;
   int cause = np_fio_last_cause();
-  log_message("rid:%u; failed to stat file: %s; err: %d - %s", zsoap_rid(soap), path, *code,
+  log_message("rid:%u; failed to stat file: %s; err: %d - %s", cx->rid, path, *code,
               strerror(cause));
   return false;
 }
 
 /* The definition's time stamp, "%04d%02d%02dT%02d:%02d:%02d" in local time. */
-std::string stamp_text(struct soap* soap, int64_t mtime) {
+std::string stamp_text(call_ctx* cx, int64_t mtime) {
   time_t t = static_cast<time_t>(mtime);
   struct tm tm;
   if (!localtime_r(&t, &tm)) {
-    log_message("rid:%u; failed to get localtime(%lu)", zsoap_rid(soap),
+    log_message("rid:%u; failed to get localtime(%lu)", cx->rid,
                 static_cast<unsigned long>(mtime));
     memset(&tm, 0, sizeof tm);
   }
@@ -117,11 +117,10 @@ std::string stamp_text(struct soap* soap, int64_t mtime) {
 }
 
 /* Access to run the kind's job: refused with 403, error code 0. */
-bool access_granted(struct soap* soap, const rest_kind* kind, const char* name) {
-  request_ctx* ctx = soap_request_ctx(soap);
-  zns_core* core = rest_core_of(soap);
-  return sec_check_access(core ? core->security : nullptr, ctx->auth_user, CMD_GET_OBJECT_FILE,
-                          kind->object_kind, name, nullptr, ctx->rid) != 0;
+bool access_granted(call_ctx* cx, const rest_kind* kind, const char* name) {
+  zns_core* core = cx->core;
+  return sec_check_access(core ? core->security : nullptr, call_user(cx), CMD_GET_OBJECT_FILE,
+                          kind->object_kind, name, nullptr, cx->rid) != 0;
 }
 
 /* The checks a definition read and a metadata read share: the name of
@@ -129,34 +128,34 @@ bool access_granted(struct soap* soap, const rest_kind* kind, const char* name) 
 ** job's path (too_long: the status of that refusal), the job file's status
 ** and the access to run it. 0 with the name, id and status, or the status
 ** of the REST error that was sent. */
-int checked_defn(struct soap* soap, const rest_kind* kind, const char* what, int too_long,
+int checked_defn(call_ctx* cx, rest_http* http, const rest_kind* kind, const char* what, int too_long,
                  char** name, const char** id, np_fio_statbuf* st) {
-  *name = defn_name(soap, kind, id);
-  if (!*name) return rest_send_error(soap, 404, -1, k_invalid_id);
-  log_message("rid:%u; %s %s: %s", zsoap_rid(soap), kind->label, what, *name);
+  *name = defn_name(cx, http, kind, id);
+  if (!*name) return rest_send_error(cx, http, 404, -1, k_invalid_id);
+  log_message("rid:%u; %s %s: %s", cx->rid, kind->label, what, *name);
   char path[REST_JOB_PATH_MAX];
-  int where = job_path(soap, kind, *name, path);
-  if (where == -2) return rest_send_error(soap, 404, -1, "Job Not Found");
-  if (where != 0) return rest_send_error(soap, too_long, -1, "Job Name Too Long");
+  int where = job_path(cx, kind, *name, path);
+  if (where == -2) return rest_send_error(cx, http, 404, -1, "Job Not Found");
+  if (where != 0) return rest_send_error(cx, http, too_long, -1, "Job Name Too Long");
   int code = 0;
-  if (!job_stat(soap, path, st, &code)) return rest_send_error(soap, 404, code, "Job Not Found");
+  if (!job_stat(cx, path, st, &code)) return rest_send_error(cx, http, 404, code, "Job Not Found");
   /* a definition shows what only a caller who may run the job may see */
-  if (!access_granted(soap, kind, *name)) return rest_send_error(soap, 403, 0, nullptr);
+  if (!access_granted(cx, kind, *name)) return rest_send_error(cx, http, 403, 0, nullptr);
   return 0;
 }
 
-/* The object record of a job of the kind, for the object handlers. */
-tolvxsd__ObjectDefinition object_named(const rest_kind* kind, const char* name) {
-  tolvxsd__ObjectDefinition object{};
+/* The object record of a job of the kind, for the object back ends. */
+job_object object_named(const rest_kind* kind, const char* name) {
+  job_object object{};
   object.objectName = const_cast<char*>(name);
-  object.objectType = static_cast<tolvxsd__ObjectType>(kind->object_kind);
+  object.objectType = kind->object_kind;
   return object;
 }
 
 /* Cuts "/" + part and everything behind its first occurrence from the
 ** path and from the endpoint. */
-void cut_at(struct soap* soap, const char* part) {
-  for (char* text : {soap->path, soap->endpoint}) {
+void cut_at(rest_http* http, const char* part) {
+  for (char* text : {http->path, http->endpoint}) {
     char* at = strstr(text, part);
     if (!at) continue;
     if (at > text && at[-1] == '/') at--;
@@ -182,15 +181,6 @@ Json::Value interface_side(const wsdl_var* vars, int var_count, const wsdl_table
     side[rest_table_member(table)] = std::move(member);
   }
   return side;
-}
-
-/* Decodes standard base64 with its pad characters, in connection memory;
-** null when the text is not base64. */
-unsigned char* decode_base64(struct soap* soap, const char* text, int* length) {
-  int saved = soap->error;
-  const char* bytes = soap_base642s(soap, text, nullptr, 0, length);
-  soap->error = saved;
-  return reinterpret_cast<unsigned char*>(const_cast<char*>(bytes));
 }
 
 }  // namespace
@@ -245,17 +235,17 @@ void rest_sample_values(Json::Value& rows, int column, int type) {
   }
 }
 
-int rest_list_defns(struct soap* soap) {
-  const rest_kind* kind = rest_kind_of(soap);
+int rest_list_defns(call_ctx* cx, rest_http* http) {
+  const rest_kind* kind = rest_kind_of(http);
   /* the names from the listing back end, as GetObjectList has them */
-  rest_backend call = rest_backend_of(soap);
+  rest_backend call = rest_backend_of(cx);
   obj_list_request request{kind->object_kind, nullptr};
   obj_list_result list{0, nullptr};
   int rc = call.core ? obj_list_check(call.core, &call.ra, call.user, call.rid, &request, &list)
                      : ZNS_ERR_BAD_REQUEST;
-  if (zsoap_list_error(soap, rc)) return rest_handler_error(soap, "Failed To Get Job Flows");
-  soap->error = SOAP_OK;
-  std::string endpoint = soap->endpoint;
+  if (call_list_error(cx, rc)) return rest_handler_error(cx, http, "Failed To Get Job Flows");
+  cx->error = 0;
+  std::string endpoint = http->endpoint;
   size_t defns = endpoint.find("jobFlowDefns");
   std::string root = defns == std::string::npos ? endpoint : endpoint.substr(0, defns);
   std::string text;
@@ -272,12 +262,12 @@ int rest_list_defns(struct soap* soap) {
   std::string description, href, uri, shown;
   for (int i = 0; i < list.count; i++) {
     const char* name = list.names[i] ? list.names[i] : "";
-    const char* id = rest_make_id(soap, name);
+    const char* id = rest_make_id(cx, name);
     size_t id_size = strlen(id);
     if (id_size + endpoint.size() + 2 > REST_URL_MAX || id_size + 15 > REST_URL_MAX)
-      return rest_send_error(soap, 500, 500, "Resource ID Too Long");
+      return rest_send_error(cx, http, 500, 500, "Resource ID Too Long");
     out.begin_object();
-    if (cached_description(soap, kind, name, &description)) {
+    if (cached_description(cx, kind, name, &description)) {
       out.key("description");
       out.value(description);
     }
@@ -306,28 +296,28 @@ int rest_list_defns(struct soap* soap) {
   out.value(static_cast<int64_t>(1));
   out.end_object();
   out.finish();
-  return rest_send_json_text(soap, text, 1);
+  return rest_send_json_text(cx, http, text, 1);
 }
 
-int rest_get_defn(struct soap* soap) {
-  const rest_kind* kind = rest_kind_of(soap);
+int rest_get_defn(call_ctx* cx, rest_http* http) {
+  const rest_kind* kind = rest_kind_of(http);
   /* The name of the id, the job file and the access check */
   const char* id = nullptr;
   char* name = nullptr;
   np_fio_statbuf st{};
-  if (int rc = checked_defn(soap, kind, "definition", 400, &name, &id, &st)) return rc;
-  if (soap->status == SOAP_HEAD) return rest_send_empty(soap, 200);
+  if (int rc = checked_defn(cx, http, kind, "definition", 400, &name, &id, &st)) return rc;
+  if (http->head) return rest_send_empty(http, 200);
   Json::Value doc(Json::objectValue);
   doc["version"] = 1;
   doc["accept"] = REST_DEFINITION_TYPE;
   doc["id"] = id;
   doc["size"] = static_cast<Json::UInt>(static_cast<uint32_t>(st.size));
-  doc["modifiedTimeStamp"] = stamp_text(soap, st.mtime);
+  doc["modifiedTimeStamp"] = stamp_text(cx, st.mtime);
   std::string description;
-  if (cached_description(soap, kind, name, &description)) doc["description"] = description;
+  if (cached_description(cx, kind, name, &description)) doc["description"] = description;
   doc["name"] = url_name(name);
-  std::string e = soap->endpoint;
-  std::string u = behind_prefix(soap->endpoint, kind);
+  std::string e = http->endpoint;
+  std::string u = behind_prefix(http->endpoint, kind);
   Json::Value links(Json::arrayValue);
   links.append(rest_link(e, "self", u, "GET", REST_DEFINITION_TYPE));
   links.append(rest_link(e, "delete", u, "DELETE", nullptr));
@@ -341,43 +331,41 @@ int rest_get_defn(struct soap* soap) {
   else if (kind->code == REST_KIND_DATA)
     links.append(rest_link(e + "/engines", "engines", u + "/engines", "GET", REST_COLLECTION_TYPE));
   size_t at = e.rfind(std::string("/") + id);
-  if (at == std::string::npos) return rest_send_error(soap, 404, -1, k_invalid_id);
+  if (at == std::string::npos) return rest_send_error(cx, http, 404, -1, k_invalid_id);
   links.append(rest_link(e.substr(0, at), "up", "/jobFlowDefns", "GET", REST_COLLECTION_TYPE));
   doc["links"] = std::move(links);
-  return rest_send_json(soap, doc, 1);
+  return rest_send_json(cx, http, doc, 1);
 }
 
-int rest_get_defn_content(struct soap* soap) {
-  const rest_kind* kind = rest_kind_of(soap);
-  const char* name = rest_url_object_name(soap, kind->defns, nullptr);
-  if (!name) return rest_send_error(soap, 404, -1, k_invalid_id);
-  tolvxsd__ObjectDefinition object = object_named(kind, name);
-  tolvxsd__SendObjFileRequestType req{};
-  req.object = &object;
-  tolvxsd__GetObjFileResponseType resp{};
-  if (rest_call(soap, soap_ops.get_obj_file, &req, &resp))
-    return rest_handler_error(soap, "Failed To Get Job Flow Contents");
-  soap->error = SOAP_OK;
-  const char* data = reinterpret_cast<const char*>(resp.data.__ptr);
-  return rest_send_text(soap, 200, "application/xml", data ? data : "",
-                        resp.data.__size > 0 ? static_cast<size_t>(resp.data.__size) : 0);
+int rest_get_defn_content(call_ctx* cx, rest_http* http) {
+  const rest_kind* kind = rest_kind_of(http);
+  const char* name = rest_url_object_name(cx, http, kind->defns, nullptr);
+  if (!name) return rest_send_error(cx, http, 404, -1, k_invalid_id);
+  job_object object = object_named(kind, name);
+  unsigned char* bytes = nullptr;
+  int size = 0;
+  if (obj_get_file(cx, &object, nullptr, &bytes, &size))
+    return rest_handler_error(cx, http, "Failed To Get Job Flow Contents");
+  cx->error = 0;
+  const char* data = reinterpret_cast<const char*>(bytes);
+  return rest_send_text(http, 200, "application/xml", data ? data : "", size > 0 ? static_cast<size_t>(size) : 0);
 }
 
-int rest_get_defn_metadata(struct soap* soap) {
-  const rest_kind* kind = rest_kind_of(soap);
-  unsigned rid = zsoap_rid(soap);
+int rest_get_defn_metadata(call_ctx* cx, rest_http* http) {
+  const rest_kind* kind = rest_kind_of(http);
+  unsigned rid = cx->rid;
   const char* id = nullptr;
   char* name = nullptr;
   np_fio_statbuf st{};
-  if (int rc = checked_defn(soap, kind, "metadata", 404, &name, &id, &st)) return rc;
+  if (int rc = checked_defn(cx, http, kind, "metadata", 404, &name, &id, &st)) return rc;
   job_wsdl* entry = nullptr;
-  int rc = wsdl_get_or_generate(soap, kind->code, name, &entry);
+  int rc = wsdl_get_or_generate(cx, kind->code, name, &entry);
   if (rc != 0 || !entry) {
-    soap->error = SOAP_OK;
-    return rest_send_error(soap, 500, rc, "Failed To Get Job Metadata");
+    cx->error = 0;
+    return rest_send_error(cx, http, 500, rc, "Failed To Get Job Metadata");
   }
-  std::string e = soap->endpoint;
-  std::string u = behind_prefix(soap->endpoint, kind);
+  std::string e = http->endpoint;
+  std::string u = behind_prefix(http->endpoint, kind);
   Json::Value doc(Json::objectValue);
   doc["version"] = 1;
   doc["name"] = url_name(name);
@@ -392,13 +380,13 @@ int rest_get_defn_metadata(struct soap* soap) {
                                  entry->input_table_count);
   doc["outputs"] = interface_side(entry->outputs, entry->output_count, entry->output_tables,
                                   entry->output_table_count);
-  wsdl_release(soap_request_ctx(soap)->server, entry, rid);
-  return rest_send_json(soap, doc, 1);
+  wsdl_release(cx->core, entry, rid);
+  return rest_send_json(cx, http, doc, 1);
 }
 
-int rest_read_create_body(struct soap* soap, const char* body, size_t length, const char** name,
+int rest_read_create_body(call_ctx* cx, const char* body, size_t length, const char** name,
                           unsigned char** data, int* size) {
-  unsigned rid = zsoap_rid(soap);
+  unsigned rid = cx->rid;
   Json::Value doc;
   std::string errors;
   if (!rest_parse_json(body, length, &doc, &errors)) {
@@ -425,15 +413,15 @@ int rest_read_create_body(struct soap* soap, const char* body, size_t length, co
     return -1;
   }
   int decoded_length = 0;
-  unsigned char* decoded = decode_base64(soap, content.c_str(), &decoded_length);
+  unsigned char* decoded = rest_base64_decode(cx, content.c_str(), &decoded_length);
   if (!decoded || decoded_length <= 0) {
     log_message("rid:%u; failed to base64 convert job content", rid);
     return -1;
   }
   std::string text = n.asString();
-  char* name_copy = soap_strdup(soap, text.c_str());
+  char* name_copy = call_strdup(cx, text.c_str());
   unsigned char* bytes =
-      static_cast<unsigned char*>(soap_malloc(soap, static_cast<size_t>(decoded_length) + 1));
+      static_cast<unsigned char*>(call_malloc(cx, static_cast<size_t>(decoded_length) + 1));
   if (!name_copy || !bytes) {
     log_message("rid:%u; out of memory", rid);
     return -1;
@@ -448,99 +436,94 @@ int rest_read_create_body(struct soap* soap, const char* body, size_t length, co
   return 0;
 }
 
-int rest_put_defn(struct soap* soap, const char* name) {
-  const rest_kind* kind = rest_kind_of(soap);
-  unsigned rid = zsoap_rid(soap);
+int rest_put_defn(call_ctx* cx, rest_http* http, const char* name) {
+  const rest_kind* kind = rest_kind_of(http);
+  unsigned rid = cx->rid;
   char* body = nullptr;
   size_t length = 0;
-  int rc = http_read_body(soap, &body, &length);
+  int too_long = 0;
+  int rc = http->ops->read_body(http, &body, &length, &too_long);
   if (rc) {
     log_message("rid:%u; failed to get request body: %d", rid, rc);
     /* a body past the message limit is the client's: 413 */
-    return rest_send_error(soap, rc == SOAP_LENGTH ? 413 : 500, rc, "Failed To Receive JobFlow");
+    return rest_send_error(cx, http, too_long ? 413 : 500, rc, "Failed To Receive JobFlow");
   }
   if (!body || length == 0) {
     log_message("rid:%u; empty request body", rid);
-    return rest_send_error(soap, 400, 400, "Request Body Is Empty");
+    return rest_send_error(cx, http, 400, 400, "Request Body Is Empty");
   }
   bool create = name == nullptr;
   unsigned char* data = reinterpret_cast<unsigned char*>(body);
   int size = static_cast<int>(length);
   if (length > static_cast<size_t>(INT32_MAX))
-    return rest_send_error(soap, 500, 500, "Failed To Process JobFlow");
-  if (create && rest_read_create_body(soap, body, length, &name, &data, &size))
-    return rest_send_error(soap, 500, 500, "Failed To Process JobFlow");
-  tolvxsd__ObjectDefinition object = object_named(kind, name);
-  tolvxsd__SendPostObjectRequestType req{};
+    return rest_send_error(cx, http, 500, 500, "Failed To Process JobFlow");
+  if (create && rest_read_create_body(cx, body, length, &name, &data, &size))
+    return rest_send_error(cx, http, 500, 500, "Failed To Process JobFlow");
+  job_object object = object_named(kind, name);
+  obj_post_request req{};
   req.object = &object;
-  req.data.__ptr = data;
-  req.data.__size = size;
+  req.data = data;
+  req.size = size;
   int replace = 1;
   req.replace = create ? nullptr : &replace;
-  tolvxsd__GetPostObjectResponseType resp{};
-  if (rest_call(soap, soap_ops.post_object, &req, &resp))
-    return rest_handler_error(soap, "Failed To Create Job Flow");
-  soap->error = SOAP_OK;
-  if (req.replace) return rest_get_defn(soap);
-  std::string id = rest_make_id(soap, name);
-  if (strlen(soap->endpoint) + 1 + id.size() >= REST_URL_MAX + 1 ||
-      strlen(soap->path) + 1 + id.size() >= REST_URL_MAX + 1)
-    return rest_send_error(soap, 500, 500, "Failed To Process JobFlow");
-  strcat(soap->endpoint, "/");
-  strcat(soap->endpoint, id.c_str());
-  strcat(soap->path, "/");
-  strcat(soap->path, id.c_str());
-  return rest_get_defn(soap);
+  if (obj_post_object(cx, &req)) return rest_handler_error(cx, http, "Failed To Create Job Flow");
+  cx->error = 0;
+  if (req.replace) return rest_get_defn(cx, http);
+  std::string id = rest_make_id(cx, name);
+  if (strlen(http->endpoint) + 1 + id.size() >= REST_URL_MAX + 1 ||
+      strlen(http->path) + 1 + id.size() >= REST_URL_MAX + 1)
+    return rest_send_error(cx, http, 500, 500, "Failed To Process JobFlow");
+  strcat(http->endpoint, "/");
+  strcat(http->endpoint, id.c_str());
+  strcat(http->path, "/");
+  strcat(http->path, id.c_str());
+  return rest_get_defn(cx, http);
 }
 
-int rest_put_defn_content(struct soap* soap) {
-  const rest_kind* kind = rest_kind_of(soap);
-  cut_at(soap, "content");
-  const char* name = rest_url_object_name(soap, kind->defns, nullptr);
-  if (!name) return rest_send_error(soap, 404, -1, k_invalid_id);
-  return rest_put_defn(soap, name);
+int rest_put_defn_content(call_ctx* cx, rest_http* http) {
+  const rest_kind* kind = rest_kind_of(http);
+  cut_at(http, "content");
+  const char* name = rest_url_object_name(cx, http, kind->defns, nullptr);
+  if (!name) return rest_send_error(cx, http, 404, -1, k_invalid_id);
+  return rest_put_defn(cx, http, name);
 }
 
-int rest_delete_defn(struct soap* soap) {
-  const rest_kind* kind = rest_kind_of(soap);
-  const char* name = rest_url_object_name(soap, kind->defns, nullptr);
-  if (!name) return rest_send_error(soap, 404, -1, k_invalid_id);
-  tolvxsd__ObjectDefinition object = object_named(kind, name);
-  tolvxsd__SendDeleteObjectRequestType req{};
-  req.job = &object;
-  tolvxsd__GetDeleteObjectResponseType resp{};
-  if (rest_call(soap, soap_ops.delete_object, &req, &resp))
-    return rest_handler_error(soap, "Failed To Delete Job Flow");
-  soap->error = SOAP_OK;
-  return rest_send_empty(soap, 204);
+int rest_delete_defn(call_ctx* cx, rest_http* http) {
+  const rest_kind* kind = rest_kind_of(http);
+  const char* name = rest_url_object_name(cx, http, kind->defns, nullptr);
+  if (!name) return rest_send_error(cx, http, 404, -1, k_invalid_id);
+  job_object object = object_named(kind, name);
+  if (obj_delete_object(cx, &object)) return rest_handler_error(cx, http, "Failed To Delete Job Flow");
+  cx->error = 0;
+  return rest_send_empty(http, 204);
 }
 
-int rest_get_defns_dispatch(struct soap* soap) {
-  const rest_kind* kind = rest_kind_of(soap);
-  const char* path = soap->path;
+int rest_get_defns_dispatch(call_ctx* cx, rest_http* http) {
+  const rest_kind* kind = rest_kind_of(http);
+  const char* path = http->path;
   size_t defns = strlen(kind->defns);
-  if (!strcmp(path, kind->defns)) return rest_list_defns(soap);
+  if (!strcmp(path, kind->defns)) return rest_list_defns(cx, http);
   if (strncmp(path, kind->defns, defns) != 0 || strlen(path) <= defns + 1) {
-    if (strstr(path, "serverInfo")) return rest_get_server_info(soap);
-    return rest_no_route(soap);
+    if (strstr(path, "serverInfo")) return rest_get_server_info(cx, http);
+    return rest_no_route(cx, http);
   }
   if (strstr(path, "metadata")) {
-    cut_at(soap, "metadata");
-    return rest_get_defn_metadata(soap);
+    cut_at(http, "metadata");
+    return rest_get_defn_metadata(cx, http);
   }
   if (strstr(path, "content")) {
-    cut_at(soap, "content");
-    return rest_get_defn_content(soap);
+    cut_at(http, "content");
+    return rest_get_defn_content(cx, http);
   }
   if (const char* q = strstr(path, "?name=")) {
-    std::string id = rest_make_id(soap, q + 6);
-    for (char* text : {soap->path, soap->endpoint}) {
+    std::string id = rest_make_id(cx, q + 6);
+    for (char* text : {http->path, http->endpoint}) {
       char* at = strstr(text, "?name=");
       if (!at) continue;
-      if (static_cast<size_t>(at - text) + 1 + id.size() > REST_URL_MAX) return rest_no_route(soap);
+      if (static_cast<size_t>(at - text) + 1 + id.size() > REST_URL_MAX) return rest_no_route(cx, http);
       *at = '/';
       strcpy(at + 1, id.c_str());
     }
   }
-  return rest_get_defn(soap);
+  return rest_get_defn(cx, http);
 }

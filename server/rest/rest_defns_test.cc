@@ -1,7 +1,7 @@
 /*
-** The definition resources over a memory connection, with a job directory
+** The definition resources on requests in memory, with a job directory
 ** of real files listed by the listing back end and read, written and
-** deleted by the server's object operations: the sample
+** deleted by the core's object operations: the sample
 ** values, the create body reader, the collection, one definition with its
 ** links for each kind, HEAD, the name form of the URL, content, replace,
 ** create and delete, and the dispatcher's errors. The same resources run
@@ -9,6 +9,7 @@
 */
 #include "rest_defns.h"
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -24,7 +25,6 @@
 #include <gtest/gtest.h>
 
 #include "rest_test_fixture.h"
-#include "soap_objects.h"
 #include "tempdir_testing.h"
 
 namespace {
@@ -49,19 +49,9 @@ class RestDefns : public vqrest_test::RestResourceTest {
     struct timespec times[2] = {{1400000000, 0}, {1400000000, 0}};
     utimensat(AT_FDCWD, (dir_ + "/a.ddf").c_str(), times, 0);
     Write("c.ddf", std::string("<x/>\0z", 6));
-    /* the object operations of the real server */
-    zsoap_objects_install(&soap_ops);
   }
   void Write(const std::string& name, const std::string& text) {
     std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
-  }
-  /* A request whose body is text, as the engine's reader finds it. */
-  void SendBody(const std::string& text) {
-    conn_.in.clear();
-    conn_.in.str(text);
-    soap_->length = text.size();
-    soap_->bufidx = soap_->buflen = 0;
-    soap_->ahead = 0;
   }
   std::string Read(const std::string& name) {
     std::ifstream in(dir_ + "/" + name, std::ios::binary);
@@ -125,7 +115,7 @@ TEST_F(RestDefns, CreateBodyReader) {
     const char* name = nullptr;
     unsigned char* data = nullptr;
     int size = 0;
-    EXPECT_EQ(rest_read_create_body(soap_, c.body.data(), c.body.size(), &name, &data, &size), c.rc)
+    EXPECT_EQ(rest_read_create_body(&cx_, c.body.data(), c.body.size(), &name, &data, &size), c.rc)
         << c.body.substr(0, 40);
     if (c.rc == 0) {
       EXPECT_STREQ(name, "n.ddf");
@@ -137,7 +127,7 @@ TEST_F(RestDefns, CreateBodyReader) {
 
 TEST_F(RestDefns, Collection) {
   Request(KIND_DATA, D);
-  ASSERT_EQ(rest_get_defns_dispatch(soap_), 0);
+  ASSERT_EQ(rest_get_defns_dispatch(&cx_, &http_), 0);
   Json::Value doc = Json();
   EXPECT_EQ(doc["count"].asInt(), 3);
   EXPECT_EQ(doc["name"].asString(), "items");
@@ -162,7 +152,7 @@ TEST_F(RestDefns, Collection) {
   }
   std::ofstream(deep + "/x.ddf") << "x";
   Request(KIND_DATA, D);
-  EXPECT_EQ(rest_get_defns_dispatch(soap_), 500);
+  EXPECT_EQ(rest_get_defns_dispatch(&cx_, &http_), 500);
   EXPECT_EQ(Json()["message"].asString(), "Resource ID Too Long");
 }
 
@@ -172,7 +162,7 @@ TEST_F(RestDefns, DefinitionOfEachKind) {
   for (const auto& k : kinds) {
     std::string id = b64("a.ddf");
     Request(k.kind, std::string(k.defns) + "/" + id);
-    ASSERT_EQ(rest_get_defns_dispatch(soap_), 0) << k.defns;
+    ASSERT_EQ(rest_get_defns_dispatch(&cx_, &http_), 0) << k.defns;
     Json::Value doc = Json();
     EXPECT_EQ(doc["id"].asString(), id);
     EXPECT_EQ(doc["size"].asInt(), 10);
@@ -191,10 +181,10 @@ TEST_F(RestDefns, DefinitionOfEachKind) {
   }
   /* the name form gives the same body */
   Request(KIND_DATA, std::string(D) + "/" + b64("sub\\b.ddf"));
-  ASSERT_EQ(rest_get_defns_dispatch(soap_), 0);
+  ASSERT_EQ(rest_get_defns_dispatch(&cx_, &http_), 0);
   std::string by_id = Body();
   Request(KIND_DATA, std::string(D) + "?name=sub\\b.ddf");
-  ASSERT_EQ(rest_get_defns_dispatch(soap_), 0);
+  ASSERT_EQ(rest_get_defns_dispatch(&cx_, &http_), 0);
   EXPECT_EQ(Body(), by_id);
 }
 
@@ -210,7 +200,7 @@ TEST_F(RestDefns, DefinitionErrors) {
   for (char* d : {core_.data_svc_dir}) snprintf(d, ZNS_PATH_SIZE, "%s/%s/", dir_.c_str(), std::string(3400, 'd').c_str());
   for (const auto& c : cases) {
     Request(KIND_DATA, c.path);
-    EXPECT_EQ(rest_get_defns_dispatch(soap_), c.status) << c.path.substr(0, 60);
+    EXPECT_EQ(rest_get_defns_dispatch(&cx_, &http_), c.status) << c.path.substr(0, 60);
     Json::Value doc = Json();
     EXPECT_EQ(doc["message"].asString(), c.message) << c.path.substr(0, 60);
     if (c.code != -1 || c.status != 404 || std::string(c.message) != "Job Not Found") {
@@ -221,33 +211,33 @@ TEST_F(RestDefns, DefinitionErrors) {
 
 TEST_F(RestDefns, HeadAnswersWithoutBody) {
   Request(KIND_DATA, std::string(D) + "/" + b64("a.ddf"));
-  soap_->status = SOAP_HEAD;
-  ASSERT_EQ(rest_get_defn(soap_), 0);
+  http_.head = 1;
+  ASSERT_EQ(rest_get_defn(&cx_, &http_), 0);
   EXPECT_EQ(Status(), 200);
   EXPECT_EQ(Body(), "");
   Request(KIND_DATA, std::string(D) + "/" + b64("gone.ddf"));
-  soap_->status = SOAP_HEAD;
-  EXPECT_EQ(rest_get_defn(soap_), 404);
+  http_.head = 1;
+  EXPECT_EQ(rest_get_defn(&cx_, &http_), 404);
   EXPECT_EQ(Body(), "");
-  soap_->status = 0;
+  http_.head = 0;
 }
 
 TEST_F(RestDefns, ContentAndDelete) {
   Request(KIND_DATA, std::string(D) + "/" + b64("c.ddf") + "/content");
-  ASSERT_EQ(rest_get_defns_dispatch(soap_), 0);
+  ASSERT_EQ(rest_get_defns_dispatch(&cx_, &http_), 0);
   EXPECT_EQ(Header("Content-Type"), "application/xml");
   EXPECT_EQ(Body(), std::string("<x/>\0z", 6));
   Request(KIND_DATA, std::string(D) + "/" + b64("b.ddf") + "/content");
-  EXPECT_EQ(rest_get_defns_dispatch(soap_), 404);
+  EXPECT_EQ(rest_get_defns_dispatch(&cx_, &http_), 404);
   EXPECT_EQ(Json()["message"].asString(), "Failed To Get Job Flow Contents");
   EXPECT_EQ(Json()["details"].asString(), "Object Not Found");
   std::string id = b64("a.ddf");
   Request(KIND_DATA, std::string(D) + "/" + id);
-  ASSERT_EQ(rest_delete_defn(soap_), 0);
+  ASSERT_EQ(rest_delete_defn(&cx_, &http_), 0);
   EXPECT_EQ(Status(), 204);
   EXPECT_FALSE(Exists("a.ddf"));
   Request(KIND_DATA, std::string(D) + "/" + b64("b.ddf"));
-  EXPECT_EQ(rest_delete_defn(soap_), 404);
+  EXPECT_EQ(rest_delete_defn(&cx_, &http_), 404);
   EXPECT_EQ(Json()["message"].asString(), "Failed To Delete Job Flow");
 }
 
@@ -255,7 +245,7 @@ TEST_F(RestDefns, CreateAndReplace) {
   std::string body = R"({"name":"n.ddf","content":")" + b64("<job/>") + R"("})";
   Request(KIND_DATA, D);
   SendBody(body);
-  ASSERT_EQ(rest_put_defn(soap_, nullptr), 0);
+  ASSERT_EQ(rest_put_defn(&cx_, &http_, nullptr), 0);
   EXPECT_EQ(Read("n.ddf"), "<job/>");
   Json::Value doc = Json();
   EXPECT_EQ(doc["id"].asString(), b64("n.ddf")); /* answered with the definition */
@@ -264,31 +254,31 @@ TEST_F(RestDefns, CreateAndReplace) {
   /* a create does not replace */
   Request(KIND_DATA, D);
   SendBody(R"({"name":"a.ddf","content":"YQ=="})");
-  EXPECT_EQ(rest_put_defn(soap_, nullptr), 409);
+  EXPECT_EQ(rest_put_defn(&cx_, &http_, nullptr), 409);
   EXPECT_EQ(Json()["message"].asString(), "Failed To Create Job Flow");
   EXPECT_EQ(Read("a.ddf"), "0123456789");
 
   Request(KIND_DATA, D);
   SendBody(R"({"name":"n","content":5})");
-  EXPECT_EQ(rest_put_defn(soap_, nullptr), 500);
+  EXPECT_EQ(rest_put_defn(&cx_, &http_, nullptr), 500);
   EXPECT_EQ(Json()["message"].asString(), "Failed To Process JobFlow");
   EXPECT_EQ(Json()["errorCode"].asInt(), 500);
 
   Request(KIND_DATA, D);
   SendBody("");
-  EXPECT_EQ(rest_put_defn(soap_, nullptr), 400);
+  EXPECT_EQ(rest_put_defn(&cx_, &http_, nullptr), 400);
   EXPECT_EQ(Json()["message"].asString(), "Request Body Is Empty");
 
   /* a body past the input limit of every request is not received */
   Request(KIND_DATA, D);
-  SendBody(std::string(TOLV_MAX_MESSAGE + 1, 'x'));
-  EXPECT_EQ(rest_put_defn(soap_, nullptr), 413);
+  SendBody(std::string(vqrest_test::k_body_limit + 1, 'x'));
+  EXPECT_EQ(rest_put_defn(&cx_, &http_, nullptr), 413);
   EXPECT_EQ(Json()["message"].asString(), "Failed To Receive JobFlow");
 
   /* the content of an existing definition is replaced by the raw body */
   Request(KIND_DATA, std::string(D) + "/" + b64("a.ddf") + "/content");
   SendBody("raw bytes");
-  ASSERT_EQ(rest_put_defn_content(soap_), 0);
+  ASSERT_EQ(rest_put_defn_content(&cx_, &http_), 0);
   EXPECT_EQ(Read("a.ddf"), "raw bytes");
   EXPECT_EQ(Json()["id"].asString(), b64("a.ddf"));
 }

@@ -1,7 +1,8 @@
 /*
 ** The execution side of the REST interface in memory: the input reader
-** over a fixed interface copy (what it accepts, what it refuses and the
-** fault it leaves), the typed result cells and the result body. Runs with
+** over a fixed interface copy (the run request's pieces it makes, what it
+** accepts, what it refuses and the fault it leaves), the typed result
+** cells and the result body. Runs with
 ** real workers go through rest_defns_test.py.
 */
 #include "rest_exec.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "rest_test_fixture.h"
+#include "jobsubmit.h"
 #include "wsdl_cache.h"
 
 namespace {
@@ -58,33 +60,44 @@ struct fixed_interface {
 class RestExec : public vqrest_test::RestResourceTest {
  protected:
   int Parse(const char* body) {
-    soap_->fault = nullptr;
-    soap_->error = SOAP_OK;
-    return rest_parse_svc_inputs(soap_, body, &iface_.copy);
+    call_clear(&cx_);
+    in_ = rest_inputs{};
+    return rest_parse_svc_inputs(&cx_, body, &iface_.copy, &in_);
   }
-  std::string Fault() {
-    const char* text = soap_->fault ? soap_fault_string(soap_) : nullptr;
-    return text ? text : "";
-  }
+  /* The value of input i, and the cell of row r, column c of table t. */
+  const char* Var(int i) const { return in_.vars[i]->varValue; }
+  int Rows(int t) const { return in_.tables[t]->tableRowCount; }
+  const char* Cell(int t, int r, int c) const { return in_.tables[t]->tableRows[r]->value[c]; }
   fixed_interface iface_;
+  rest_inputs in_{};
 };
 
 TEST_F(RestExec, ReadsVariablesAndRows) {
   ASSERT_EQ(Parse(R"({"inputs":{"A":"x","B":null,"T":{"metadata":[1],"data":[[1,"n"],["2",null],[true,1.5]]},
                       "dataTable":{"data":[["2014-01-02"]]},"other":5},"metadata":{}})"),
             0);
-  EXPECT_STREQ(iface_.in_vars[0].value, "x");
-  EXPECT_EQ(iface_.in_vars[1].value, nullptr);
-  const wsdl_table& t = iface_.in_tables[0];
-  ASSERT_EQ(t.row_count, 3);
-  EXPECT_STREQ(t.rows[0][0], "1");
-  EXPECT_STREQ(t.rows[0][1], "n");
-  EXPECT_STREQ(t.rows[1][0], "2");
-  EXPECT_EQ(t.rows[1][1], nullptr);
-  EXPECT_STREQ(t.rows[2][0], "true");
-  EXPECT_STREQ(t.rows[2][1], "1.5");
-  ASSERT_EQ(iface_.in_tables[1].row_count, 1);
-  EXPECT_STREQ(iface_.in_tables[1].rows[0][0], "2014-01-02");
+  ASSERT_EQ(in_.var_count, 2);
+  EXPECT_STREQ(in_.vars[0]->varName, "A");
+  EXPECT_STREQ(Var(0), "x");
+  EXPECT_EQ(Var(1), nullptr);
+  ASSERT_EQ(in_.table_count, 2);
+  EXPECT_STREQ(in_.tables[0]->tableName, "T");
+  ASSERT_EQ(in_.tables[0]->tableFieldCount, 2);
+  EXPECT_STREQ(in_.tables[0]->tableFields[1]->fieldName, "name");
+  EXPECT_EQ(in_.tables[0]->tableFields[1]->fieldType, 4);
+  EXPECT_EQ(in_.tables[0]->tableFields[1]->fieldLength, 20);
+  ASSERT_EQ(Rows(0), 3);
+  EXPECT_STREQ(Cell(0, 0, 0), "1");
+  EXPECT_STREQ(Cell(0, 0, 1), "n");
+  EXPECT_STREQ(Cell(0, 1, 0), "2");
+  EXPECT_EQ(Cell(0, 1, 1), nullptr);
+  EXPECT_STREQ(Cell(0, 2, 0), "true");
+  EXPECT_STREQ(Cell(0, 2, 1), "1.5");
+  ASSERT_EQ(Rows(1), 1);
+  EXPECT_STREQ(Cell(1, 0, 0), "2014-01-02");
+  /* the interface itself holds no values */
+  EXPECT_EQ(iface_.in_vars[0].value, nullptr);
+  EXPECT_EQ(iface_.in_tables[0].rows, nullptr);
 }
 
 TEST_F(RestExec, EmptyBodiesAndMissingMembersRunWithoutInputs) {
@@ -92,10 +105,12 @@ TEST_F(RestExec, EmptyBodiesAndMissingMembersRunWithoutInputs) {
                            R"({"inputs":{"T":null,"dataTable":{"data":null}}})",
                            R"({"inputs":{"T":{}}})", R"({"inputs":{"T":{"data":[]}}})"}) {
     EXPECT_EQ(Parse(body), 0) << body;
-    EXPECT_EQ(iface_.in_tables[0].row_count, 0) << body;
-    EXPECT_EQ(iface_.in_vars[0].value, nullptr) << body;
+    EXPECT_EQ(Rows(0), 0) << body;
+    EXPECT_EQ(Var(0), nullptr) << body;
   }
-  EXPECT_EQ(rest_parse_svc_inputs(soap_, nullptr, &iface_.copy), 0);
+  EXPECT_EQ(rest_parse_svc_inputs(&cx_, nullptr, &iface_.copy, &in_), 0);
+  EXPECT_EQ(in_.var_count, 2);
+  EXPECT_EQ(in_.table_count, 2);
 }
 
 TEST_F(RestExec, RefusesWhatIsNotOfTheShape) {
@@ -134,8 +149,8 @@ TEST_F(RestExec, ManyRows) {
   for (int i = 0; i < 100000; i++) body += (i ? ",[" : "[") + std::to_string(i) + ",\"v\"]";
   body += "]}}}";
   ASSERT_EQ(Parse(body.c_str()), 0);
-  ASSERT_EQ(iface_.in_tables[0].row_count, 100000);
-  EXPECT_STREQ(iface_.in_tables[0].rows[99999][0], "99999");
+  ASSERT_EQ(Rows(0), 100000);
+  EXPECT_STREQ(Cell(0, 99999, 0), "99999");
 }
 
 TEST(RestCells, TypedByTheColumn) {
@@ -169,7 +184,7 @@ TEST_F(RestExec, ResultBody) {
   char** rows[2] = {row0, row1};
   iface_.out_tables[0].rows = rows;
   iface_.out_tables[0].row_count = 2;
-  ASSERT_EQ(rest_send_svc_result(soap_, &iface_.copy), 0);
+  ASSERT_EQ(rest_send_svc_result(&cx_, &http_, &iface_.copy), 0);
   EXPECT_EQ(Status(), 200);
   EXPECT_EQ(Header("Content-Type"), "application/json");
   Json::Value doc = Json();

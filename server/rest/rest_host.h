@@ -9,7 +9,9 @@
 
 #include <string>
 
-struct soap;
+#include "call_ctx.h"
+#include "rest_iface.h"
+
 struct soap_config;
 
 /* Keeps the endpoint's host when it names this server: the configured
@@ -22,12 +24,13 @@ struct soap_config;
 ** so does an endpoint without scheme and host (a request without a Host
 ** header). A connection without a socket (a test's memory connection)
 ** keeps its endpoint. 0, or -1 when the new endpoint would not fit its buffer. */
-int rest_endpoint_own_host(struct soap* soap);
+int rest_endpoint_own_host(call_ctx* cx, rest_http* http);
 /* The decision of rest_endpoint_own_host over an endpoint text, for a
 ** connection that came in on local (an address as text, an IPv6 one in
 ** brackets) and local_port: 0 when its host names this server, else 1
-** with the endpoint to use in *fixed. */
-int rest_endpoint_for_host(const char* endpoint, const char* local, int local_port, const soap_config* cfg,
-                           std::string* fixed);
+** with the endpoint to use in *fixed. The port decides which hosts name
+** this server (its calls in http). */
+int rest_endpoint_for_host(rest_http* http, const char* endpoint, const char* local, int local_port,
+                           const soap_config* cfg, std::string* fixed);
 
 #endif /* SERVER_REST_REST_HOST_H */

@@ -2,9 +2,8 @@
 ** The senders of REST answers and the link object of every JSON body. A
 ** body is a JsonCpp value written with the styled writer (members sorted
 ** by name), or the same layout written by rest_json_out (the large
-** collections); success bodies go out as "application/json".
-** rest_send_texts, which the HTTP GET pages of the port call, is declared
-** in soap_upper.h.
+** collections); success bodies go out as "application/json", through the
+** port's senders of the request (rest_iface.h).
 */
 #ifndef SERVER_REST_REST_JSON_H
 #define SERVER_REST_REST_JSON_H
@@ -15,9 +14,8 @@
 
 #include <json/json.h>
 
-#include "soap_upper.h"
-
-struct soap;
+#include "call_ctx.h"
+#include "rest_iface.h"
 
 /* Media types named in bodies. */
 #define REST_COLLECTION_TYPE "application/vnd.orvane.collection+json"
@@ -29,18 +27,18 @@ struct soap;
 
 /* Sends the value with status 200 as "application/json"; with log set,
 ** logs "<<<<< rid:%u; finished processing request". 0. */
-int rest_send_json(struct soap* soap, const Json::Value& value, int log);
+int rest_send_json(call_ctx* cx, rest_http* http, const Json::Value& value, int log);
 
 /* rest_send_json of a body already written in the styled layout
 ** (rest_json_out.h). 0. */
-int rest_send_json_text(struct soap* soap, const std::string& text, int log);
+int rest_send_json_text(call_ctx* cx, rest_http* http, const std::string& text, int log);
 
-/* Sends a text with the status and content type (null: the engine's HTML
+/* Sends a text with the status and content type (null: the port's HTML
 ** type) as a stored response. 0. */
-int rest_send_text(struct soap* soap, int status, const char* type, const char* text, size_t len);
+int rest_send_text(rest_http* http, int status, const char* type, const char* text, size_t len);
 
-/* Sends the engine's status line without a body (204, HEAD). 0. */
-int rest_send_empty(struct soap* soap, int status);
+/* Sends the status line without a body (204, HEAD). 0. */
+int rest_send_empty(rest_http* http, int status);
 
 /* The deepest nesting of a request body's JSON. */
 enum { REST_JSON_DEPTH_MAX = 256 };

@@ -1,10 +1,11 @@
 /*
 ** The resources that let a client find its way and manage the loaded
 ** engines: root documents, apiMeta, serverInfo and the engine collection
-** with its unloading. The data come from the ServerVersion and
-** GetLoadedObjectList handlers (soap_state_ops.h), UnloadProcesses (the
-** operation table) and the server core. Links are built from the endpoint
-** (href) and from the path behind the prefix (uri).
+** with its unloading. The data come from the core's version answer, the
+** real-time services' loaded list and unloading (through the core's table
+** of the services) and the job manager's unload of idle job processes.
+** Links are built from the endpoint (href) and from the path behind the
+** prefix (uri).
 */
 #include "rest_meta.h"
 
@@ -17,13 +18,12 @@
 #include "names.h"
 #include "os_file.h"
 #include "rest_front.h"
+#include "code_maps.h"
+#include "job_mgr.h"
 #include "rest_json.h"
-#include "rtsvc_admin.h"
 #include "security.h"
-#include "soap_state_ops.h"
-#include "soapH.h"
-#include "soap_util.h"
-#include "stdsoap2.h"
+#include "svc_iface.h"
+#include "version_info.h"
 
 namespace {
 
@@ -59,9 +59,9 @@ std::string behind_prefix(const std::string& endpoint, const rest_kind* kind) {
 }
 
 /* The root document's links of one kind; E ends with "/". */
-int send_root(struct soap* soap, bool batch) {
-  const rest_kind* kind = rest_kind_of(soap);
-  std::string e = soap->endpoint;
+int send_root(call_ctx* cx, rest_http* http, bool batch) {
+  const rest_kind* kind = rest_kind_of(http);
+  std::string e = http->endpoint;
   Json::Value links(Json::arrayValue);
   links.append(rest_link(e + "jobFlowDefns", "jobFlowDefns", "/jobFlowDefns", "GET",
                          REST_COLLECTION_TYPE));
@@ -90,13 +90,13 @@ int send_root(struct soap* soap, bool batch) {
   doc["version"] = 1;
   doc["accept"] = REST_LINK_TYPE;
   doc["links"] = links;
-  rest_etag_new(soap);
-  return rest_send_json(soap, doc, 1);
+  rest_etag_new(cx, http);
+  return rest_send_json(cx, http, doc, 1);
 }
 
 /* The apiMeta members of the first five media types. */
-void rest_api_meta_common(struct soap* soap, Json::Value& doc) {
-  std::string doc_url = cut_before(soap->endpoint, "apiMeta") + "apiMeta/doc";
+void rest_api_meta_common(rest_http* http, Json::Value& doc) {
+  std::string doc_url = cut_before(http->endpoint, "apiMeta") + "apiMeta/doc";
   doc["apiVersion"] = 1;
   doc["version"] = 1;
   doc["resources"] = Json::Value(Json::arrayValue);
@@ -116,10 +116,10 @@ void rest_api_meta_common(struct soap* soap, Json::Value& doc) {
 }
 
 /* The apiMeta document of the kind: the common members and its extras. */
-int send_api_meta(struct soap* soap) {
-  const rest_kind* kind = rest_kind_of(soap);
+int send_api_meta(call_ctx* cx, rest_http* http) {
+  const rest_kind* kind = rest_kind_of(http);
   Json::Value doc(Json::objectValue);
-  rest_api_meta_common(soap, doc);
+  rest_api_meta_common(http, doc);
   if (kind->code != REST_KIND_PROCESS) doc["resources"].append("engines");
   if (kind->code == REST_KIND_BATCH) doc["resources"].append("jobs");
   if (const char* extra = sixth_type(kind)) {
@@ -128,7 +128,7 @@ int send_api_meta(struct soap* soap) {
     item["name"] = extra;
     doc["mediaTypes"].append(item);
   }
-  return rest_send_json(soap, doc, 1);
+  return rest_send_json(cx, http, doc, 1);
 }
 
 /* The first six properties of "apiMeta/versions". */
@@ -147,9 +147,9 @@ Json::Value rest_api_versions_common() {
   return props;
 }
 
-int send_versions(struct soap* soap) {
+int send_versions(call_ctx* cx, rest_http* http) {
   Json::Value props = rest_api_versions_common();
-  if (const char* extra = sixth_type(rest_kind_of(soap))) {
+  if (const char* extra = sixth_type(rest_kind_of(http))) {
     Json::Value item(Json::objectValue);
     item["name"] = extra;
     item["value"] = "1";
@@ -157,24 +157,24 @@ int send_versions(struct soap* soap) {
   }
   Json::Value doc(Json::objectValue);
   doc["properties"] = props;
-  return rest_send_json(soap, doc, 1);
+  return rest_send_json(cx, http, doc, 1);
 }
 
-int send_version(struct soap* soap) {
+int send_version(call_ctx* cx, rest_http* http) {
   Json::Value doc(Json::objectValue);
   doc["properties"] = Json::Value(Json::arrayValue);
   doc["properties"].append(rest_api_versions_common()[0]);
-  return rest_send_json(soap, doc, 1);
+  return rest_send_json(cx, http, doc, 1);
 }
 
 /* The apiMeta dispatcher shared by all kinds. */
-int api_meta(struct soap* soap) {
-  const char* path = soap->path;
-  if (strstr(path, "apiMeta/doc")) return rest_send_api_doc(soap);
-  if (strstr(path, "apiMeta/versions")) return send_versions(soap);
-  if (strstr(path, "apiMeta/version")) return send_version(soap);
-  if (strstr(path, "apiMeta/properties")) return rest_api_properties(soap);
-  return send_api_meta(soap);
+int api_meta(call_ctx* cx, rest_http* http) {
+  const char* path = http->path;
+  if (strstr(path, "apiMeta/doc")) return rest_send_api_doc(cx, http);
+  if (strstr(path, "apiMeta/versions")) return send_versions(cx, http);
+  if (strstr(path, "apiMeta/version")) return send_version(cx, http);
+  if (strstr(path, "apiMeta/properties")) return rest_api_properties(cx, http);
+  return send_api_meta(cx, http);
 }
 
 /* Writes "serverInfo" with its terminator over the first "apiMeta" of an
@@ -188,7 +188,7 @@ bool replace_api_meta(char* text) {
 }
 
 /* "%04d%02d%02dT%02d:%02d:%02d" of a date, "" for none. */
-std::string date_text(const tolvxsd__DateTime* d) {
+std::string date_text(const zns_date_time* d) {
   if (!d) return "";
   char text[64];
   snprintf(text, sizeof text, "%04d%02d%02dT%02d:%02d:%02d", d->year, d->month, d->day, d->hour,
@@ -197,10 +197,10 @@ std::string date_text(const tolvxsd__DateTime* d) {
 }
 
 /* One engine item, or false when a link would be too long. */
-bool engine_item(struct soap* soap, const tolvxsd__LoadedObjectDefinition* o, const std::string& w,
+bool engine_item(call_ctx* cx, const svc_loaded_object* o, const std::string& w,
                  const std::string& defn_url, Json::Value* item) {
-  zns_core* core = rest_core_of(soap);
-  std::string id = rest_make_id(soap, o->name ? o->name : "");
+  zns_core* core = cx->core;
+  std::string id = rest_make_id(cx, o->name ? o->name : "");
   std::string name = o->name ? o->name : "";
   for (char& c : name)
     if (c == '\\') c = '/';
@@ -221,9 +221,8 @@ bool engine_item(struct soap* soap, const tolvxsd__LoadedObjectDefinition* o, co
   it["loadTime"] = load;
   if (o->dataAccId && *o->dataAccId) {
     char account[512];
-    request_ctx* ctx = soap_request_ctx(soap);
-    sec_account_name_by_id(core ? core->security : nullptr, ctx ? ctx->auth_user : nullptr,
-                           o->dataAccId, account, sizeof account);
+    sec_account_name_by_id(core ? core->security : nullptr, call_user(cx), o->dataAccId, account,
+                           sizeof account);
     it["inUseBy"] = account;
   }
   if (o->timeLeft > 0) it["maxSecondsLeft"] = o->timeLeft;
@@ -250,28 +249,28 @@ Json::Value rest_link(const std::string& href, const char* rel, const std::strin
   return link;
 }
 
-int rest_rt_root(struct soap* soap) { return send_root(soap, false); }
-int rest_batch_root(struct soap* soap) { return send_root(soap, true); }
+int rest_rt_root(call_ctx* cx, rest_http* http) { return send_root(cx, http, false); }
+int rest_batch_root(call_ctx* cx, rest_http* http) { return send_root(cx, http, true); }
 
-int rest_rt_api_meta(struct soap* soap) { return api_meta(soap); }
-int rest_batch_api_meta(struct soap* soap) { return api_meta(soap); }
-int rest_rt_api_version(struct soap* soap) { return send_version(soap); }
-int rest_batch_api_version(struct soap* soap) { return send_version(soap); }
-int rest_rt_api_versions(struct soap* soap) { return send_versions(soap); }
-int rest_batch_api_versions(struct soap* soap) { return send_versions(soap); }
+int rest_rt_api_meta(call_ctx* cx, rest_http* http) { return api_meta(cx, http); }
+int rest_batch_api_meta(call_ctx* cx, rest_http* http) { return api_meta(cx, http); }
+int rest_rt_api_version(call_ctx* cx, rest_http* http) { return send_version(cx, http); }
+int rest_batch_api_version(call_ctx* cx, rest_http* http) { return send_version(cx, http); }
+int rest_rt_api_versions(call_ctx* cx, rest_http* http) { return send_versions(cx, http); }
+int rest_batch_api_versions(call_ctx* cx, rest_http* http) { return send_versions(cx, http); }
 
-int rest_api_properties(struct soap* soap) {
-  if (!replace_api_meta(soap->path) || !replace_api_meta(soap->endpoint)) {
-    log_message("rid:%u; invalid REST URL: %s", zsoap_rid(soap), soap->endpoint);
-    return rest_send_error(soap, 400, -1, "Invalid REST URL");
+int rest_api_properties(call_ctx* cx, rest_http* http) {
+  if (!replace_api_meta(http->path) || !replace_api_meta(http->endpoint)) {
+    log_message("rid:%u; invalid REST URL: %s", cx->rid, http->endpoint);
+    return rest_send_error(cx, http, 400, -1, "Invalid REST URL");
   }
-  return rest_get_server_info(soap);
+  return rest_get_server_info(cx, http);
 }
 
-int rest_send_api_doc(struct soap* soap) {
-  const rest_kind* kind = rest_kind_of(soap);
-  zns_core* core = rest_core_of(soap);
-  unsigned rid = zsoap_rid(soap);
+int rest_send_api_doc(call_ctx* cx, rest_http* http) {
+  const rest_kind* kind = rest_kind_of(http);
+  zns_core* core = cx->core;
+  unsigned rid = cx->rid;
   const char* page = kind->code == REST_KIND_DATA      ? "Zenmark_Data_REST_API.htm"
                      : kind->code == REST_KIND_PROCESS ? "Zenmark_Process_Services_REST_API.html"
                                                        : "Zenmark_Batch_Jobs_REST_API.htm";
@@ -281,15 +280,15 @@ int rest_send_api_doc(struct soap* soap) {
   vqos_file_info st;
   if (vqos_stat(path.c_str(), &st) != 0) {
     log_message("rid:%u; err %d from stat on %s", rid, errno, path.c_str());
-    return rest_send_error(soap, 404, -1, "Documentation Not Found");
+    return rest_send_error(cx, http, 404, -1, "Documentation Not Found");
   }
   FILE* f = fopen(path.c_str(), "rb");
   if (!f) {
     log_message("rid:%u; err %d from fopen on %s", rid, errno, path.c_str());
-    return rest_send_error(soap, 404, -1, "Documentation Not Found");
+    return rest_send_error(cx, http, 404, -1, "Documentation Not Found");
   }
   size_t size = static_cast<size_t>(st.size);
-  char* text = static_cast<char*>(soap_malloc(soap, size + 1));
+  char* text = static_cast<char*>(call_malloc(cx, size + 1));
   bool ok = text != nullptr;
   if (!ok) log_message("rid:%u; out of memory", rid);
   if (ok && fread(text, 1, size, f) != size) {
@@ -297,18 +296,18 @@ int rest_send_api_doc(struct soap* soap) {
     ok = false;
   }
   fclose(f);
-  if (!ok) return rest_send_error(soap, 404, -1, "Documentation Not Found");
+  if (!ok) return rest_send_error(cx, http, 404, -1, "Documentation Not Found");
   text[size] = '\0';
-  rest_send_text(soap, 200, nullptr, text, size);
+  rest_send_text(http, 200, nullptr, text, size);
   log_message("<<<<< rid:%u; finished processing request", rid);
   return 0;
 }
 
-int rest_get_server_info(struct soap* soap) {
-  const rest_kind* kind = rest_kind_of(soap);
-  tolvxsd__GetServerVersionResponseType v{};
-  zsoap_server_version(soap, nullptr, &v);
-  std::string endpoint = soap->endpoint;
+int rest_get_server_info(call_ctx* cx, rest_http* http) {
+  const rest_kind* kind = rest_kind_of(http);
+  server_version v{};
+  zns_server_version(cx, &v);
+  std::string endpoint = http->endpoint;
   size_t at = endpoint.find(kind->root);
   std::string base = at == std::string::npos ? endpoint + "/"
                                              : endpoint.substr(0, at + strlen(kind->root));
@@ -327,14 +326,14 @@ int rest_get_server_info(struct soap* soap) {
   doc["productRevision"] = v.revisionProductVersion;
   doc["authenticationConnection"] = v.authSvrConn ? v.authSvrConn : "";
   doc["databaseVersion"] = Json::Value(Json::arrayValue);
-  for (int i = 0; i < v.__sizedatabaseVersion; i++)
+  for (int i = 0; i < v.databaseVersionCount; i++)
     doc["databaseVersion"].append(v.databaseVersion[i] ? v.databaseVersion[i] : "");
   doc["libraryVersion"] = Json::Value(Json::arrayValue);
-  for (int i = 0; i < v.__sizelibraryVersion; i++)
+  for (int i = 0; i < v.libraryVersionCount; i++)
     doc["libraryVersion"].append(v.libraryVersion[i] ? v.libraryVersion[i] : "");
   doc["repositoryInfo"] = Json::Value(Json::arrayValue);
-  for (int i = 0; i < v.__sizereposInfo; i++) {
-    const tolvxsd__RepositoryInfo* r = v.reposInfo[i];
+  for (int i = 0; i < v.reposInfoCount; i++) {
+    const zns_repos_info* r = &v.reposInfo[i];
     Json::Value item(Json::objectValue);
     item["name"] = r->name ? r->name : "";
     item["uuid"] = r->uuid ? r->uuid : "";
@@ -345,19 +344,24 @@ int rest_get_server_info(struct soap* soap) {
   doc["serverStartupDate"] = date_text(v.startupDateTime);
   doc["serverCurrentDate"] = date_text(v.currentDateTime);
   doc["minutesFromGmt"] = v.minutesFromGmt;
-  return rest_send_json(soap, doc, 0);
+  return rest_send_json(cx, http, doc, 0);
 }
 
-int rest_list_engines(struct soap* soap, const char* name, int worker_id) {
-  const rest_kind* kind = rest_kind_of(soap);
-  unsigned rid = zsoap_rid(soap);
-  tolvxsd__GetLoadedObjectListResponseType list{};
-  if (zsoap_list_loaded_svcs(soap, static_cast<tolvxsd__ObjectType>(kind->object_kind), &list))
-    return rest_handler_error(soap, "Failed To Get Engines");
-  soap->error = SOAP_OK;
-  char* filter = name ? soap_strdup(soap, name) : nullptr;
+int rest_list_engines(call_ctx* cx, rest_http* http, const char* name, int worker_id) {
+  const rest_kind* kind = rest_kind_of(http);
+  unsigned rid = cx->rid;
+  svc_loaded_list list{};
+  const zns_services* services = cx->core ? cx->core->services : nullptr;
+  if (!services) {
+    call_receiver_fault(cx, "Internal Server Error", nullptr);
+    return rest_handler_error(cx, http, "Failed To Get Engines");
+  }
+  if (services->loaded_list(cx, kind->object_kind, &list))
+    return rest_handler_error(cx, http, "Failed To Get Engines");
+  cx->error = 0;
+  char* filter = name ? call_strdup(cx, name) : nullptr;
   if (filter) normalize_path(filter);
-  std::string endpoint = soap->endpoint;
+  std::string endpoint = http->endpoint;
   Json::Value doc(Json::objectValue);
   doc["version"] = 1;
   doc["unusedEngines"] = list.slotsLeft;
@@ -378,22 +382,22 @@ int rest_list_engines(struct soap* soap, const char* name, int worker_id) {
   }
   doc["items"] = Json::Value(Json::arrayValue);
   std::string first_id;
-  for (int i = 0; i < list.__sizeloadedObj; i++) {
-    const tolvxsd__LoadedObjectDefinition* o = list.loadedObj[i];
+  for (int i = 0; i < list.loadedObjCount; i++) {
+    const svc_loaded_object* o = list.loadedObj[i];
     if (!o) continue;
     if (filter && strcmp(filter, o->name ? o->name : "") != 0) continue;
     if (worker_id >= 0 && o->svcId != worker_id) continue;
     Json::Value item(Json::objectValue);
-    if (!engine_item(soap, o, w, defn_url, &item))
-      return rest_send_error(soap, 400, -1, "Engine ID Too Long");
+    if (!engine_item(cx, o, w, defn_url, &item))
+      return rest_send_error(cx, http, 400, -1, "Engine ID Too Long");
     if (first_id.empty()) first_id = item["jobFlowId"].asString();
     doc["items"].append(item);
   }
   int count = static_cast<int>(doc["items"].size());
   doc["count"] = count;
-  if (count < list.__sizeloadedObj)
+  if (count < list.loadedObjCount)
     log_message("rid:%u; filtered response contains %d items", rid, count);
-  if (list.__sizeloadedObj > 0) {
+  if (list.loadedObjCount > 0) {
     if (!filter && worker_id < 0) {
       std::string all = cut + "/engines";
       doc["links"].append(rest_link(all, "delete", "/engines", "DELETE", nullptr));
@@ -403,7 +407,7 @@ int rest_list_engines(struct soap* soap, const char* name, int worker_id) {
       std::string base = cut_before(cut, "jobFlowDefns");
       if (base.empty() || base.back() != '/') base += '/';
       if (base.size() + first_id.size() + 24 > k_href_max || first_id.size() + 24 > k_uri_max)
-        return rest_send_error(soap, 400, -1, "Engine ID Too Long");
+        return rest_send_error(cx, http, 400, -1, "Engine ID Too Long");
       doc["links"].append(rest_link(base + "engines/" + first_id, "delete", "/engines/" + first_id,
                                     "DELETE", nullptr));
       doc["links"].append(rest_link(base + "engines/" + first_id + "/onCompletion",
@@ -411,14 +415,14 @@ int rest_list_engines(struct soap* soap, const char* name, int worker_id) {
                                     "PUT", "text/plain"));
     }
   }
-  return rest_send_json(soap, doc, 0);
+  return rest_send_json(cx, http, doc, 0);
 }
 
-int rest_delete_engines(struct soap* soap, int now) {
-  const rest_kind* kind = rest_kind_of(soap);
-  unsigned rid = zsoap_rid(soap);
-  char* at = strstr(soap->path, "engines");
-  char* t = at ? at + 7 : soap->path + strlen(soap->path);
+int rest_delete_engines(call_ctx* cx, rest_http* http, int now) {
+  const rest_kind* kind = rest_kind_of(http);
+  unsigned rid = cx->rid;
+  char* at = strstr(http->path, "engines");
+  char* t = at ? at + 7 : http->path + strlen(http->path);
   const char* name = "";
   int worker_id = -1;
   /* All engines */
@@ -433,33 +437,34 @@ int rest_delete_engines(struct soap* soap, int now) {
       name = s;
     } else {
       std::string pattern = std::string(kind->prefix) + "/engines";
-      char* n = const_cast<char*>(rest_url_object_name(soap, pattern.c_str(), nullptr));
-      if (!n) return rest_send_error(soap, 404, -1, "Invalid Job ID/Name");
+      char* n = const_cast<char*>(rest_url_object_name(cx, http, pattern.c_str(), nullptr));
+      if (!n) return rest_send_error(cx, http, 404, -1, "Invalid Job ID/Name");
       normalize_path(n);
       name = n;
     }
   }
   (void)kind;
   (void)rid;
-  tolvxsd__UnloadServiceDefinition item = {};
+  svc_unload_item item = {};
   item.name = const_cast<char*>(name);
   item.svcId = worker_id;
   item.flag = now ? 1 : 0;
-  tolvxsd__UnloadServiceDefinition* items[1] = {&item};
-  tolvxsd__SendTolvernServiceUnloadRequestType req = {};
-  req.__sizeunloadSvc = 1;
+  svc_unload_item* items[1] = {&item};
+  svc_unload_request req = {};
+  req.unloadSvcCount = 1;
   req.unloadSvc = items;
-  tolvxsd__GetTolvernServiceUnloadResponseType answer = {};
-  int status = rtsvc_unload_services(soap, &req, &answer);
-  if (status != 0) return rest_send_error(soap, status, status, "Failed To Delete Engines");
-  return rest_send_unload_answer(soap, now, worker_id, answer.numberKilled, answer.numberSchedToUnload,
+  svc_unload_response answer = {};
+  const zns_services* services = cx->core ? cx->core->services : nullptr;
+  int status = services ? services->unload_services(cx, &req, &answer) : 500;
+  if (status != 0) return rest_send_error(cx, http, status, status, "Failed To Delete Engines");
+  return rest_send_unload_answer(cx, http, now, worker_id, answer.numberKilled, answer.numberSchedToUnload,
                                  answer.someFailed);
 }
 
-int rest_send_unload_answer(struct soap* soap, int now, int worker_id, int killed, int scheduled,
+int rest_send_unload_answer(call_ctx* cx, rest_http* http, int now, int worker_id, int killed, int scheduled,
                             int failed) {
   if (killed == 0 && scheduled == 0 && failed == 0)
-    return rest_send_error(soap, 404, -1, "No Engines Found");
+    return rest_send_error(cx, http, 404, -1, "No Engines Found");
   if (worker_id == -1) {
     Json::Value doc(Json::objectValue);
     if (failed > 0) doc["someFailed"] = "true";
@@ -467,22 +472,22 @@ int rest_send_unload_answer(struct soap* soap, int now, int worker_id, int kille
       doc["deleted"] = killed;
     else
       doc["scheduled"] = scheduled;
-    rest_send_json(soap, doc, 0);
+    rest_send_json(cx, http, doc, 0);
   } else {
-    rest_send_empty(soap, 204);
+    rest_send_empty(http, 204);
   }
-  log_message("<<<<< rid:%u; finished processing request", zsoap_rid(soap));
+  log_message("<<<<< rid:%u; finished processing request", cx->rid);
   return 0;
 }
 
-int rest_batch_unload(struct soap* soap) {
-  char* answer = nullptr;
-  if (!soap_ops.unload_processes) {
-    zsoap_refuse_request(soap);
-    return rest_send_error(soap, 500, 500, "Failed To Delete Engines");
-  }
-  if (soap_ops.unload_processes(soap, nullptr, &answer))
-    return rest_handler_error(soap, "Failed To Delete Engines");
-  soap->error = SOAP_OK;
-  return rest_send_empty(soap, 204);
+int rest_batch_unload(call_ctx* cx, rest_http* http) {
+  /* the job manager's unload of the idle job processes, as UnloadProcesses
+  ** asks for it */
+  rest_backend call = rest_backend_of(cx);
+  void* answer = nullptr;
+  int rc = call.core ? job_unload_processes(&call.core->jobs, &call.ra, call.user, call.rid, &answer)
+                     : ZNS_ERR_BAD_REQUEST;
+  if (call_job_error(cx, rc)) return rest_handler_error(cx, http, "Failed To Delete Engines");
+  cx->error = 0;
+  return rest_send_empty(http, 204);
 }

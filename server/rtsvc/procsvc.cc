@@ -24,15 +24,9 @@
 #include "rtsvc.h"
 #include "rtsvc_pool.h"
 #include "security.h"
-#include "soapH.h"
-#include "soap_handlers.h"
-#include "soap_upper.h"
-#include "soap_util.h"
 #include "zns_backend.h"
 #include "zns_calls.h"
-#include "wsdl_call.h"
-
-int zsoap_send_proc_svc_resp(struct soap* soap, struct tolvxsd__GetWorkFlowServiceResponseType* resp);
+#include "zns_text.h"
 
 namespace {
 
@@ -44,20 +38,20 @@ constexpr int k_out_field_length = 65536;
 enum { PS_NOT_FOUND = -6, PS_NO_SLOT = -4, PS_BAD_NAME = -19, PS_SET_INPUT = -27, PS_NO_JOB = -16 };
 
 /* The fault of a result code; nothing when one is set already. */
-void set_fault(struct soap* soap, int rc) {
-  if (soap->error != SOAP_OK) return;
+void set_fault(call_ctx* cx, int rc) {
+  if (cx->error != 0) return;
   switch (rc) {
-    case ZNS_ERR_BAD_REQUEST: soap_sender_fault(soap, "Invalid Request Contents", nullptr); break;
-    case PS_BAD_NAME: soap_sender_fault(soap, "Invalid Service Name", nullptr); break;
-    case ZNS_ERR_DENIED: soap->error = 403; break;
-    case PS_NOT_FOUND: soap_sender_fault(soap, "Object Not Found", nullptr); break;
-    case ZNS_ERR_NO_MEMORY: soap_receiver_fault(soap, "Out Of Memory", nullptr); break;
+    case ZNS_ERR_BAD_REQUEST: call_sender_fault(cx, "Invalid Request Contents", nullptr); break;
+    case PS_BAD_NAME: call_sender_fault(cx, "Invalid Service Name", nullptr); break;
+    case ZNS_ERR_DENIED: call_status(cx, 403); break;
+    case PS_NOT_FOUND: call_sender_fault(cx, "Object Not Found", nullptr); break;
+    case ZNS_ERR_NO_MEMORY: call_receiver_fault(cx, "Out Of Memory", nullptr); break;
     case PS_NO_SLOT:
-      soap_receiver_fault(soap, "Server reached the limit on number of service processes", nullptr);
+      call_receiver_fault(cx, "Server reached the limit on number of service processes", nullptr);
       break;
-    case PS_SET_INPUT: soap_sender_fault(soap, "Failed To Set Service Input", nullptr); break;
-    case ZNS_ERR_INPUT_TOO_LONG: soap_sender_fault(soap, JOB_INPUT_TOO_LONG_TEXT, nullptr); break;
-    default: soap_receiver_fault(soap, "Internal Server Error", nullptr); break;
+    case PS_SET_INPUT: call_sender_fault(cx, "Failed To Set Service Input", nullptr); break;
+    case ZNS_ERR_INPUT_TOO_LONG: call_sender_fault(cx, JOB_INPUT_TOO_LONG_TEXT, nullptr); break;
+    default: call_receiver_fault(cx, "Internal Server Error", nullptr); break;
   }
 }
 
@@ -75,17 +69,17 @@ const char* state_word(int s) {
 ** case (ASCII), as the data-service input fields do. */
 bool same_column(const char* a, const char* b) { return a != nullptr && b != nullptr && strcasecmp(a, b) == 0; }
 
-/* A copy in SOAP memory, sanitized for XML when asked; null stays null. */
-char* out_text(struct soap* soap, const char* text, bool sanitize, bool* failed) {
+/* A copy in the request's memory, sanitized for XML when asked; null stays null. */
+char* out_text(call_ctx* cx, const char* text, bool sanitize, bool* failed) {
   if (text == nullptr) return nullptr;
-  char* copy = soap_strdup(soap, text);
+  char* copy = call_strdup(cx, text);
   if (copy == nullptr) *failed = true;
   else if (sanitize) xml_sanitize_chars(copy);
   return copy;
 }
 
 /* Appends a service to the list; wfs held. */
-void list_append(soap_server* s, proc_svc* svc) {
+void list_append(rtsvc_server* s, proc_svc* svc) {
   svc->next = nullptr;
   proc_svc** at = &s->proc_svcs;
   while (*at != nullptr) at = &(*at)->next;
@@ -98,26 +92,23 @@ void release_service(proc_svc* svc) {
   if (svc->job_proc != nullptr) jp_release(svc->job_proc);
   log_message("rid:%u; released proc svc process", svc->rid);
   auth_user* user = svc->user;
-  rtsvc_end_request(svc->soap);
+  rtsvc_end_request(svc->cx);
   sec_free_user(user);
 }
 
 /* The service's record in the request's memory: names, its own log file,
 ** the start time and the caller's id. */
-int new_service(struct soap* soap, request_ctx* ctx, tolvxsd__SendWorkFlowServiceRequestType* req,
-                int command, void* typed, proc_svc** made_out) {
-  zns_core* core = ctx->server->core;
-  uint32_t rid = ctx->rid;
-  proc_svc* svc = static_cast<proc_svc*>(soap_malloc(soap, sizeof(proc_svc)));
+int new_service(call_ctx* cx, proc_svc_request* req, proc_svc** made_out) {
+  zns_core* core = cx->core;
+  uint32_t rid = cx->rid;
+  proc_svc* svc = call_new<proc_svc>(cx);
   if (svc == nullptr) {
     log_message("rid:%u; failed to allocate proc svc handle", rid);
     return ZNS_ERR_NO_MEMORY;
   }
-  memset(svc, 0, sizeof *svc);
-  svc->soap = soap;
+  svc->cx = cx;
   svc->rid = rid;
-  if (command == PROCSVC_RUN_TYPED) svc->wsdl_request = typed;
-  svc->job_name = soap_strdup(soap, req->jobName);
+  svc->job_name = call_strdup(cx, req->jobName);
   if (svc->job_name == nullptr) {
     log_message("rid:%u; failed to strdup job file name", rid);
     return ZNS_ERR_NO_MEMORY;
@@ -128,7 +119,7 @@ int new_service(struct soap* soap, request_ctx* ctx, tolvxsd__SendWorkFlowServic
     log_message("rid:%u; failed to create proc svc log file", rid);
     return ZNS_ERR_NO_MEMORY;
   }
-  svc->log_file = soap_strdup(soap, made);
+  svc->log_file = call_strdup(cx, made);
   free(made);
   if (svc->log_file == nullptr) {
     log_message("rid:%u; failed to strdup proc svc log file", rid);
@@ -140,7 +131,7 @@ int new_service(struct soap* soap, request_ctx* ctx, tolvxsd__SendWorkFlowServic
     memset(&tm, 0, sizeof tm);
   }
   strftime(svc->start_time, sizeof svc->start_time, "%Y%m%d_%H:%M:%S", &tm);
-  sec_user_id(core->security, ctx->auth_user, svc->user_id);
+  sec_user_id(core->security, call_user(cx), svc->user_id);
   *made_out = svc;
   return ZNS_OK;
 }
@@ -148,10 +139,10 @@ int new_service(struct soap* soap, request_ctx* ctx, tolvxsd__SendWorkFlowServic
 /* The job process of the caller's subject, set up for the FLOWRUNSVC
 ** puddle with the service's log and the default repository. Once it
 ** exists the service is *out, so that a failure releases it. */
-int prepare_job_process(request_ctx* ctx, proc_svc* svc, proc_svc** out) {
-  zns_core* core = ctx->server->core;
-  uint32_t rid = ctx->rid;
-  jp_job* job = jp_create(sec_user_subject(core->security, ctx->auth_user));
+int prepare_job_process(call_ctx* cx, proc_svc* svc, proc_svc** out) {
+  zns_core* core = cx->core;
+  uint32_t rid = cx->rid;
+  jp_job* job = jp_create(sec_user_subject(core->security, call_user(cx)));
   if (job == nullptr) {
     log_message("rid:%u; failed to init job_proc: %s", rid, "out of memory");
     return ZNS_ERR_GENERAL;
@@ -184,7 +175,7 @@ int prepare_job_process(request_ctx* ctx, proc_svc* svc, proc_svc** out) {
 
 /* A process of the pool for the job; the service's log becomes the pooled
 ** process's log when it names one. */
-int obtain_process(struct soap* soap, zns_core* core, proc_svc* svc) {
+int obtain_process(call_ctx* cx, zns_core* core, proc_svc* svc) {
   uint32_t rid = svc->rid;
   jp_job* job = svc->job_proc;
   int code = 0;
@@ -208,7 +199,7 @@ int obtain_process(struct soap* soap, zns_core* core, proc_svc* svc) {
   log_message("rid:%u; got a proc with PID: %s", rid, pid);
   if (pooled_log[0] != '\0') {
     log_message("rid:%u; using log file: %s", rid, pooled_log);
-    svc->log_file = soap_strdup(soap, pooled_log);
+    svc->log_file = call_strdup(cx, pooled_log);
     if (svc->log_file == nullptr) {
       log_message("rid:%u; failed to strdup log file name", rid);
       return ZNS_ERR_NO_MEMORY;
@@ -221,18 +212,17 @@ int obtain_process(struct soap* soap, zns_core* core, proc_svc* svc) {
 
 /* The job file loaded into the process, then the request's inputs (the
 ** user job id kept aside) and its input tables that have rows. */
-int load_job(struct soap* soap, proc_svc* svc, tolvxsd__SendWorkFlowServiceRequestType* req,
-             const char* path) {
+int load_job(call_ctx* cx, proc_svc* svc, proc_svc_request* req, const char* path) {
   uint32_t rid = svc->rid;
   jp_job* job = svc->job_proc;
   if (!jp_load(job, path)) {
     log_message("rid:%u; failed to load job: %s", rid, jp_last_error(job));
     return ZNS_ERR_GENERAL;
   }
-  for (int i = 0; i < req->__sizeinputs; i++) {
-    tolvxsd__TolvernVarValueType* in = req->inputs[i];
+  for (int i = 0; i < req->inputCount; i++) {
+    var_value* in = req->inputs[i];
     if (svc->user_job_id == nullptr && strcmp(in->varName, k_job_id_input) == 0) {
-      svc->user_job_id = soap_strdup(soap, in->varValue != nullptr ? in->varValue : "");
+      svc->user_job_id = call_strdup(cx, in->varValue != nullptr ? in->varValue : "");
       if (svc->user_job_id == nullptr) return ZNS_ERR_NO_MEMORY;
       log_message("rid:%u; user job ID: %s", rid, svc->user_job_id);
       continue;
@@ -242,8 +232,8 @@ int load_job(struct soap* soap, proc_svc* svc, tolvxsd__SendWorkFlowServiceReque
       return PS_SET_INPUT;
     }
   }
-  for (int i = 0; i < req->__sizeinDataTables; i++) {
-    if (req->inDataTables[i]->__sizetableRows <= 0) continue;
+  for (int i = 0; i < req->inDataTableCount; i++) {
+    if (req->inDataTables[i]->tableRowCount <= 0) continue;
     int rc = procsvc_fill_input_table(job, req->inDataTables[i], rid);
     if (rc != 0) return rc;
   }
@@ -253,7 +243,7 @@ int load_job(struct soap* soap, proc_svc* svc, tolvxsd__SendWorkFlowServiceReque
 /* Releases, on the caller's thread, every service that has answered or
 ** was terminated (what the monitor tick does one per tick), so that a new
 ** request finds their slots and pooled processes free at once. */
-void release_ended(soap_server* s) {
+void release_ended(rtsvc_server* s) {
   proc_svc* ended = nullptr;
   proc_svc** tail = &ended;
   int left = 0;
@@ -282,8 +272,8 @@ void release_ended(soap_server* s) {
 }
 
 /* The run, under the wfs lock and within the services' limit. */
-int start_run(request_ctx* ctx, proc_svc* svc) {
-  soap_server* s = ctx->server;
+int start_run(call_ctx* cx, proc_svc* svc) {
+  rtsvc_server* s = rtsvc_of(cx);
   uint32_t rid = svc->rid;
   jp_job* job = svc->job_proc;
   svc->state = PROCSVC_RUNNING;
@@ -314,8 +304,8 @@ int start_run(request_ctx* ctx, proc_svc* svc) {
   }
   int count = s->proc_svc_count;
   /* From here the service belongs to its callback and the monitor tick. */
-  svc->user = ctx->auth_user;
-  ctx->auth_user = nullptr;
+  svc->user = call_user(cx);
+  if (cx->user != nullptr) *cx->user = nullptr;
   pool_unlock(s->wfs_lock);
   log_message("rid:%u; started a new process service # %d", rid, count);
   return ZNS_OK;
@@ -325,66 +315,48 @@ int start_run(request_ctx* ctx, proc_svc* svc) {
 ** (with the caller's right to run it), the record, the job process, a
 ** process of the pool, the job and its inputs, the run. The result code;
 ** *out is the service once its job process exists. */
-int start_service(struct soap* soap, request_ctx* ctx, tolvxsd__SendWorkFlowServiceRequestType* req,
-                  int command, void* typed, proc_svc** out) {
-  zns_core* core = ctx->server->core;
-  uint32_t rid = ctx->rid;
+int start_service(call_ctx* cx, proc_svc_request* req, proc_svc** out) {
+  zns_core* core = cx->core;
+  uint32_t rid = cx->rid;
   log_message("rid:%u; proc service: %s", rid, req->jobName);
   char name[ZNS_PATH_SIZE];
   snprintf(name, sizeof name, "%s", req->jobName);
   char path[ZNS_PATH_SIZE] = "";
-  int rc = job_file_lookup(core, ctx->auth_user, rid, CMD_RUN_PROC_SVC, OBJ_PROCSERVICE, name, nullptr, path);
+  int rc = job_file_lookup(core, call_user(cx), rid, CMD_RUN_PROC_SVC, OBJ_PROCSERVICE, name, nullptr, path);
   if (rc < 0) return rc;
   proc_svc* svc = nullptr;
   /* services that have answered give back their slots and processes now */
-  release_ended(ctx->server);
-  if ((rc = new_service(soap, ctx, req, command, typed, &svc)) != ZNS_OK ||
-      (rc = prepare_job_process(ctx, svc, out)) != ZNS_OK ||
-      (rc = obtain_process(soap, core, svc)) != ZNS_OK || (rc = load_job(soap, svc, req, path)) != ZNS_OK)
+  release_ended(rtsvc_of(cx));
+  if ((rc = new_service(cx, req, &svc)) != ZNS_OK || (rc = prepare_job_process(cx, svc, out)) != ZNS_OK ||
+      (rc = obtain_process(cx, core, svc)) != ZNS_OK || (rc = load_job(cx, svc, req, path)) != ZNS_OK)
     return rc;
-  return start_run(ctx, svc);
+  return start_run(cx, svc);
 }
 
 /* Sends the fault of a claimed service to its client. */
 void send_fault(proc_svc* svc, const char* text) {
-  soap_receiver_fault(svc->soap, text, nullptr);
-  zsoap_send_error(svc->soap);
+  call_receiver_fault(svc->cx, text, nullptr);
+  svc->cx->answer->error(svc->cx);
 }
 
-/* The state callback's answer of a successful run. */
+/* The state callback's answer of a successful run, in the form of the
+** request (a SOAP response, one typed by the job's WSDL, a REST result); a
+** sender that fails has logged why. */
 void answer_success(proc_svc* svc) {
-  struct soap* soap = svc->soap;
-  tolvxsd__GetWorkFlowServiceResponseType* resp = procsvc_build_response(svc);
+  call_ctx* cx = svc->cx;
+  proc_svc_response* resp = procsvc_build_response(svc);
   if (resp == nullptr) {
     log_message("rid:%u; failed to create SOAP response", svc->rid);
     send_fault(svc, "Internal Server Error");
     return;
   }
-  int rc;
-  if (svc->wsdl_request != nullptr) {
-    auto* copy = static_cast<job_wsdl*>(svc->wsdl_request);
-    if (wsdl_from_proc_svc_resp(soap, copy, resp) != 0) {
-      log_message("rid:%u; failed to allocate memory for WSDL", svc->rid);
-      send_fault(svc, "Out Of Memory");
-      return;
-    }
-    /* a REST run answers with its JSON result */
-    request_ctx* rctx = soap_request_ctx(soap);
-    rc = rctx != nullptr && rctx->rest != nullptr ? rest_send_svc_result(soap, copy)
-                                                  : wsdl_soap_marshall(soap, copy);
-  } else {
-    rc = zsoap_send_proc_svc_resp(soap, resp);
-  }
-  if (rc != 0) {
-    log_message("##### rid:%u; send response error %d (%d: %s)", svc->rid, rc, soap->errnum,
-                socket_error_text(soap->errnum));
-    send_fault(svc, "Internal Server Error");
-  }
+  int rc = cx->answer->proc_svc(cx, resp);
+  if (rc != 0) send_fault(svc, rc == ZNS_ERR_NO_MEMORY ? "Out Of Memory" : "Internal Server Error");
 }
 
 }  // namespace
 
-extern "C" int procsvc_check_request(uint32_t rid, tolvxsd__SendWorkFlowServiceRequestType* req) {
+extern "C" int procsvc_check_request(uint32_t rid, proc_svc_request* req) {
   auto bad = [rid](const char* text) {
     log_message("rid:%u; %s", rid, text);
     return ZNS_ERR_BAD_REQUEST;
@@ -393,8 +365,8 @@ extern "C" int procsvc_check_request(uint32_t rid, tolvxsd__SendWorkFlowServiceR
   if (req == nullptr) return bad("NULL request struct");
   if (req->jobName == nullptr || req->jobName[0] == '\0') return bad("no job name given");
   if (strlen(req->jobName) >= 4096) return bad("job name too long");
-  if (req->__sizeinputs > 0 && req->inputs == nullptr) return bad("NULL inputs[0]");
-  for (int i = 0; i < req->__sizeinputs; i++) {
+  if (req->inputCount > 0 && req->inputs == nullptr) return bad("NULL inputs[0]");
+  for (int i = 0; i < req->inputCount; i++) {
     if (req->inputs[i] == nullptr) {
       snprintf(text, sizeof text, "NULL inputs[%d]", i);
       return bad(text);
@@ -413,9 +385,9 @@ extern "C" int procsvc_check_request(uint32_t rid, tolvxsd__SendWorkFlowServiceR
       return ZNS_ERR_INPUT_TOO_LONG;
     }
   }
-  if (req->__sizeinDataTables > 0 && req->inDataTables == nullptr) return bad("NULL input table[0]");
-  for (int i = 0; i < req->__sizeinDataTables; i++) {
-    tolvxsd__DataTable* t = req->inDataTables[i];
+  if (req->inDataTableCount > 0 && req->inDataTables == nullptr) return bad("NULL input table[0]");
+  for (int i = 0; i < req->inDataTableCount; i++) {
+    svc_data_table* t = req->inDataTables[i];
     if (t == nullptr) {
       snprintf(text, sizeof text, "NULL input table[%d]", i);
       return bad(text);
@@ -424,12 +396,12 @@ extern "C" int procsvc_check_request(uint32_t rid, tolvxsd__SendWorkFlowServiceR
       snprintf(text, sizeof text, "NULL input table[%d] name", i);
       return bad(text);
     }
-    if (t->__sizetableFields <= 0 || t->tableFields == nullptr) {
+    if (t->tableFieldCount <= 0 || t->tableFields == nullptr) {
       snprintf(text, sizeof text, "0 input table[%d] fields", i);
       return bad(text);
     }
-    for (int j = 0; j < t->__sizetableFields; j++) {
-      tolvxsd__FieldDefinition* f = t->tableFields[j];
+    for (int j = 0; j < t->tableFieldCount; j++) {
+      svc_field_def* f = t->tableFields[j];
       if (f == nullptr) {
         snprintf(text, sizeof text, "NULL input table[%d] field[%d]", i, j);
         return bad(text);
@@ -443,23 +415,23 @@ extern "C" int procsvc_check_request(uint32_t rid, tolvxsd__SendWorkFlowServiceR
         return bad(text);
       }
     }
-    if (t->__sizetableRows > 0 && t->tableRows == nullptr) {
+    if (t->tableRowCount > 0 && t->tableRows == nullptr) {
       snprintf(text, sizeof text, "NULL input table[%d] row[%d]", i, 0);
       return bad(text);
     }
-    for (int r = 0; r < t->__sizetableRows; r++) {
-      tolvxsd__DataRow* row = t->tableRows[r];
+    for (int r = 0; r < t->tableRowCount; r++) {
+      svc_data_row* row = t->tableRows[r];
       if (row == nullptr) {
         snprintf(text, sizeof text, "NULL input table[%d] row[%d]", i, r);
         return bad(text);
       }
-      if (row->__sizevalue != t->__sizetableFields || (row->__sizevalue > 0 && row->value == nullptr)) {
+      if (row->valueCount != t->tableFieldCount || (row->valueCount > 0 && row->value == nullptr)) {
         snprintf(text, sizeof text, "mismatch; input table[%d] has %d fields, row[%d] has %d columns", i,
-                 t->__sizetableFields, r, row->__sizevalue);
+                 t->tableFieldCount, r, row->valueCount);
         return bad(text);
       }
       size_t size = 0;
-      for (int c = 0; c < row->__sizevalue && size <= (size_t)JOB_INPUT_MAX; c++)
+      for (int c = 0; c < row->valueCount && size <= (size_t)JOB_INPUT_MAX; c++)
         size += job_input_channel_size("", row->value[c] != nullptr ? row->value[c] : "");
       if (size > (size_t)JOB_INPUT_MAX) {
         log_message("rid:%u; row %d of input table '%s' takes more than the %d bytes the job process's channel "
@@ -471,41 +443,28 @@ extern "C" int procsvc_check_request(uint32_t rid, tolvxsd__SendWorkFlowServiceR
   return 0;
 }
 
-extern "C" int zsoap_new_flowrun_svc_req(struct soap* soap, int command, tolvxsd__SendWorkFlowServiceRequestType* req) {
-  request_ctx* ctx = soap_request_ctx(soap);
-  if (ctx == nullptr || ctx->server == nullptr || ctx->server->core == nullptr || ctx->server->config == nullptr) {
-    set_fault(soap, ZNS_ERR_GENERAL);
+extern "C" int rtsvc_run_proc_svc(call_ctx* cx, int command, proc_svc_request* req) {
+  (void)command;
+  rtsvc_server* s = rtsvc_of(cx);
+  if (s == nullptr || s->core == nullptr || s->config == nullptr) {
+    set_fault(cx, ZNS_ERR_GENERAL);
     return ZNS_ERR_GENERAL;
   }
-  uint32_t rid = ctx->rid;
-  /* The connection ends with this request's answer, and says so. */
-  soap->keep_alive = 0;
-  /* A request typed by a job's own WSDL (or by REST) runs as the run
-  ** request made from its copy; the copy takes the answer back */
-  void* typed = nullptr;
-  if (command == PROCSVC_RUN_TYPED) {
-    typed = req;
-    req = wsdl_to_proc_svc_req(soap, static_cast<job_wsdl*>(typed));
-    if (req == nullptr) {
-      log_message("rid:%u; out of memory converting WSDL", rid);
-      set_fault(soap, ZNS_ERR_NO_MEMORY);
-      return ZNS_ERR_NO_MEMORY;
-    }
-  }
+  uint32_t rid = cx->rid;
   int rc = procsvc_check_request(rid, req);
   if (rc == 0) {
     proc_svc* svc = nullptr;
-    rc = start_service(soap, ctx, req, command, typed, &svc);
+    rc = start_service(cx, req, &svc);
     if (rc != 0 && svc != nullptr && svc->job_proc != nullptr) {
       jp_release(svc->job_proc);
       svc->job_proc = nullptr;
     }
   }
-  if (rc != 0) set_fault(soap, rc);
+  if (rc != 0) set_fault(cx, rc);
   return rc;
 }
 
-extern "C" int procsvc_fill_input_table(jp_job* job, tolvxsd__DataTable* t, uint32_t rid) {
+extern "C" int procsvc_fill_input_table(jp_job* job, svc_data_table* t, uint32_t rid) {
   jp_table* table = jp_get_input_table(job, t->tableName);
   if (table == nullptr) {
     log_message("rid:%u; failed to get table '%s'; err: %s", rid, t->tableName, jp_last_error(job));
@@ -513,7 +472,7 @@ extern "C" int procsvc_fill_input_table(jp_job* job, tolvxsd__DataTable* t, uint
   }
   int columns = jp_table_column_count(table);
   int* index_map = static_cast<int*>(calloc(columns > 0 ? (size_t)columns : 1, sizeof(int)));
-  bool* taken = static_cast<bool*>(calloc((size_t)t->__sizetableFields, sizeof(bool)));
+  bool* taken = static_cast<bool*>(calloc((size_t)t->tableFieldCount, sizeof(bool)));
   if (index_map == nullptr || taken == nullptr) {
     log_message("rid:%u; failed to allocate index_map", rid);
     free(index_map);
@@ -524,7 +483,7 @@ extern "C" int procsvc_fill_input_table(jp_job* job, tolvxsd__DataTable* t, uint
   for (int c = 0; c < columns; c++) {
     index_map[c] = -1;
     const char* column = jp_table_column_name(table, c);
-    for (int f = 0; f < t->__sizetableFields; f++) {
+    for (int f = 0; f < t->tableFieldCount; f++) {
       if (!taken[f] && same_column(column, t->tableFields[f]->fieldName)) {
         taken[f] = true;
         index_map[c] = f;
@@ -535,8 +494,8 @@ extern "C" int procsvc_fill_input_table(jp_job* job, tolvxsd__DataTable* t, uint
   int rc = 0;
   /* the rows go to the runner in one exchange */
   jp_table_defer_rows(table);
-  for (int r = 0; r < t->__sizetableRows && rc == 0; r++) {
-    tolvxsd__DataRow* row = t->tableRows[r];
+  for (int r = 0; r < t->tableRowCount && rc == 0; r++) {
+    svc_data_row* row = t->tableRows[r];
     if (!jp_table_begin_row(table)) {
       log_message("rid:%u; failed to init row %d for table '%s'; err: %s", rid, r, t->tableName, jp_last_error(job));
       rc = PS_SET_INPUT;
@@ -553,7 +512,7 @@ extern "C" int procsvc_fill_input_table(jp_job* job, tolvxsd__DataTable* t, uint
     }
   }
   if (rc == 0 && !jp_table_flush(table)) {
-    log_message("rid:%u; failed to finalize row %d for table '%s'; err: %s", rid, t->__sizetableRows - 1,
+    log_message("rid:%u; failed to finalize row %d for table '%s'; err: %s", rid, t->tableRowCount - 1,
                 t->tableName, jp_last_error(job));
     rc = PS_SET_INPUT;
   }
@@ -563,17 +522,15 @@ extern "C" int procsvc_fill_input_table(jp_job* job, tolvxsd__DataTable* t, uint
   return rc;
 }
 
-extern "C" tolvxsd__GetWorkFlowServiceResponseType* procsvc_build_response(proc_svc* svc) {
-  struct soap* soap = svc->soap;
-  soap_server* s = soap_request_ctx(soap)->server;
+extern "C" proc_svc_response* procsvc_build_response(proc_svc* svc) {
+  call_ctx* cx = svc->cx;
+  rtsvc_server* s = rtsvc_of(cx);
   bool sanitize = s->config->validate_xml_chars != 0;
-  auto* resp = static_cast<tolvxsd__GetWorkFlowServiceResponseType*>(
-      soap_malloc(soap, sizeof(tolvxsd__GetWorkFlowServiceResponseType)));
+  auto* resp = call_new<proc_svc_response>(cx);
   bool failed = resp == nullptr;
   if (resp != nullptr) {
-    soap_default_tolvxsd__GetWorkFlowServiceResponseType(soap, resp);
     resp->svcId = (int)svc->rid;
-    resp->logFile = out_text(soap, svc->log_file, false, &failed);
+    resp->logFile = out_text(cx, svc->log_file, false, &failed);
   }
   int count = failed ? 0 : jp_output_count(svc->job_proc);
   if (count < 0) {
@@ -581,7 +538,7 @@ extern "C" tolvxsd__GetWorkFlowServiceResponseType* procsvc_build_response(proc_
     return nullptr;
   }
   if (count > 0) {
-    resp->outputs = static_cast<tolvxsd__TolvernVarValueType**>(soap_malloc(soap, sizeof(void*) * (size_t)count));
+    resp->outputs = static_cast<var_value**>(call_malloc(cx, sizeof(void*) * (size_t)count));
     failed = resp->outputs == nullptr;
   }
   int tables = 0;
@@ -597,33 +554,33 @@ extern "C" tolvxsd__GetWorkFlowServiceResponseType* procsvc_build_response(proc_
       tables++;
       continue;
     }
-    auto* out = static_cast<tolvxsd__TolvernVarValueType*>(soap_malloc(soap, sizeof(tolvxsd__TolvernVarValueType)));
+    auto* out = static_cast<var_value*>(call_malloc(cx, sizeof(var_value)));
     if (out == nullptr) {
       failed = true;
       break;
     }
-    out->varName = out_text(soap, name, false, &failed);
-    out->varValue = out_text(soap, value, sanitize, &failed);
-    resp->outputs[resp->__sizeoutputs++] = out;
+    out->varName = out_text(cx, name, false, &failed);
+    out->varValue = out_text(cx, value, sanitize, &failed);
+    resp->outputs[resp->outputCount++] = out;
   }
   if (failed) {
     log_message("rid:%u; failed to allocate memory", svc->rid);
     return nullptr;
   }
-  if (tables > 0 && procsvc_collect_output_tables(svc->job_proc, svc->rid, tables, soap, resp) != 0) return nullptr;
+  if (tables > 0 && procsvc_collect_output_tables(svc->job_proc, svc->rid, tables, cx, resp) != 0) return nullptr;
   return resp;
 }
 
-extern "C" int procsvc_collect_output_tables(jp_job* job, uint32_t rid, int table_count, struct soap* soap,
-                                             tolvxsd__GetWorkFlowServiceResponseType* resp) {
-  soap_server* s = soap_request_ctx(soap)->server;
+extern "C" int procsvc_collect_output_tables(jp_job* job, uint32_t rid, int table_count, call_ctx* cx,
+                                             proc_svc_response* resp) {
+  rtsvc_server* s = rtsvc_of(cx);
   bool sanitize = s->config->validate_xml_chars != 0;
   auto no_memory = [rid](size_t size) {
     log_message("rid:%u; failed to allocate memory (%u)", rid, (unsigned)size);
     return ZNS_ERR_NO_MEMORY;
   };
   size_t size = sizeof(void*) * (size_t)table_count;
-  resp->outDataTables = static_cast<tolvxsd__DataTable**>(soap_malloc(soap, size));
+  resp->outDataTables = static_cast<svc_data_table**>(call_malloc(cx, size));
   if (resp->outDataTables == nullptr) return no_memory(size);
   int count = jp_output_count(job);
   int t = 0;
@@ -636,7 +593,7 @@ extern "C" int procsvc_collect_output_tables(jp_job* job, uint32_t rid, int tabl
       return ZNS_ERR_GENERAL;
     }
     if (kind != 1) continue;
-    char* name = soap_strdup(soap, listed);
+    char* name = call_strdup(cx, listed);
     if (name == nullptr) return no_memory(strlen(listed) + 1);
     jp_table* table = jp_get_output_table(job, name);
     if (table == nullptr) {
@@ -644,27 +601,26 @@ extern "C" int procsvc_collect_output_tables(jp_job* job, uint32_t rid, int tabl
       return ZNS_ERR_GENERAL;
     }
     std::unique_ptr<jp_table, decltype(&jp_table_release)> hold(table, &jp_table_release);
-    auto* dt = static_cast<tolvxsd__DataTable*>(soap_malloc(soap, sizeof(tolvxsd__DataTable)));
-    if (dt == nullptr) return no_memory(sizeof(tolvxsd__DataTable));
-    soap_default_tolvxsd__DataTable(soap, dt);
+    auto* dt = call_new<svc_data_table>(cx);
+    if (dt == nullptr) return no_memory(sizeof(svc_data_table));
     dt->tableName = name;
     int columns = jp_table_column_count(table);
     if (columns > 0) {
       size = sizeof(void*) * (size_t)columns;
-      dt->tableFields = static_cast<tolvxsd__FieldDefinition**>(soap_malloc(soap, size));
+      dt->tableFields = static_cast<svc_field_def**>(call_malloc(cx, size));
       if (dt->tableFields == nullptr) return no_memory(size);
     }
     for (int c = 0; c < columns; c++) {
-      auto* f = static_cast<tolvxsd__FieldDefinition*>(soap_malloc(soap, sizeof(tolvxsd__FieldDefinition)));
-      if (f == nullptr) return no_memory(sizeof(tolvxsd__FieldDefinition));
-      f->fieldName = soap_strdup(soap, jp_table_column_name(table, c));
+      auto* f = static_cast<svc_field_def*>(call_malloc(cx, sizeof(svc_field_def)));
+      if (f == nullptr) return no_memory(sizeof(svc_field_def));
+      f->fieldName = call_strdup(cx, jp_table_column_name(table, c));
       if (f->fieldName == nullptr) return no_memory(strlen(jp_table_column_name(table, c)) + 1);
       int type = jp_table_column_type(table, c);
-      f->fieldType = static_cast<enum tolvxsd__FieldType>(type >= 1 && type <= 5 ? type : 0);
+      f->fieldType = type >= 1 && type <= 5 ? type : 0;
       f->fieldLength = k_out_field_length;
       dt->tableFields[c] = f;
     }
-    dt->__sizetableFields = columns;
+    dt->tableFieldCount = columns;
     int rows = jp_table_row_count(table);
     if (rows < 0) {
       log_message("rid:%u; failed to getRowCount (%d,%d): %s", rid, i, t, jp_table_last_error(table));
@@ -694,25 +650,25 @@ extern "C" int procsvc_collect_output_tables(jp_job* job, uint32_t rid, int tabl
     }
     if (rows > 0) {
       size = sizeof(void*) * (size_t)rows;
-      dt->tableRows = static_cast<tolvxsd__DataRow**>(soap_malloc(soap, size));
+      dt->tableRows = static_cast<svc_data_row**>(call_malloc(cx, size));
       if (dt->tableRows == nullptr) return no_memory(size);
-      size = sizeof(tolvxsd__DataRow) * (size_t)rows;
-      auto* records = static_cast<tolvxsd__DataRow*>(soap_malloc(soap, size));
+      size = sizeof(svc_data_row) * (size_t)rows;
+      auto* records = static_cast<svc_data_row*>(call_malloc(cx, size));
       if (records == nullptr) return no_memory(size);
       char** lists = nullptr;
       if (!values.empty()) {
         size = sizeof(char*) * values.size();
-        lists = static_cast<char**>(soap_malloc(soap, size));
+        lists = static_cast<char**>(call_malloc(cx, size));
         if (lists == nullptr) return no_memory(size);
       }
       char* texts = nullptr;
       if (text_size > 0) {
-        texts = static_cast<char*>(soap_malloc(soap, text_size));
+        texts = static_cast<char*>(call_malloc(cx, text_size));
         if (texts == nullptr) return no_memory(text_size);
       }
       for (int r = 0; r < rows; r++) {
-        tolvxsd__DataRow* row = &records[r];
-        soap_default_tolvxsd__DataRow(soap, row);
+        svc_data_row* row = &records[r];
+        *row = svc_data_row{};
         if (columns > 0) row->value = lists + (size_t)r * (size_t)columns;
         for (int c = 0; c < columns; c++) {
           const char* value = values[(size_t)r * (size_t)columns + (size_t)c];
@@ -726,21 +682,20 @@ extern "C" int procsvc_collect_output_tables(jp_job* job, uint32_t rid, int tabl
           row->value[c] = texts;
           texts += n;
         }
-        row->__sizevalue = columns;
-        row->reserved = 0;
+        row->valueCount = columns;
         dt->tableRows[r] = row;
       }
     }
-    dt->__sizetableRows = rows;
+    dt->tableRowCount = rows;
     resp->outDataTables[t++] = dt;
   }
-  resp->__sizeoutDataTables = t;
+  resp->outDataTableCount = t;
   return 0;
 }
 
 extern "C" void procsvc_state_callback(void* arg, int job_state) {
   proc_svc* svc = static_cast<proc_svc*>(arg);
-  soap_server* s = soap_request_ctx(svc->soap)->server;
+  rtsvc_server* s = rtsvc_of(svc->cx);
   /* The claim */
   pool_lock(s->wfs_lock);
   if (svc->state != PROCSVC_RUNNING) {
@@ -762,7 +717,7 @@ extern "C" void procsvc_state_callback(void* arg, int job_state) {
                                          : "Unknown Service Process Error";
     if (error != nullptr && error[0] != '\0') {
       log_message("rid:%u; proc svc error: %s", svc->rid, error);
-      fault = soap_strdup(svc->soap, error);
+      fault = call_strdup(svc->cx, error);
       if (fault == nullptr) fault = "Out Of Memory";
     }
     send_fault(svc, fault);
@@ -773,7 +728,7 @@ extern "C" void procsvc_state_callback(void* arg, int job_state) {
   pool_unlock(s->wfs_lock);
 }
 
-extern "C" void rtsvc_reap_proc_svc(soap_server* s) {
+extern "C" void rtsvc_reap_proc_svc(rtsvc_server* s) {
   zns_note_call("rtsvc_reap_proc_svc");
   if (s == nullptr || s->wfs_lock == nullptr) return;
   pool_lock(s->wfs_lock);
@@ -792,11 +747,9 @@ extern "C" void rtsvc_reap_proc_svc(soap_server* s) {
   release_service(svc);
 }
 
-extern "C" int procsvc_kill_by_user_job_id(struct soap* soap, tolvxsd__SendTolvernServiceUnloadRequestType* req,
-                                           tolvxsd__GetTolvernServiceUnloadResponseType* answer) {
-  request_ctx* ctx = soap_request_ctx(soap);
-  soap_server* s = ctx->server;
-  uint32_t rid = ctx->rid;
+extern "C" int procsvc_kill_by_user_job_id(call_ctx* cx, svc_unload_request* req, svc_unload_response* answer) {
+  rtsvc_server* s = rtsvc_of(cx);
+  uint32_t rid = cx->rid;
   log_message("rid:%u; request to kill running proc svc by usrId: %s", rid, req->usrJobId);
   pool_lock(s->wfs_lock);
   proc_svc* svc = s->proc_svcs;
@@ -807,10 +760,10 @@ extern "C" int procsvc_kill_by_user_job_id(struct soap* soap, tolvxsd__SendTolve
     log_message("rid:%u; svc not found", rid);
     return PS_NO_JOB;
   }
-  if (!sec_check_access(s->core->security, ctx->auth_user, CMD_TERMINATE_JOB, -1, nullptr, svc->user_id, rid)) {
+  if (!sec_check_access(s->core->security, call_user(cx), CMD_TERMINATE_JOB, -1, nullptr, svc->user_id, rid)) {
     pool_unlock(s->wfs_lock);
     log_message("rid:%u; authorization denied (not owner)", rid);
-    soap->error = 403;
+    call_status(cx, 403);
     return ZNS_ERR_GENERAL;
   }
   if (!jp_kill(svc->job_proc)) {
@@ -831,7 +784,7 @@ extern "C" int procsvc_kill_by_user_job_id(struct soap* soap, tolvxsd__SendTolve
   return 0;
 }
 
-extern "C" void procsvc_shutdown(soap_server* s) {
+extern "C" void procsvc_shutdown(rtsvc_server* s) {
   if (s->wfs_lock == nullptr) return;
   int count = 0;
   pool_lock(s->wfs_lock);

@@ -1,14 +1,14 @@
-// The process service's state callback on a memory connection, for the end
-// states a real runner does not give without an error text: the fault of
-// each state, the claim (a second callback is too late and sends nothing)
-// and the state the monitor tick looks for.
+// The process service's state callback on a call context in memory, for
+// the end states a real runner does not give without an error text: the
+// fault of each state, the claim (a second callback is too late and
+// answers nothing) and the state the monitor tick looks for.
 #include <string>
+#include <vector>
 
+#include "call_fixture.h"
 #include "job_test_fixture.h"
 #include "jobproc.h"
 #include "procsvc.h"
-#include "request_ctx.h"
-#include "soap_memconn.h"
 
 namespace {
 
@@ -21,29 +21,21 @@ TEST_F(StateCallbackTest, FaultOfEachEndStateAndTheClaim) {
     const char* fault;
   } cases[] = {{5, "Service Job Canceled"}, {6, "Service Process Exited"}, {4, "Unknown Service Process Error"}};
   for (const auto& c : cases) {
-    struct soap* soap = soap_new();
-    soap_memconn conn;
-    request_ctx ctx{};
-    ctx.rid = 9;
-    ctx.server = &srv_->soap;
-    zsoap_memconn_attach(soap, &conn, &ctx);
+    vqsrv::test_call call(&srv_->core, 9);
     proc_svc svc{};
-    svc.soap = soap;
+    svc.cx = &call.cx;
     svc.rid = 9;
     svc.job_name = const_cast<char*>("x.wf");
     svc.job_proc = jp_create(nullptr); /* no process: no error text */
     procsvc_state_callback(&svc, c.state);
-    std::string out = conn.out.str();
-    EXPECT_NE(out.find(std::string("<faultstring>") + c.fault + "</faultstring>"), std::string::npos) << out;
+    EXPECT_EQ(call.answers, std::vector<std::string>{std::string("error ") + c.fault});
+    EXPECT_EQ(call.cx.fault_sender, 0) << "a receiver fault";
     EXPECT_EQ(svc.state, PROCSVC_ANSWERED);
-    size_t sent = out.size();
     procsvc_state_callback(&svc, 3);
-    EXPECT_EQ(conn.out.str().size(), sent);
+    EXPECT_EQ(call.answers.size(), 1u);
     EXPECT_NE(Log().find("rid:9; proc svc CB STATE for x.wf is too late (2)"), std::string::npos);
+    EXPECT_EQ(call.ended, 0) << "the monitor tick ends the connection";
     jp_release(svc.job_proc);
-    soap_destroy(soap);
-    soap_end(soap);
-    soap_free(soap);
   }
 }
 

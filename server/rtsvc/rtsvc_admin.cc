@@ -12,15 +12,13 @@
 
 #include <vector>
 
+#include <time.h>
+
 #include "accounts.h"
 #include "names.h"
 #include "procsvc.h"
 #include "rtsvc_pool.h"
 #include "security.h"
-#include "soapH.h"
-#include "soap_schema.h"
-#include "soap_server.h"
-#include "soap_util.h"
 #include "zns_backend.h"
 
 namespace {
@@ -35,18 +33,18 @@ enum { ADMIN_NO_JOB = -16 };
 ** requests until none fits, so a few are enough however much it grew. */
 constexpr int k_max_queue_tasks = 64;
 
-bool queue_on(soap_server* s) { return s->config != nullptr && s->config->data_svc_queue != 0; }
+bool queue_on(rtsvc_server* s) { return s->config != nullptr && s->config->data_svc_queue != 0; }
 
 /* The slots the array holds: it keeps the largest size it ever had. */
-int slot_capacity(soap_server* s) {
+int slot_capacity(rtsvc_server* s) {
   return s->slot_capacity > 0 ? s->slot_capacity : s->config->data_svc_max_num;
 }
 
 /* A failure of the request: HTTP status for REST, else -1 (the fault or
 ** status already set). */
-int rest_or(request_ctx* ctx, struct soap* soap, int status) {
-  if (ctx->rest != nullptr) return status;
-  if (soap->error == SOAP_OK) soap->error = status;
+int rest_or(call_ctx* cx, int status) {
+  if (cx->rest) return status;
+  if (cx->error == 0) call_status(cx, status);
   return ZNS_ERR_GENERAL;
 }
 
@@ -54,9 +52,9 @@ const char* job_of(loaded_svc* w) { return w->job_name != nullptr ? w->job_name 
 
 }  // namespace
 
-extern "C" int rtsvc_unload_slot(request_ctx* ctx, int index, int kill) {
-  soap_server* s = ctx->server;
-  uint32_t rid = ctx->rid;
+extern "C" int rtsvc_unload_slot(call_ctx* cx, int index, int kill) {
+  rtsvc_server* s = rtsvc_of(cx);
+  uint32_t rid = cx->rid;
   security_mgr* security = s->core->security;
   loaded_svc* w = s->slots[index];
   if (w == nullptr) {
@@ -65,12 +63,12 @@ extern "C" int rtsvc_unload_slot(request_ctx* ctx, int index, int kill) {
   }
   log_message("rid:%u; authorizing access to VQWSVC id %u with svc job %s", rid, w->worker_id, job_of(w));
   if (w->running != nullptr && kill) {
-    if (!sec_check_access(security, ctx->auth_user, CMD_TERMINATE_JOB, -1, nullptr, w->running->user_id, rid)) {
+    if (!sec_check_access(security, call_user(cx), CMD_TERMINATE_JOB, -1, nullptr, w->running->user_id, rid)) {
       log_message("rid:%u; authorization denied (not owner)", rid);
       return ZNS_ERR_GENERAL;
     }
   } else {
-    if (!sec_check_access(security, ctx->auth_user, CMD_UNLOAD_SVC, OBJ_TOLVSERVICE, w->job_name, nullptr, rid)) {
+    if (!sec_check_access(security, call_user(cx), CMD_UNLOAD_SVC, OBJ_TOLVSERVICE, w->job_name, nullptr, rid)) {
       log_message("rid:%u; service cannot be killed by this user", rid);
       return ZNS_ERR_GENERAL;
     }
@@ -86,7 +84,7 @@ extern "C" int rtsvc_unload_slot(request_ctx* ctx, int index, int kill) {
 
 /* ---- preload ---- */
 
-extern "C" void rtsvc_preload_instances(soap_server* s, svc_count_list* list, running_svc* tmpl, uint32_t rid,
+extern "C" void rtsvc_preload_instances(rtsvc_server* s, svc_count_list* list, running_svc* tmpl, uint32_t rid,
                                         int* started, int* not_started) {
   *started = *not_started = 0;
   bool progress = true;
@@ -97,7 +95,7 @@ extern "C" void rtsvc_preload_instances(soap_server* s, svc_count_list* list, ru
     if (!left) break;
     for (int e = 0; e < list->count; e++) {
       if (list->counts[e] <= 0) continue;
-      if (zsoap_state_get(s) != 1) return log_message("rid:%u; started %d svcs; not started %d", rid, *started, *not_started);
+      if (__atomic_load_n(s->running, __ATOMIC_SEQ_CST) != 1) return log_message("rid:%u; started %d svcs; not started %d", rid, *started, *not_started);
       const char* name = list->names[e];
       int index = -1;
       loaded_svc* worker = nullptr;
@@ -160,38 +158,36 @@ extern "C" void rtsvc_preload_instances(soap_server* s, svc_count_list* list, ru
   log_message("rid:%u; started %d svcs; not started %d", rid, *started, *not_started);
 }
 
-extern "C" int rtsvc_preload_request(request_ctx* ctx, struct soap* soap,
-                                     tolvxsd__SendTolvernServicePreloadRequestType* req,
-                                     tolvxsd__GetTolvernServicePreloadResponseType* counts) {
-  soap_server* s = ctx->server;
-  uint32_t rid = ctx->rid;
+extern "C" int rtsvc_preload_request(call_ctx* cx, svc_preload_request* req, svc_preload_response* counts) {
+  rtsvc_server* s = rtsvc_of(cx);
+  uint32_t rid = cx->rid;
   security_mgr* security = s->core->security;
   counts->numberStarted = counts->numberNotStarted = 0;
   svc_count_list list = {};
   std::vector<char*> names;
   std::vector<int> numbers;
   int all_count = 0;
-  bool all = req->__sizepreloadSvc == 1 && req->preloadSvc[0] != nullptr &&
+  bool all = req->preloadSvcCount == 1 && req->preloadSvc[0] != nullptr &&
              (req->preloadSvc[0]->name == nullptr || req->preloadSvc[0]->name[0] == '\0');
   if (all) {
     all_count = req->preloadSvc[0]->count;
     if (all_count <= 0) {
       log_message("rid:%u; request to preload all services has invalid count %d", rid, all_count);
-      soap_sender_fault(soap, "Invalid SOAP Request Contents", nullptr);
+      call_sender_fault(cx, "Invalid SOAP Request Contents", nullptr);
       return ZNS_ERR_GENERAL;
     }
     list.default_count = all_count;
-    int rc = rtsvc_list_all_for_preload(s, &list);
+    int rc = rtsvc_list_all_for_preload(s->core, &list);
     if (rc != 0) return rc;
     log_message("rid:%u; request to preload %d instances of all %d services", rid, all_count, list.count);
   } else {
-    log_message("rid:%u; request to preload %d specific services", rid, req->__sizepreloadSvc);
-    for (int i = 0; i < req->__sizepreloadSvc; i++) {
+    log_message("rid:%u; request to preload %d specific services", rid, req->preloadSvcCount);
+    for (int i = 0; i < req->preloadSvcCount; i++) {
       if (req->preloadSvc[i] == nullptr || req->preloadSvc[i]->name == nullptr) {
         log_message("rid:%u; preload item %d has NULL name", rid, i);
         return ZNS_ERR_BAD_REQUEST;
       }
-      char* name = soap_strdup(soap, req->preloadSvc[i]->name);
+      char* name = call_strdup(cx, req->preloadSvc[i]->name);
       if (name == nullptr) {
         log_message("rid:%u; failed to allocate memory", rid);
         return ZNS_ERR_NO_MEMORY;
@@ -216,7 +212,7 @@ extern "C" int rtsvc_preload_request(request_ctx* ctx, struct soap* soap,
     }
   } guard{&list, all};
   if (list.count == 0) {
-    soap_sender_fault(soap, k_invalid_count, nullptr);
+    call_sender_fault(cx, k_invalid_count, nullptr);
     log_message("rid:%u; no svcs will be preloaded", rid);
     return ZNS_ERR_GENERAL;
   }
@@ -231,7 +227,7 @@ extern "C" int rtsvc_preload_request(request_ctx* ctx, struct soap* soap,
     }
     positive = true;
     log_message("rid:%u; preload %d instances of service %s; authorizing...", rid, list.counts[e], list.names[e]);
-    if (!sec_check_access(security, ctx->auth_user, CMD_PRELOAD_SVC, OBJ_TOLVSERVICE, list.names[e], nullptr, rid)) {
+    if (!sec_check_access(security, call_user(cx), CMD_PRELOAD_SVC, OBJ_TOLVSERVICE, list.names[e], nullptr, rid)) {
       counts->numberNotStarted += list.counts[e];
       list.counts[e] = 0;
       log_message("rid:%u; no instances of service %s will be preloaded", rid, list.names[e]);
@@ -240,23 +236,22 @@ extern "C" int rtsvc_preload_request(request_ctx* ctx, struct soap* soap,
     passed++;
   }
   if (passed == 0) {
-    if (positive) soap->error = 403;
-    else soap_sender_fault(soap, k_invalid_count, nullptr);
+    if (positive) call_status(cx, 403);
+    else call_sender_fault(cx, k_invalid_count, nullptr);
     log_message("rid:%u; no svcs will be preloaded", rid);
     return ZNS_ERR_GENERAL;
   }
-  running_svc* tmpl = static_cast<running_svc*>(soap_malloc(soap, sizeof(running_svc)));
+  running_svc* tmpl = call_new<running_svc>(cx);
   char uname[257];
   if (tmpl == nullptr) {
     log_message("rid:%u; failed to allocate memory", rid);
     return ZNS_ERR_NO_MEMORY;
   }
-  memset(tmpl, 0, sizeof *tmpl);
   tmpl->rid = rid;
   tmpl->command = RTSVC_PRELOAD;
-  sec_user_id(security, ctx->auth_user, tmpl->user_id);
-  sec_user_name(security, ctx->auth_user, uname, sizeof uname);
-  tmpl->user_name = soap_strdup(soap, uname);
+  sec_user_id(security, call_user(cx), tmpl->user_id);
+  sec_user_name(security, call_user(cx), uname, sizeof uname);
+  tmpl->user_name = call_strdup(cx, uname);
   int started = 0, not_started = 0;
   rtsvc_preload_instances(s, &list, tmpl, rid, &started, &not_started);
   counts->numberStarted = started;
@@ -266,11 +261,9 @@ extern "C" int rtsvc_preload_request(request_ctx* ctx, struct soap* soap,
 
 /* ---- the maximum ---- */
 
-extern "C" int rtsvc_set_max_num(request_ctx* ctx, struct soap* soap, tolvxsd__SendMaxNumJobsRequestType* req,
-                                 tolvxsd__GetMaxNumJobsResponseType* answer) {
-  (void)soap;
-  soap_server* s = ctx->server;
-  uint32_t rid = ctx->rid;
+extern "C" int rtsvc_set_max_num(call_ctx* cx, svc_max_num_request* req, svc_max_num_response* answer) {
+  rtsvc_server* s = rtsvc_of(cx);
+  uint32_t rid = cx->rid;
   int n = req->maxNum;
   pool_lock(s->lsa_lock);
   int o = s->config->data_svc_max_num;
@@ -311,7 +304,7 @@ extern "C" int rtsvc_set_max_num(request_ctx* ctx, struct soap* soap, tolvxsd__S
       for (int i = 0; i < s->slot_count && e > n; i++) {
         loaded_svc* w = s->slots[i];
         if (w == nullptr || w->running != nullptr) continue;
-        if (w->state == 3 || rtsvc_unload_slot(ctx, i, 1) == 0) e--;
+        if (w->state == 3 || rtsvc_unload_slot(cx, i, 1) == 0) e--;
         else refused[(size_t)i] = true;
       }
       if (e == n) {
@@ -349,38 +342,34 @@ extern "C" int rtsvc_set_max_num(request_ctx* ctx, struct soap* soap, tolvxsd__S
   return 0;
 }
 
-extern "C" int rtsvc_set_max_num_request(struct soap* soap, tolvxsd__SendMaxNumJobsRequestType* req,
-                                         tolvxsd__GetMaxNumJobsResponseType* answer) {
-  request_ctx* ctx = soap_request_ctx(soap);
-  uint32_t rid = ctx->rid;
+extern "C" int rtsvc_set_max_num_request(call_ctx* cx, svc_max_num_request* req, svc_max_num_response* answer) {
+  uint32_t rid = cx->rid;
   int rc = 0;
   if (req == nullptr || req->maxNum <= 0) {
     log_message("rid:%u; invalid maxNum %d", rid, req != nullptr ? req->maxNum : 0);
-    soap_sender_fault(soap, k_invalid_contents, nullptr);
+    call_sender_fault(cx, k_invalid_contents, nullptr);
     rc = ZNS_ERR_GENERAL;
-  } else if ((int)req->objType != OBJ_TOLVSERVICE) {
-    log_message("rid:%u; invalid object type: %d", rid, (int)req->objType);
-    soap_sender_fault(soap, "Unsupported Object Type in SOAP Request", nullptr);
+  } else if (req->objType != OBJ_TOLVSERVICE) {
+    log_message("rid:%u; invalid object type: %d", rid, req->objType);
+    call_sender_fault(cx, "Unsupported Object Type in SOAP Request", nullptr);
     rc = ZNS_ERR_GENERAL;
-  } else if (!sec_check_access(ctx->server->core->security, ctx->auth_user, CMD_MAX_NUM_JOBS, -1, nullptr, nullptr,
+  } else if (!sec_check_access(cx->core->security, call_user(cx), CMD_MAX_NUM_JOBS, -1, nullptr, nullptr,
                                rid)) {
-    soap->error = 403;
+    call_status(cx, 403);
     rc = ZNS_ERR_GENERAL;
   } else {
-    rc = rtsvc_set_max_num(ctx, soap, req, answer);
+    rc = rtsvc_set_max_num(cx, req, answer);
     log_message("<<<<< rid:%u; finished processing request", rid);
-    if (rc != 0 && soap->error == SOAP_OK) soap_receiver_fault(soap, "Internal Server Error", nullptr);
+    if (rc != 0 && cx->error == 0) call_receiver_fault(cx, "Internal Server Error", nullptr);
   }
   return rc;
 }
 
 /* ---- unloading ---- */
 
-extern "C" int rtsvc_kill_by_user_job_id(struct soap* soap, tolvxsd__SendTolvernServiceUnloadRequestType* req,
-                                         tolvxsd__GetTolvernServiceUnloadResponseType* answer) {
-  request_ctx* ctx = soap_request_ctx(soap);
-  soap_server* s = ctx->server;
-  uint32_t rid = ctx->rid;
+extern "C" int rtsvc_kill_by_user_job_id(call_ctx* cx, svc_unload_request* req, svc_unload_response* answer) {
+  rtsvc_server* s = rtsvc_of(cx);
+  uint32_t rid = cx->rid;
   log_message("rid:%u; request to kill running data svc by usrId: %s", rid, req->usrJobId);
   int rc = ADMIN_NO_JOB;
   pool_lock(s->lsa_lock);
@@ -389,8 +378,8 @@ extern "C" int rtsvc_kill_by_user_job_id(struct soap* soap, tolvxsd__SendTolvern
     if (w == nullptr || w->running == nullptr || w->running->user_job_id == nullptr ||
         strcmp(w->running->user_job_id, req->usrJobId) != 0)
       continue;
-    if (rtsvc_unload_slot(ctx, i, 1) != 0) {
-      soap->error = 403;
+    if (rtsvc_unload_slot(cx, i, 1) != 0) {
+      call_status(cx, 403);
       rc = ZNS_ERR_GENERAL;
     } else {
       answer->numberKilled = 1;
@@ -405,27 +394,25 @@ extern "C" int rtsvc_kill_by_user_job_id(struct soap* soap, tolvxsd__SendTolvern
   return rc;
 }
 
-extern "C" int rtsvc_unload_services(struct soap* soap, tolvxsd__SendTolvernServiceUnloadRequestType* req,
-                                     tolvxsd__GetTolvernServiceUnloadResponseType* answer) {
-  request_ctx* ctx = soap_request_ctx(soap);
-  soap_server* s = ctx->server;
-  uint32_t rid = ctx->rid;
-  bool rest = ctx->rest != nullptr;
+extern "C" int rtsvc_unload_services(call_ctx* cx, svc_unload_request* req, svc_unload_response* answer) {
+  rtsvc_server* s = rtsvc_of(cx);
+  uint32_t rid = cx->rid;
+  bool rest = cx->rest != 0;
   answer->numberKilled = answer->numberSchedToUnload = answer->someFailed = 0;
   struct lsa_hold {
-    soap_server* s;
-    explicit lsa_hold(soap_server* srv) : s(srv) { pool_lock(s->lsa_lock); }
+    rtsvc_server* s;
+    explicit lsa_hold(rtsvc_server* srv) : s(srv) { pool_lock(s->lsa_lock); }
     ~lsa_hold() { pool_unlock(s->lsa_lock); }
   } hold(s);
   if (s->slot_count == 0) {
     log_message("rid:%u; no service processes are running; nothing to unload", rid);
     return rest ? 404 : 0;
   }
-  tolvxsd__UnloadServiceDefinition* first = req->unloadSvc[0];
-  if (req->__sizeunloadSvc == 1 && first->name[0] == '\0') {
+  svc_unload_item* first = req->unloadSvc[0];
+  if (req->unloadSvcCount == 1 && first->name[0] == '\0') {
     if (first->flag != 0 && first->flag != 1) {
       log_message("rid:%u; request had invalid flag %d", rid, first->flag);
-      soap_sender_fault(soap, "Request Had Invalid Contents", nullptr);
+      call_sender_fault(cx, "Request Had Invalid Contents", nullptr);
       return rest ? 400 : ZNS_ERR_GENERAL;
     }
     int kill = first->flag;
@@ -434,7 +421,7 @@ extern "C" int rtsvc_unload_services(struct soap* soap, tolvxsd__SendTolvernServ
     else log_message("rid:%u; request to schedule to unload all %d loaded services", rid, count);
     int done = 0;
     for (int i = 0; i < count; i++) {
-      if (rtsvc_unload_slot(ctx, i, kill) == 0) {
+      if (rtsvc_unload_slot(cx, i, kill) == 0) {
         done++;
         if (kill) answer->numberKilled++;
         else answer->numberSchedToUnload++;
@@ -442,16 +429,16 @@ extern "C" int rtsvc_unload_services(struct soap* soap, tolvxsd__SendTolvernServ
         answer->someFailed = 1;
       }
     }
-    return done > 0 ? 0 : rest_or(ctx, soap, 403);
+    return done > 0 ? 0 : rest_or(cx, 403);
   }
   log_message("rid:%u; request to unload/kill specific services", rid);
   int found = 0, succeeded = 0;
-  for (int k = 0; k < req->__sizeunloadSvc; k++) {
-    tolvxsd__UnloadServiceDefinition* item = req->unloadSvc[k];
+  for (int k = 0; k < req->unloadSvcCount; k++) {
+    svc_unload_item* item = req->unloadSvc[k];
     int kill = item->flag == 1;
     auto handle = [&](int i) {
       found++;
-      if (rtsvc_unload_slot(ctx, i, kill) == 0) {
+      if (rtsvc_unload_slot(cx, i, kill) == 0) {
         succeeded++;
         if (kill) answer->numberKilled++;
         else answer->numberSchedToUnload++;
@@ -497,13 +484,11 @@ extern "C" int rtsvc_unload_services(struct soap* soap, tolvxsd__SendTolvernServ
     if (answer->numberKilled != 0 || answer->numberSchedToUnload != 0) return 0;
     return rest ? 500 : ZNS_ERR_GENERAL;
   }
-  return rest_or(ctx, soap, 403);
+  return rest_or(cx, 403);
 }
 
-extern "C" int rtsvc_unload_request(struct soap* soap, tolvxsd__SendTolvernServiceUnloadRequestType* req,
-                                    tolvxsd__GetTolvernServiceUnloadResponseType* answer) {
-  request_ctx* ctx = soap_request_ctx(soap);
-  uint32_t rid = ctx->rid;
+extern "C" int rtsvc_unload_request(call_ctx* cx, svc_unload_request* req, svc_unload_response* answer) {
+  uint32_t rid = cx->rid;
   answer->numberKilled = answer->numberSchedToUnload = answer->someFailed = 0;
   int rc = ZNS_ERR_BAD_REQUEST;
   if (req == nullptr) {
@@ -511,11 +496,11 @@ extern "C" int rtsvc_unload_request(struct soap* soap, tolvxsd__SendTolvernServi
   } else if (req->usrJobId == nullptr) {
     if (req->svcType != nullptr) {
       log_message("rid:%u; svcType with NULL usrJobId", rid);
-    } else if (req->__sizeunloadSvc <= 0 || req->unloadSvc == nullptr) {
-      log_message("rid:%u; invalid unload svc count: %d", rid, req->__sizeunloadSvc);
+    } else if (req->unloadSvcCount <= 0 || req->unloadSvc == nullptr) {
+      log_message("rid:%u; invalid unload svc count: %d", rid, req->unloadSvcCount);
     } else {
       rc = 0;
-      for (int i = 0; i < req->__sizeunloadSvc && rc == 0; i++) {
+      for (int i = 0; i < req->unloadSvcCount && rc == 0; i++) {
         if (req->unloadSvc[i] == nullptr || req->unloadSvc[i]->name == nullptr) {
           log_message("rid:%u; unload svc element %d (or svc name) is NULL", rid, i);
           rc = ZNS_ERR_BAD_REQUEST;
@@ -523,43 +508,110 @@ extern "C" int rtsvc_unload_request(struct soap* soap, tolvxsd__SendTolvernServi
           normalize_path(req->unloadSvc[i]->name);
         }
       }
-      if (rc == 0) rc = rtsvc_unload_services(soap, req, answer);
+      if (rc == 0) rc = rtsvc_unload_services(cx, req, answer);
     }
-  } else if (req->__sizeunloadSvc > 0) {
+  } else if (req->unloadSvcCount > 0) {
     log_message("rid:%u; usrJobId and unloadSvc specified", rid);
   } else if (req->svcType == nullptr) {
     log_message("rid:%u; usrJobId with NULL svcType", rid);
-  } else if ((int)*req->svcType == OBJ_TOLVSERVICE) {
-    rc = rtsvc_kill_by_user_job_id(soap, req, answer);
-  } else if ((int)*req->svcType == OBJ_PROCSERVICE) {
-    rc = procsvc_kill_by_user_job_id(soap, req, answer);
+  } else if (*req->svcType == OBJ_TOLVSERVICE) {
+    rc = rtsvc_kill_by_user_job_id(cx, req, answer);
+  } else if (*req->svcType == OBJ_PROCSERVICE) {
+    rc = procsvc_kill_by_user_job_id(cx, req, answer);
   } else {
-    log_message("rid:%u; invalid svcType: %d", rid, (int)*req->svcType);
+    log_message("rid:%u; invalid svcType: %d", rid, *req->svcType);
   }
-  if (rc == ZNS_ERR_BAD_REQUEST && soap->error == SOAP_OK) soap_sender_fault(soap, k_invalid_contents, nullptr);
+  if (rc == ZNS_ERR_BAD_REQUEST && cx->error == 0) call_sender_fault(cx, k_invalid_contents, nullptr);
   log_message("<<<<< rid:%u; finished processing request", rid);
-  if (rc != 0 && soap->error == SOAP_OK) soap_receiver_fault(soap, "Failed To Unload Services", nullptr);
+  if (rc != 0 && cx->error == 0) call_receiver_fault(cx, "Failed To Unload Services", nullptr);
   return rc;
 }
 
-/* ---- the operation table ---- */
+/* ---- the loaded list ---- */
 
 namespace {
 
-int max_num_jobs_op(struct soap* soap, tolvxsd__SendMaxNumJobsRequestType* req, tolvxsd__GetMaxNumJobsResponseType* resp) {
-  if (rtsvc_set_max_num_request(soap, req, resp) == 0) return SOAP_OK;
-  return soap->error != SOAP_OK ? soap->error : SOAP_FAULT;
-}
-
-int unload_op(struct soap* soap, tolvxsd__SendTolvernServiceUnloadRequestType* req,
-              tolvxsd__GetTolvernServiceUnloadResponseType* resp) {
-  if (rtsvc_unload_request(soap, req, resp) == 0) return SOAP_OK;
-  return soap->error != SOAP_OK ? soap->error : SOAP_FAULT;
-}
+const char k_changing[] = "[info unavailable; service changing state]";
 
 }  // namespace
 
-extern "C" void rtsvc_admin_ops_install(soap_op_table* ops) {
-  ops->max_num_jobs = max_num_jobs_op;
-  ops->get_tolvern_service_unload = unload_op;
+extern "C" int loaded_svcs_list(rtsvc_server* server, call_ctx* cx, unsigned rid, int kind,
+                                svc_loaded_list* resp) {
+  if (kind != 0) {
+    call_sender_fault(cx, "Unsupported Object Type in SOAP Request", nullptr);
+    return -1;
+  }
+  int rc = 0;
+  vqLockGet(server->lsa_lock, VQ_LOCK_EXCLUSIVE, 1);
+  int max = server->config ? server->config->data_svc_max_num : 0;
+  /* the slots in use are the first slot_count; one of them is empty while
+  ** its worker is taken out to be started, reused or handed a request */
+  int used = server->slots ? server->slot_count : 0;
+  resp->slotsLeft = max - used > 0 ? max - used : 0;
+  if (used == 0) {
+    log_message("rid:%u; found no loaded services", rid);
+  } else {
+    int nulled = 0, killed = 0, busy = 0;
+    uint32_t now = (uint32_t)time(nullptr);
+    resp->loadedObj = call_new<svc_loaded_object*>(cx, (size_t)used);
+    for (int i = 0; resp->loadedObj && i < used; i++) {
+      const loaded_svc* w = server->slots[i];
+      svc_loaded_object* o = call_new<svc_loaded_object>(cx);
+      if (!o) break;
+      o->timeLeft = -1;
+      if (!w || w->state == 3) {
+        if (!w)
+          nulled++;
+        else
+          killed++;
+        o->name = call_strdup(cx, k_changing);
+        o->loadReqTime = call_strdup(cx, "");
+        o->dataAccId = call_strdup(cx, "");
+      } else {
+        o->name = call_strdup(cx, w->job_name ? w->job_name : "[no job loaded]");
+        o->svcId = (int)w->worker_id;
+        o->loadReqTime = call_strdup(cx, w->load_time);
+        if (w->running) {
+          busy++;
+          o->dataAccId = call_strdup(cx, w->running->user_id);
+          uint32_t deadline = w->running->run_deadline;
+          if (deadline != 0) o->timeLeft = deadline > now ? (int)(deadline - now) : 0;
+        } else {
+          o->dataAccId = call_strdup(cx, "");
+        }
+      }
+      if (!o->name || !o->loadReqTime || !o->dataAccId) break;
+      resp->loadedObj[resp->loadedObjCount++] = o;
+    }
+    if (resp->loadedObjCount < used) {
+      log_message("rid:%u; failed to allocate memory", rid);
+      rc = -2;
+    } else {
+      log_message("rid:%u; found %d loaded svcs (%d NULLed; %d KILLed; %d BUSY)", rid, used, nulled,
+                  killed, busy);
+    }
+  }
+  vqLockRelease(server->lsa_lock);
+  return rc;
+}
+
+extern "C" int rtsvc_list_loaded_svcs(call_ctx* cx, int object_kind, svc_loaded_list* resp) {
+  unsigned rid = cx->rid;
+  call_clear(cx);
+  if (object_kind != 0 && object_kind != 1 && object_kind != 3 && object_kind != 4) {
+    log_message("rid:%u; invalid obj type: %d", rid, object_kind);
+    return call_sender_fault(cx, "Invalid Object Type in SOAP Request", nullptr);
+  }
+  rtsvc_server* server = rtsvc_of(cx);
+  zns_core* core = cx->core;
+  if (!core || !server ||
+      !sec_check_access(core->security, call_user(cx), CMD_LOADED_OBJECTS, object_kind, nullptr, nullptr, rid))
+    return call_status(cx, 403);
+  int rc = loaded_svcs_list(server, cx, rid, object_kind, resp);
+  log_message("<<<<< rid:%u; finished processing request", rid);
+  if (rc != 0 && !cx->error) {
+    call_receiver_fault(cx, "Out Of Memory", nullptr);
+    if (cx->rest) call_status(cx, 500);
+  }
+  return rc ? cx->error : 0;
 }

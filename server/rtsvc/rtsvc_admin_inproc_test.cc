@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "call_fixture.h"
 #include "job_test_fixture.h"
-#include "request_ctx.h"
 #include "rtsvc_admin.h"
 #include "rtsvc_pool.h"
-#include "soapH.h"
-#include "soap_schema.h"
 
 namespace {
 
@@ -20,51 +18,30 @@ const char k_job[] = "input_field NAME 2 40\noutput_field NAME_UP 2 40\nNAME_UP 
 
 class AdminInProcessTest : public vqsrv::JobRequestTest {
  protected:
-  void SetUp() override {
-    JobRequestTest::SetUp();
-    soap_ = soap_new();
-    zsoap_schema_setup(soap_, 0);
-  }
-  void TearDown() override {
-    soap_destroy(soap_);
-    soap_end(soap_);
-    soap_free(soap_);
-    JobRequestTest::TearDown();
-  }
   void Jobs(std::initializer_list<const char*> names) {
     for (const char* n : names) std::ofstream(std::string(srv_->core.data_svc_dir) + n) << k_job;
   }
   /* A fresh request on the test's context for user. */
   void Begin(auth_user* user) {
-    soap_destroy(soap_);
-    soap_end(soap_);
-    soap_->error = SOAP_OK;
-    ctx_ = request_ctx{};
-    ctx_.rid = ++rid_;
-    ctx_.server = &srv_->soap;
-    ctx_.auth_user = user;
-    soap_->user = &ctx_;
+    call_.Reset(&srv_->core, ++rid_);
+    call_.LogIn(user);
   }
-  int Preload(auth_user* user, std::vector<std::pair<const char*, int>> items,
-              tolvxsd__GetTolvernServicePreloadResponseType* out) {
+  int Preload(auth_user* user, std::vector<std::pair<const char*, int>> items, svc_preload_response* out) {
     Begin(user);
-    std::vector<tolvxsd__PreloadServiceDefinition> defs(items.size());
-    std::vector<tolvxsd__PreloadServiceDefinition*> ptrs;
+    std::vector<svc_preload_item> defs(items.size());
+    std::vector<svc_preload_item*> ptrs;
     for (size_t i = 0; i < items.size(); i++) {
       defs[i].name = const_cast<char*>(items[i].first);
       defs[i].count = items[i].second;
       ptrs.push_back(&defs[i]);
     }
-    tolvxsd__SendTolvernServicePreloadRequestType req{};
-    req.__sizepreloadSvc = (int)ptrs.size();
+    svc_preload_request req{};
+    req.preloadSvcCount = (int)ptrs.size();
     req.preloadSvc = ptrs.data();
     *out = {};
-    return rtsvc_preload_request(&ctx_, soap_, &req, out);
+    return rtsvc_preload_request(&call_.cx, &req, out);
   }
-  std::string Fault() {
-    const char** f = soap_faultstring(soap_);
-    return f != nullptr && *f != nullptr ? *f : "";
-  }
+  std::string Fault() const { return call_.cx.fault ? call_.cx.fault : ""; }
   std::vector<std::string> LoadedOrder() const {
     std::vector<std::string> out;
     std::string log = Log();
@@ -74,13 +51,12 @@ class AdminInProcessTest : public vqsrv::JobRequestTest {
     return out;
   }
   int SlotCount() {
-    vqLockGet(srv_->soap.lsa_lock, VQ_LOCK_EXCLUSIVE, 1);
-    int n = srv_->soap.slot_count;
-    vqLockRelease(srv_->soap.lsa_lock);
+    vqLockGet(srv_->svc.lsa_lock, VQ_LOCK_EXCLUSIVE, 1);
+    int n = srv_->svc.slot_count;
+    vqLockRelease(srv_->svc.lsa_lock);
     return n;
   }
-  struct soap* soap_ = nullptr;
-  request_ctx ctx_{};
+  vqsrv::test_call call_;
   unsigned rid_ = 100;
 };
 
@@ -88,7 +64,7 @@ TEST_F(AdminInProcessTest, PreloadRequest) {
   InitSecure({{"ZMSERVER/SOAP/DATA_SVC/MAX_NUM", "4"}});
   Jobs({"a.ddf", "b.ddf"});
   auth_user* ann = Login("ann");
-  tolvxsd__GetTolvernServicePreloadResponseType out{};
+  svc_preload_response out{};
   // a missing job file is given up after the first attempt
   EXPECT_NE(Preload(ann, {{"missing.ddf", 3}}, &out), 0);
   EXPECT_EQ(out.numberStarted, 0);
@@ -119,33 +95,33 @@ TEST_F(AdminInProcessTest, PreloadRequest) {
   EXPECT_NE(Log().find("request to preload all services has invalid count 0"), std::string::npos);
   // a user without the right: 403
   EXPECT_NE(Preload(Login("bob"), {{"a.ddf", 1}}, &out), 0);
-  EXPECT_EQ(soap_->error, 403);
+  EXPECT_EQ(call_.cx.error, 403);
   EXPECT_EQ(out.numberNotStarted, 1);
 }
 
 TEST_F(AdminInProcessTest, RefusedUnloadsKeepTheMaximumAtTheLoadedWorkers) {
   InitSecure();
   Jobs({"a.ddf", "b.ddf"});
-  tolvxsd__GetTolvernServicePreloadResponseType started{};
+  svc_preload_response started{};
   ASSERT_EQ(Preload(Login("ann"), {{"a.ddf", 1}, {"b.ddf", 1}}, &started), 0) << Log();
   ASSERT_EQ(SlotCount(), 2);
   // bob may unload nothing: both idle workers are refused
   Begin(Login("bob"));
-  tolvxsd__SendMaxNumJobsRequestType req{};
+  svc_max_num_request req{};
   req.maxNum = 1;
-  tolvxsd__GetMaxNumJobsResponseType answer{};
-  ASSERT_EQ(rtsvc_set_max_num(&ctx_, soap_, &req, &answer), 0);
+  svc_max_num_response answer{};
+  ASSERT_EQ(rtsvc_set_max_num(&call_.cx, &req, &answer), 0);
   EXPECT_EQ(answer.previousMax, 10);
   EXPECT_EQ(answer.notYetSet, RTSVC_MAX_STARTING);
-  EXPECT_EQ(srv_->soap.config->data_svc_max_num, 2);
+  EXPECT_EQ(srv_->svc.config->data_svc_max_num, 2);
   EXPECT_EQ(SlotCount(), 2);
   EXPECT_NE(Log().find("service cannot be killed by this user"), std::string::npos);
   // ann (an administrator) may: the idle workers go and the maximum is the one asked for
   Begin(Login("ann"));
-  ASSERT_EQ(rtsvc_set_max_num(&ctx_, soap_, &req, &answer), 0);
+  ASSERT_EQ(rtsvc_set_max_num(&call_.cx, &req, &answer), 0);
   EXPECT_EQ(answer.previousMax, 2);
   EXPECT_EQ(answer.notYetSet, RTSVC_MAX_SET);
-  EXPECT_EQ(srv_->soap.config->data_svc_max_num, 1);
+  EXPECT_EQ(srv_->svc.config->data_svc_max_num, 1);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 /*
 ** The data-service worker pool (rtsvc_pool.h): every data-service request
-** of the SOAP front end finds a worker here, preferably one with its job
+** of the SOAP port or the REST interface finds a worker here, preferably one with its job
 ** loaded, else an idle one without a job, else a new one, else (pool full)
 ** an idle worker whose job is unloaded; with the queue on, a request that
 ** finds none waits. The monitor tick removes dead, overrunning and
@@ -13,21 +13,15 @@
 #include <string.h>
 #include <time.h>
 
+#include "jobsubmit.h"
 #include "names.h"
 #include "os_proc.h"
 #include "rtsvc.h"
 #include "security.h"
-#include "soapH.h"
 #include "syschar.h"
-#include "soap_conn.h"
-#include "soap_handlers.h"
-#include "soap_util.h"
 #include "wlp_server.h"
-#include "wsdl_call.h"
 #include "zns_calls.h"
-
-
-extern "C" int rtsvc_instances_decrement(soap_server* soap, const char* name);
+#include "zns_path.h"
 
 namespace {
 
@@ -35,35 +29,16 @@ const char k_limit_fault[] = "Server reached the limit on number of service proc
 
 uint32_t now32() { return (uint32_t)time(nullptr); }
 
-bool queue_on(soap_server* s) { return s->config != nullptr && s->config->data_svc_queue != 0; }
-
-soap_server* server_of(struct soap* soap) {
-  request_ctx* ctx = soap_request_ctx(soap);
-  return ctx != nullptr ? ctx->server : nullptr;
-}
-
-/* The service name and variables of the three request kinds. */
-const char* service_name_of(int command, void* request) {
-  if (request == nullptr) return nullptr;
-  switch (command) {
-    case RTSVC_DESCRIBE:
-      return static_cast<tolvxsd__SendTolvernServiceParamRequestType*>(request)->serviceName;
-    case RTSVC_VARIABLES:
-      return static_cast<tolvxsd__SendTolvSvcVariablesRequestType*>(request)->serviceName;
-    default:
-      return static_cast<tolvxsd__SendTolvernServiceRequestType*>(request)->serviceName;
-  }
-}
+bool queue_on(rtsvc_server* s) { return s->config != nullptr && s->config->data_svc_queue != 0; }
 
 /* A run request within the limits that a worker can be given: no more
 ** rows than one message may hold, no more fields than a row set has. */
-bool run_fits(void* request) {
-  auto* r = static_cast<tolvxsd__SendTolvernServiceRequestType*>(request);
-  return r->__sizedataRows <= TOLV_MAX_OCCURS && r->__sizefieldDefinitions <= VQWLP_MAX_COLUMNS;
+bool run_fits(const svc_request* r) {
+  return r->dataRowCount <= SVC_MAX_ITEMS && r->fieldDefinitionCount <= VQWLP_MAX_COLUMNS;
 }
 
 /* The idle deadline and the end of `running`, under lsa. */
-void make_idle(soap_server* s, loaded_svc* w) {
+void make_idle(rtsvc_server* s, loaded_svc* w) {
   pool_lock(s->lsa_lock);
   rtsvc_set_idle(s, w);
   pool_unlock(s->lsa_lock);
@@ -77,7 +52,7 @@ void kill_for_errors(loaded_svc* w, uint32_t rid) {
 
 /* Readies a worker for the request and makes it busy with it: 0, or -1
 ** after logging why the reset failed. */
-int reset_for(soap_server* s, loaded_svc* w, running_svc* rsvc) {
+int reset_for(rtsvc_server* s, loaded_svc* w, running_svc* rsvc) {
   int rc = zns_resetVQSVC(w->client);
   if (rc != 0) {
     log_message("rid:%u; failed to resetVQSVC: %d - %s", rsvc->rid, rc, zns_getErrorMessage(w->client));
@@ -90,115 +65,98 @@ int reset_for(soap_server* s, loaded_svc* w, running_svc* rsvc) {
 }
 
 /* The slot choice's last resort: queue the request (or leave the entry queued). */
-int queue_request(soap_server* s, svc_queue_elem* elem, running_svc* rsvc, const char* name,
+int queue_request(rtsvc_server* s, svc_queue_elem* elem, running_svc* rsvc, const char* name,
                   uint32_t file_time, void* request, int reason) {
   if (elem != nullptr) return RTSVC_QUEUED;
   if (rsvc->params_out != nullptr) {
-    if (rsvc->soap != nullptr) soap_receiver_fault(rsvc->soap, k_limit_fault, nullptr);
+    if (rsvc->cx != nullptr) call_receiver_fault(rsvc->cx, k_limit_fault, nullptr);
     return reason;
   }
   pool_lock(s->sq_lock);
   svc_queue_elem* e = rtsvc_enqueue(rsvc, name, file_time, request);
   if (e != nullptr && reason != RTSVC_NO_WORKER) e->tries = 1;
   pool_unlock(s->sq_lock);
-  return e != nullptr ? RTSVC_QUEUED : RTSVC_NO_MEMORY;
+  return e != nullptr ? static_cast<int>(RTSVC_QUEUED) : static_cast<int>(RTSVC_NO_MEMORY);
 }
 
 }  // namespace
 
-extern "C" void rtsvc_end_request(struct soap* soap) {
-  if (soap != nullptr) zsoap_end_connection(soap);
+extern "C" void rtsvc_end_request(call_ctx* cx) {
+  if (cx != nullptr) cx->port->end(cx);
 }
 
 extern "C" int rtsvc_same_job(const char* a, const char* b) {
   return a != nullptr && b != nullptr && np_uchar_icomp(a, b) == 0;
 }
 
-extern "C" int rtsvc_at_reuse_limit(const soap_server* s, const loaded_svc* w) {
+extern "C" int rtsvc_at_reuse_limit(const rtsvc_server* s, const loaded_svc* w) {
   int limit = s->config->data_svc_max_requests;
   return limit > 0 && w->uses >= limit ? 1 : 0;
 }
 
-extern "C" int rtsvc_run_data_svc(struct soap* soap, int command, void* request,
-                                  tolvxsd__GetTolvernServiceParamResponseType* params_out) {
-  soap_server* s = server_of(soap);
-  request_ctx* ctx = soap_request_ctx(soap);
-  uint32_t rid = ctx != nullptr ? ctx->rid : 0;
+extern "C" int rtsvc_run_data_svc(call_ctx* cx, int command, svc_request* request,
+                                  svc_params_response* params_out) {
+  rtsvc_server* s = rtsvc_of(cx);
+  uint32_t rid = cx->rid;
   if (s == nullptr || s->config == nullptr || s->core == nullptr) {
-    soap_receiver_fault(soap, "Internal Server Error", nullptr);
+    call_receiver_fault(cx, "Internal Server Error", nullptr);
     return RTSVC_FAILED;
   }
-  /* The connection ends with this request's answer, and says so. */
-  soap->keep_alive = 0;
-  /* A request typed by a job's own WSDL (or by REST) runs as the run
-  ** request made from its copy; the copy takes the answer back */
-  void* wsdl_request = nullptr;
-  if (command == RTSVC_RUN_TYPED) {
-    wsdl_request = request;
-    request = wsdl_to_data_svc_req(soap, static_cast<job_wsdl*>(wsdl_request));
-    if (request == nullptr) {
-      log_message("rid:%u; out of memory converting WSDL", rid);
-      soap_receiver_fault(soap, "Out Of Memory", nullptr);
-      return RTSVC_FAILED;
-    }
-  }
-  const char* given = service_name_of(command, request);
+  const char* given = request != nullptr ? request->serviceName : nullptr;
   if (given == nullptr || given[0] == '\0') {
     log_message("rid:%u; no service name was given", rid);
-    soap_sender_fault(soap, "No Service Name Given", nullptr);
+    call_sender_fault(cx, "No Service Name Given", nullptr);
     return RTSVC_FAILED;
   }
   if (strlen(given) >= 4096) {
     log_message("rid:%u; service name too long", rid);
-    soap_sender_fault(soap, "Service Name Too Long", nullptr);
+    call_sender_fault(cx, "Service Name Too Long", nullptr);
     return RTSVC_FAILED;
   }
   if (!is_valid_object_name(given)) {
     log_message("rid:%u; invalid file name: %s", rid, given);
-    soap_sender_fault(soap, "Invalid Service Name", nullptr);
+    call_sender_fault(cx, "Invalid Service Name", nullptr);
     return RTSVC_FAILED;
   }
   log_message("rid:%u; service name: %s", rid, given);
-  char* name = soap_strdup(soap, given);
+  char* name = call_strdup(cx, given);
   if (name == nullptr) {
-    soap_receiver_fault(soap, "Out Of Memory", nullptr);
+    call_receiver_fault(cx, "Out Of Memory", nullptr);
     return RTSVC_FAILED;
   }
   normalize_path(name);
   uint32_t file_time = 0;
   if (stat_object_file(rid, s->core->data_svc_dir, name, &file_time) != 0) {
-    soap_sender_fault(soap, "Object Not Found", nullptr);
+    call_sender_fault(cx, "Object Not Found", nullptr);
     return RTSVC_NOT_FOUND;
   }
   if ((command == RTSVC_RUN || command == RTSVC_RUN_TYPED) && !run_fits(request)) {
     log_message("rid:%u; bad request: too many data rows or field definitions", rid);
-    soap_sender_fault(soap, "Request Too Large", nullptr);
+    call_sender_fault(cx, "Request Too Large", nullptr);
     return RTSVC_FAILED;
   }
-  auth_user* user = ctx != nullptr ? ctx->auth_user : nullptr;
+  auth_user* user = call_user(cx);
   security_mgr* security = s->core->security;
   if (params_out == nullptr && !sec_check_access(security, user, command, 0, name, nullptr, rid)) {
-    soap->error = 403;
+    call_status(cx, 403);
     return RTSVC_FAILED;
   }
-  running_svc* rsvc = static_cast<running_svc*>(soap_malloc(soap, sizeof(running_svc)));
+  running_svc* rsvc = call_new<running_svc>(cx);
   char uname[257];
   if (rsvc == nullptr) {
     log_message("rid:%u; failed to allocate running svc handle", rid);
-    soap_receiver_fault(soap, "Out Of Memory", nullptr);
+    call_receiver_fault(cx, "Out Of Memory", nullptr);
     return RTSVC_FAILED;
   }
-  memset(rsvc, 0, sizeof *rsvc);
-  rsvc->soap = soap;
+  rsvc->cx = cx;
   rsvc->rid = rid;
   rsvc->command = command;
-  rsvc->wsdl_request = wsdl_request;
   sec_user_id(security, user, rsvc->user_id);
   sec_user_name(security, user, uname, sizeof uname);
-  rsvc->user_name = soap_strdup(soap, uname);
+  rsvc->user_name = call_strdup(cx, uname);
   rsvc->params_out = params_out;
   if (params_out != nullptr) {
-    soap_default_tolvxsd__GetTolvernServiceParamResponseType(soap, params_out);
+    *params_out = svc_params_response{};
     params_out->svcId = (int)file_time;
   }
   char* creds = nullptr;
@@ -206,27 +164,27 @@ extern "C" int rtsvc_run_data_svc(struct soap* soap, int command, void* request,
   ** no user and passes no credentials. */
   if (user != nullptr && sec_user_creds(security, user, &creds) != 0) {
     log_message("rid:%u; failed to get credentials string for user %s", rid, uname);
-    soap_receiver_fault(soap, "Internal Server Error", nullptr);
+    call_receiver_fault(cx, "Internal Server Error", nullptr);
     return RTSVC_FAILED;
   }
   if (creds != nullptr) {
-    rsvc->user_creds = soap_strdup(soap, creds);
+    rsvc->user_creds = call_strdup(cx, creds);
     memset(creds, 0, strlen(creds));
     free(creds);
     if (rsvc->user_creds == nullptr) {
       log_message("rid:%u; failed to dup credentials string for user %s", rid, uname);
-      soap_receiver_fault(soap, "Out Of Memory", nullptr);
+      call_receiver_fault(cx, "Out Of Memory", nullptr);
       return RTSVC_FAILED;
     }
   }
   if (rsvc->user_name == nullptr) {
     log_message("rid:%u; failed to allocate running svc handle", rid);
-    soap_receiver_fault(soap, "Out Of Memory", nullptr);
+    call_receiver_fault(cx, "Out Of Memory", nullptr);
     return RTSVC_FAILED;
   }
   /* From here the request may be handed over, answered and freed on
   ** another thread: the caller keeps (and frees) the user. */
-  if (ctx != nullptr) ctx->auth_user = nullptr;
+  if (cx->user != nullptr) *cx->user = nullptr;
   if (queue_on(s) && params_out == nullptr) {
     pool_lock(s->sq_lock);
     bool waiting = false;
@@ -234,7 +192,7 @@ extern "C" int rtsvc_run_data_svc(struct soap* soap, int command, void* request,
     if (waiting) {
       svc_queue_elem* e = rtsvc_enqueue(rsvc, name, file_time, request);
       pool_unlock(s->sq_lock);
-      return e != nullptr ? RTSVC_QUEUED : RTSVC_NO_MEMORY;
+      return e != nullptr ? static_cast<int>(RTSVC_QUEUED) : static_cast<int>(RTSVC_NO_MEMORY);
     }
     pool_unlock(s->sq_lock);
   }
@@ -255,7 +213,7 @@ extern "C" int rtsvc_find_slot(svc_queue_elem* elem, running_svc* rsvc, const ch
     file_time = elem->file_time;
     request = elem->request;
   }
-  soap_server* s = rsvc->soap != nullptr ? server_of(rsvc->soap) : nullptr;
+  rtsvc_server* s = rsvc->cx != nullptr ? rtsvc_of(rsvc->cx) : nullptr;
   if (s == nullptr) return RTSVC_FAILED;
   uint32_t rid = rsvc->rid;
   int budget = 0, start = 0, taken_out_waits = 0;
@@ -328,7 +286,7 @@ extern "C" int rtsvc_find_slot(svc_queue_elem* elem, running_svc* rsvc, const ch
         return queue_request(s, elem, rsvc, service_name, file_time, request, RTSVC_NO_WORKER);
       if (max_num == 0) log_message("rid:%u; max number of VQWSVCs is set to 0", rid);
       else log_message("rid:%u; max number of VQWSVCs is loaded and busy", rid);
-      if (rsvc->soap != nullptr) soap_receiver_fault(rsvc->soap, k_limit_fault, nullptr);
+      if (rsvc->cx != nullptr) call_receiver_fault(rsvc->cx, k_limit_fault, nullptr);
       return RTSVC_NO_WORKER;
     }
     if (kind == fresh) {
@@ -362,7 +320,7 @@ extern "C" int rtsvc_find_slot(svc_queue_elem* elem, running_svc* rsvc, const ch
       continue;
     }
     if (queue_on(s)) return queue_request(s, elem, rsvc, service_name, file_time, request, rc);
-    if (rsvc->soap != nullptr) soap_receiver_fault(rsvc->soap, k_limit_fault, nullptr);
+    if (rsvc->cx != nullptr) call_receiver_fault(rsvc->cx, k_limit_fault, nullptr);
     return rc;
   }
   /* The tail. After the hand-over the request belongs to the worker's
@@ -408,15 +366,15 @@ extern "C" int rtsvc_find_slot(svc_queue_elem* elem, running_svc* rsvc, const ch
 
 extern "C" svc_queue_elem* rtsvc_enqueue(running_svc* rsvc, const char* service_name, uint32_t file_time,
                                          void* request) {
-  soap_server* s = server_of(rsvc->soap);
-  svc_queue_elem* e = static_cast<svc_queue_elem*>(soap_malloc(rsvc->soap, sizeof(svc_queue_elem)));
+  rtsvc_server* s = rtsvc_of(rsvc->cx);
+  svc_queue_elem* e = static_cast<svc_queue_elem*>(call_malloc(rsvc->cx, sizeof(svc_queue_elem)));
   if (e == nullptr) {
     log_message("rid:%u; failed to allocate svc queue element", rsvc->rid);
-    soap_receiver_fault(rsvc->soap, "Out Of Memory", nullptr);
+    call_receiver_fault(rsvc->cx, "Out Of Memory", nullptr);
     return nullptr;
   }
   e->rsvc = rsvc;
-  e->service_name = soap_strdup(rsvc->soap, service_name);
+  e->service_name = call_strdup(rsvc->cx, service_name);
   e->tries = 0;
   e->file_time = file_time;
   e->request = request;
@@ -429,14 +387,14 @@ extern "C" svc_queue_elem* rtsvc_enqueue(running_svc* rsvc, const char* service_
   return e;
 }
 
-extern "C" void rtsvc_schedule_queue(soap_server* s) {
+extern "C" void rtsvc_schedule_queue(rtsvc_server* s) {
   if (s->core == nullptr || s->core->thread_pool == nullptr) return;
   int rc = vqTPEnqueueCall(s->core->thread_pool, rtsvc_queue_worker, s, s);
   if (rc != 0) log_message("rid:%u; APR thread_push error: %d", 0u, rc);
 }
 
 extern "C" void rtsvc_queue_worker(void* arg) {
-  soap_server* s = static_cast<soap_server*>(arg);
+  rtsvc_server* s = static_cast<rtsvc_server*>(arg);
   svc_queue_elem *retry_head = nullptr, *retry_tail = nullptr;
   int retries = 0;
   for (;;) {
@@ -453,11 +411,11 @@ extern "C" void rtsvc_queue_worker(void* arg) {
     if (e == nullptr) break;
     uint32_t rid = e->rsvc->rid;
     int command = e->rsvc->command;
-    struct soap* soap = e->rsvc->soap;
+    call_ctx* cx = e->rsvc->cx;
     log_message("rid:%u; request was dequeued; queue size: %d", rid, size);
     int rc = rtsvc_find_slot(e, nullptr, nullptr, 0, nullptr);
     if (rc == 0) {
-      if (command == RTSVC_DESCRIBE || command == RTSVC_VARIABLES) rtsvc_end_request(soap);
+      if (command == RTSVC_DESCRIBE || command == RTSVC_VARIABLES) rtsvc_end_request(cx);
       break;
     }
     if (rc == RTSVC_QUEUED) {
@@ -468,10 +426,10 @@ extern "C" void rtsvc_queue_worker(void* arg) {
       retries++;
       continue;
     }
-    if (soap->error == SOAP_OK) soap_receiver_fault(soap, "Internal Server Error", nullptr);
-    zsoap_send_error(soap);
+    if (cx->error == 0) call_receiver_fault(cx, "Internal Server Error", nullptr);
+    cx->answer->error(cx);
     log_message("##### rid:%u; sent error to client", rid);
-    rtsvc_end_request(soap);
+    rtsvc_end_request(cx);
   }
   if (retry_head != nullptr) {
     for (svc_queue_elem* e = retry_head; e != nullptr; e = e->next)
@@ -487,7 +445,7 @@ extern "C" void rtsvc_queue_worker(void* arg) {
   }
 }
 
-extern "C" void rtsvc_release_slot(soap_server* s, int index) {
+extern "C" void rtsvc_release_slot(rtsvc_server* s, int index) {
   log_message("trying to release VQWSVC slot %d", index);
   int last;
   for (;;) {
@@ -504,7 +462,7 @@ extern "C" void rtsvc_release_slot(soap_server* s, int index) {
   log_message("released VQWSVC slot %d (last slot was %d)", index, last);
 }
 
-extern "C" int rtsvc_reuse_same_job(soap_server* s, loaded_svc* w, int index, running_svc* rsvc, void* request) {
+extern "C" int rtsvc_reuse_same_job(rtsvc_server* s, loaded_svc* w, int index, running_svc* rsvc, void* request) {
   (void)index;
   if (reset_for(s, w, rsvc) != 0) return RTSVC_FAILED;
   int command = rsvc->command;
@@ -513,7 +471,7 @@ extern "C" int rtsvc_reuse_same_job(soap_server* s, loaded_svc* w, int index, ru
   return rc;
 }
 
-extern "C" int rtsvc_reuse_worker(soap_server* s, loaded_svc* w, int index, running_svc* rsvc,
+extern "C" int rtsvc_reuse_worker(rtsvc_server* s, loaded_svc* w, int index, running_svc* rsvc,
                                   const char* service_name, uint32_t file_time, void* request) {
   (void)index;
   uint32_t rid = rsvc->rid;
@@ -562,7 +520,7 @@ extern "C" int rtsvc_reuse_worker(soap_server* s, loaded_svc* w, int index, runn
 namespace {
 
 /* The first entry of the instance-count table for job, or -1. */
-int inst_entry(soap_server* s, const char* job) {
+int inst_entry(rtsvc_server* s, const char* job) {
   for (int i = 0; i < s->inst_count; i++)
     if (rtsvc_same_job(s->inst_names[i], job)) return i;
   return -1;
@@ -571,7 +529,7 @@ int inst_entry(soap_server* s, const char* job) {
 /* The count of job in the JOB_COUNT_MAX list (min 0) or the JOB_COUNT_MIN
 ** list (min 1), or -1 when it is not listed. The instance-count table
 ** holds the names of both lists in that order. */
-int listed_limit(soap_server* s, int min, const char* job) {
+int listed_limit(rtsvc_server* s, int min, const char* job) {
   const svc_count_list& max_list = s->config->job_count_max;
   const svc_count_list& list = min ? s->config->job_count_min : max_list;
   int first = min ? max_list.count : 0;
@@ -582,7 +540,7 @@ int listed_limit(soap_server* s, int min, const char* job) {
 
 }  // namespace
 
-extern "C" int rtsvc_count_instance_in(soap_server* s, uint32_t rid, const char* job) {
+extern "C" int rtsvc_count_instance_in(rtsvc_server* s, uint32_t rid, const char* job) {
   int e = inst_entry(s, job);
   if (e < 0) return 0;
   int limit = listed_limit(s, 0, job);
@@ -599,7 +557,7 @@ extern "C" int rtsvc_count_instance_in(soap_server* s, uint32_t rid, const char*
   return rc;
 }
 
-extern "C" int rtsvc_count_instance_out(soap_server* s, uint32_t rid, const char* job) {
+extern "C" int rtsvc_count_instance_out(rtsvc_server* s, uint32_t rid, const char* job) {
   int e = inst_entry(s, job);
   if (e < 0) return 0;
   int minimum = listed_limit(s, 1, job);
@@ -615,7 +573,7 @@ extern "C" int rtsvc_count_instance_out(soap_server* s, uint32_t rid, const char
   return rc;
 }
 
-extern "C" int rtsvc_kill_worker(soap_server* s, int index, uint32_t rid) {
+extern "C" int rtsvc_kill_worker(rtsvc_server* s, int index, uint32_t rid) {
   loaded_svc* w = s->slots[index];
   if (w == nullptr) return 0;
   vqwlpChild* child = zns_getChild(w->client);
@@ -631,7 +589,7 @@ extern "C" int rtsvc_kill_worker(soap_server* s, int index, uint32_t rid) {
   return 0;
 }
 
-extern "C" void rtsvc_reap_workers(soap_server* s) {
+extern "C" void rtsvc_reap_workers(rtsvc_server* s) {
   zns_note_call("rtsvc_reap_workers");
   if (s == nullptr || s->slots == nullptr || s->lsa_lock == nullptr) return;
   uint32_t now = now32();
@@ -668,7 +626,7 @@ extern "C" void rtsvc_reap_workers(soap_server* s) {
 namespace {
 
 /* Kills every worker of the pool not killed yet; the slots in use. */
-int kill_all(soap_server* s) {
+int kill_all(rtsvc_server* s) {
   pool_lock(s->lsa_lock);
   int count = s->slot_count;
   for (int i = 0; i < count; i++)
@@ -682,7 +640,7 @@ int kill_all(soap_server* s) {
 
 }  // namespace
 
-extern "C" void rtsvc_pool_shutdown(soap_server* s) {
+extern "C" void rtsvc_pool_shutdown(rtsvc_server* s) {
   /* queued requests */
   if (s->config != nullptr && s->config->data_svc_queue && s->sq_lock != nullptr) {
     log_message("clear queue");
@@ -693,10 +651,10 @@ extern "C" void rtsvc_pool_shutdown(soap_server* s) {
     pool_unlock(s->sq_lock);
     while (e != nullptr) {
       svc_queue_elem* next = e->next;
-      struct soap* soap = e->rsvc->soap;
-      soap_sender_fault(soap, "Server Is Shutting Down", nullptr);
-      zsoap_send_error(soap);
-      rtsvc_end_request(soap);
+      call_ctx* cx = e->rsvc->cx;
+      call_sender_fault(cx, "Server Is Shutting Down", nullptr);
+      cx->answer->error(cx);
+      rtsvc_end_request(cx);
       e = next;
     }
   }

@@ -8,11 +8,9 @@
 #include <fstream>
 #include <string>
 
+#include "call_fixture.h"
 #include "job_test_fixture.h"
-#include "request_ctx.h"
 #include "rtsvc_pool.h"
-#include "soapH.h"
-#include "soap_schema.h"
 
 namespace {
 
@@ -27,29 +25,15 @@ const char k_job[] =
 
 class DescribeRecordTest : public vqsrv::JobRequestTest {
  protected:
-  void SetUp() override {
-    JobRequestTest::SetUp();
-    soap_ = soap_new();
-    zsoap_schema_setup(soap_, 0);
-  }
-  void TearDown() override {
-    soap_destroy(soap_);
-    soap_end(soap_);
-    soap_free(soap_);
-    JobRequestTest::TearDown();
-  }
   /* A describe of name with a record on a connection without a user. */
-  int Describe(const char* name, tolvxsd__GetTolvernServiceParamResponseType* out) {
-    ctx_ = request_ctx{};
-    ctx_.rid = 41;
-    ctx_.server = &srv_->soap;
-    soap_->user = &ctx_;
-    tolvxsd__SendTolvernServiceParamRequestType req{};
+  int Describe(const char* name, svc_params_response* out) {
+    call_.Reset(&srv_->core, 41);
+    call_.LogIn(nullptr);
+    svc_request req{};
     req.serviceName = const_cast<char*>(name);
-    return rtsvc_run_data_svc(soap_, RTSVC_DESCRIBE, &req, out);
+    return rtsvc_run_data_svc(&call_.cx, RTSVC_DESCRIBE, &req, out);
   }
-  struct soap* soap_ = nullptr;
-  request_ctx ctx_{};
+  vqsrv::test_call call_;
 };
 
 TEST_F(DescribeRecordTest, FillsTheRecordWithoutAnswerOrAccessCheck) {
@@ -59,36 +43,37 @@ TEST_F(DescribeRecordTest, FillsTheRecordWithoutAnswerOrAccessCheck) {
   struct stat st;
   ASSERT_EQ(stat((dir + "upper.ddf").c_str(), &st), 0);
 
-  tolvxsd__GetTolvernServiceParamResponseType out{};
+  svc_params_response out{};
   ASSERT_EQ(Describe("upper.ddf", &out), 0) << Log();
-  EXPECT_EQ(soap_->error, SOAP_OK);
+  EXPECT_EQ(call_.cx.error, 0);
+  EXPECT_TRUE(call_.answers.empty());
   EXPECT_EQ((uint32_t)out.svcId, (uint32_t)st.st_mtime);
-  ASSERT_EQ(out.__sizeinFldDefs, 1);
+  ASSERT_EQ(out.inFldDefCount, 1);
   EXPECT_STREQ(out.inFldDefs[0]->fieldName, "NAME");
-  ASSERT_EQ(out.__sizeoutFldDefs, 1);
+  ASSERT_EQ(out.outFldDefCount, 1);
   EXPECT_STREQ(out.outFldDefs[0]->fieldName, "NAME_UP");
-  ASSERT_EQ(out.__sizeinputName, 1);
+  ASSERT_EQ(out.inputNameCount, 1);
   EXPECT_STREQ(out.inputName[0], "GREETING");
-  ASSERT_EQ(out.__sizeoutputName, 1);
+  ASSERT_EQ(out.outputNameCount, 1);
   EXPECT_STREQ(out.outputName[0], "MSG");
-  ASSERT_EQ(out.__sizepropsJob, 2);
+  ASSERT_EQ(out.propsJobCount, 2);
   EXPECT_STREQ(out.propsJob[0]->name, "_DESCRIPTION");
   EXPECT_STREQ(out.propsJob[1]->name, "OWNER");
-  ASSERT_EQ(out.propsJob[1]->__sizevalues, 2);
+  ASSERT_EQ(out.propsJob[1]->valueCount, 2);
   EXPECT_STREQ(out.propsJob[1]->values[1], "qa");
   std::string log = Log();
   EXPECT_EQ(log.find("rid:41; sent"), std::string::npos) << log;
 
   // the worker stayed idle with its job: a second describe reuses it
-  tolvxsd__GetTolvernServiceParamResponseType again{};
+  svc_params_response again{};
   ASSERT_EQ(Describe("upper.ddf", &again), 0);
   EXPECT_EQ(again.svcId, out.svcId);
   EXPECT_NE(Log().find("same job"), std::string::npos);
 
   // a missing job: no record, no crash, the object fault
-  tolvxsd__GetTolvernServiceParamResponseType none{};
+  svc_params_response none{};
   EXPECT_EQ(Describe("missing.ddf", &none), RTSVC_NOT_FOUND);
-  EXPECT_EQ(none.__sizeinFldDefs, 0);
+  EXPECT_EQ(none.inFldDefCount, 0);
 }
 
 }  // namespace

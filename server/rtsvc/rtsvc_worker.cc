@@ -14,19 +14,12 @@
 #include <string.h>
 #include <time.h>
 
+#include "jobsubmit.h"
 #include "names.h"
 #include "os_file.h"
-#include "soapH.h"
-#include "soap_handlers.h"
-#include "soap_upper.h"
-#include "soap_util.h"
 #include "wlp_server.h"
-#include "wsdl_call.h"
-
-extern "C" int rtsvc_instances_decrement(soap_server* soap, const char* name);
-int zsoap_send_data_svc_resp(struct soap* soap, struct tolvxsd__GetTolvernServiceResponseType* resp);
-int zsoap_send_data_svc_params_resp(struct soap* soap, struct tolvxsd__GetTolvernServiceParamResponseType* resp);
-int zsoap_send_data_svc_vars_resp(struct soap* soap, struct tolvxsd__GetTolvSvcVariablesResponseType* resp);
+#include "zns_path.h"
+#include "zns_text.h"
 
 namespace {
 
@@ -36,37 +29,36 @@ const char k_job_id_var[] = "__JOB_METADATA/USER_JOBRUN_ID";
 
 uint32_t now32() { return (uint32_t)time(nullptr); }
 
-/* The schema's FieldType of a worker's field type. */
+/* The schema's FieldType (1 BOOLEAN, 2 INTEGER, 3 REAL, 4 STRING, 5 DATE,
+** 0 unknown) of a worker's field type. */
 int map_field_type(int type) {
   switch (type) {
-    case 0: return tolvxsd__FieldType__BOOLEAN;
-    case 1: return tolvxsd__FieldType__INTEGER;
-    case 2: return tolvxsd__FieldType__STRING;
-    case 3: return tolvxsd__FieldType__DATE;
-    case 4: case 5: case 6: return tolvxsd__FieldType__REAL;
-    default: return tolvxsd__FieldType__UNKNOWN;
+    case 0: return 1;
+    case 1: return 2;
+    case 2: return 4;
+    case 3: return 5;
+    case 4: case 5: case 6: return 3;
+    default: return 0;
   }
 }
 
 /* A receiver fault carrying a copy of the worker's message. */
-void worker_fault(struct soap* soap, zns_client* client) {
-  if (soap == nullptr) return;
+void worker_fault(call_ctx* cx, zns_client* client) {
+  if (cx == nullptr) return;
   const char* msg = zns_getErrorMessage(client);
-  char* copy = soap_strdup(soap, msg != nullptr ? msg : "");
-  soap_receiver_fault(soap, copy != nullptr ? copy : "Out Of Memory", nullptr);
+  char* copy = call_strdup(cx, msg != nullptr ? msg : "");
+  call_receiver_fault(cx, copy != nullptr ? copy : "Out Of Memory", nullptr);
 }
 
+/* count zeroed records of T (room for one at least) in the request's memory. */
 template <typename T>
-T* alloc_zero(struct soap* soap, size_t count = 1) {
-  T* p = static_cast<T*>(soap_malloc(soap, sizeof(T) * (count > 0 ? count : 1)));
-  /* Raw memory of the soap context, zeroed as the generated code expects. */
-  if (p != nullptr) memset(static_cast<void*>(p), 0, sizeof(T) * (count > 0 ? count : 1));
-  return p;
+T* alloc_zero(call_ctx* cx, size_t count = 1) {
+  return call_new<T>(cx, count);
 }
 
 /* Takes the request running on the worker (the claim): under lsa, its
 ** `running` is cleared and the worker made idle. Null when nothing runs. */
-running_svc* take_running(soap_server* s, loaded_svc* w) {
+running_svc* take_running(rtsvc_server* s, loaded_svc* w) {
   pool_lock(s->lsa_lock);
   running_svc* r = w->running;
   if (r != nullptr) rtsvc_set_idle(s, w);
@@ -74,19 +66,19 @@ running_svc* take_running(soap_server* s, loaded_svc* w) {
   return r;
 }
 
-/* Sends the fault set in a claimed request and frees its context. */
+/* Sends the fault set in a claimed request and ends its connection. */
 void answer_fault(running_svc* r) {
-  if (r->soap == nullptr) return;
-  zsoap_send_error(r->soap);
-  rtsvc_end_request(r->soap);
+  if (r->cx == nullptr) return;
+  r->cx->answer->error(r->cx);
+  rtsvc_end_request(r->cx);
 }
 
 /* True while the server still answers requests from worker callbacks;
 ** once the shutdown has given up waiting, a late death only frees. */
-bool answering(soap_server* s) { return __atomic_load_n(&s->pending_deaths_made, __ATOMIC_SEQ_CST) != 0; }
+bool answering(rtsvc_server* s) { return __atomic_load_n(&s->pending_deaths_made, __ATOMIC_SEQ_CST) != 0; }
 
 /* The after-request check of the output and status callbacks. */
-void after_request(soap_server* s, loaded_svc* w, uint32_t rid, bool from_status) {
+void after_request(rtsvc_server* s, loaded_svc* w, uint32_t rid, bool from_status) {
   soap_config* cfg = s->config;
   if (w->state == 1 || w->state == 2) {
     log_message("rid:%u; unloading VQWSVC with id %u due to a request", rid, w->worker_id);
@@ -104,10 +96,10 @@ void after_request(soap_server* s, loaded_svc* w, uint32_t rid, bool from_status
 
 /* An "internal error" for a request already claimed, handled like a
 ** worker error. */
-void fail_claimed(soap_server* s, loaded_svc* w, running_svc* rsvc, uint32_t rid) {
+void fail_claimed(rtsvc_server* s, loaded_svc* w, running_svc* rsvc, uint32_t rid) {
   w->errors++;
   log_message("rid:%u; CB STATUS for busy VQWSVC with id %u: %s", rid, w->worker_id, "internal error");
-  soap_receiver_fault(rsvc->soap, "internal error", nullptr);
+  call_receiver_fault(rsvc->cx, "internal error", nullptr);
   answer_fault(rsvc);
   after_request(s, w, rid, true);
 }
@@ -138,13 +130,13 @@ extern "C" void rtsvc_unload_worker(loaded_svc* w, uint32_t rid) {
   w->state = 3;
 }
 
-extern "C" void rtsvc_set_idle(soap_server* s, loaded_svc* w) {
+extern "C" void rtsvc_set_idle(rtsvc_server* s, loaded_svc* w) {
   w->running = nullptr;
   int idle = s->config != nullptr ? s->config->data_svc_idle_timeout : 0;
   if (idle > 0) w->idle_deadline = now32() + (uint32_t)idle + 1;
 }
 
-extern "C" int wlpsl_start_new_proc(soap_server* s, int index, running_svc* rsvc, const char* service_name,
+extern "C" int wlpsl_start_new_proc(rtsvc_server* s, int index, running_svc* rsvc, const char* service_name,
                                     uint32_t file_time, void* request, loaded_svc** out) {
   (void)index;
   uint32_t rid = rsvc->rid;
@@ -191,7 +183,7 @@ extern "C" int wlpsl_start_new_proc(soap_server* s, int index, running_svc* rsvc
                               const_cast<const char* const*>(s->worker_args), &w->client, err);
     if (wrc != 0) {
       log_message("rid:%u; failed to start service process: %d - %s", rid, wrc, err);
-      if (rsvc->soap != nullptr) soap_receiver_fault(rsvc->soap, "Service process failed to start", nullptr);
+      if (rsvc->cx != nullptr) call_receiver_fault(rsvc->cx, "Service process failed to start", nullptr);
       rc = RTSVC_NO_START;
     }
   }
@@ -241,12 +233,12 @@ extern "C" int wlpsl_start_new_proc(soap_server* s, int index, running_svc* rsvc
   return rc;
 }
 
-extern "C" int rtsvc_load_job(soap_server* s, loaded_svc* w, void* request) {
+extern "C" int rtsvc_load_job(rtsvc_server* s, loaded_svc* w, void* request) {
   running_svc* rsvc = w->running;
   int rc = zns_loadJob2(w->client, w->job_name);
   if (rc != 0) {
     log_message("rid:%u; failed to loadJob: %d - %s", rsvc->rid, rc, zns_getErrorMessage(w->client));
-    worker_fault(rsvc->soap, w->client);
+    worker_fault(rsvc->cx, w->client);
     return RTSVC_NOT_LOADED;
   }
   free(w->in_index_map);
@@ -257,17 +249,17 @@ extern "C" int rtsvc_load_job(soap_server* s, loaded_svc* w, void* request) {
   return rtsvc_prepare_request(s, w, request);
 }
 
-extern "C" int rtsvc_prepare_request(soap_server* s, loaded_svc* w, void* request) {
+extern "C" int rtsvc_prepare_request(rtsvc_server* s, loaded_svc* w, void* request) {
   running_svc* rsvc = w->running;
   uint32_t now = now32();
   w->last_use_time = now;
   w->idle_deadline = 0;
   int count = 0;
-  tolvxsd__TolvernVarValueType** vars = nullptr;
+  var_value** vars = nullptr;
   switch (rsvc->command) {
     case RTSVC_DESCRIBE: {
-      auto* r = static_cast<tolvxsd__SendTolvernServiceParamRequestType*>(request);
-      count = r->__sizevarValue;
+      auto* r = static_cast<svc_request*>(request);
+      count = r->varValueCount;
       vars = r->varValue;
       break;
     }
@@ -275,8 +267,8 @@ extern "C" int rtsvc_prepare_request(soap_server* s, loaded_svc* w, void* reques
       break;
     case RTSVC_RUN:
     case RTSVC_RUN_TYPED: {
-      auto* r = static_cast<tolvxsd__SendTolvernServiceRequestType*>(request);
-      count = r->__sizevarValue;
+      auto* r = static_cast<svc_request*>(request);
+      count = r->varValueCount;
       vars = r->varValue;
       uint32_t deadline = 0;
       if (r->timeout != nullptr) {
@@ -300,7 +292,7 @@ extern "C" int rtsvc_prepare_request(soap_server* s, loaded_svc* w, void* reques
   rc = zns_getFields(w->client);
   if (rc != 0) {
     log_message("rid:%u; failed to getFields: %d - %s", rsvc->rid, rc, zns_getErrorMessage(w->client));
-    worker_fault(rsvc->soap, w->client);
+    worker_fault(rsvc->cx, w->client);
     return RTSVC_FAILED;
   }
   return 0;
@@ -308,7 +300,7 @@ extern "C" int rtsvc_prepare_request(soap_server* s, loaded_svc* w, void* reques
 
 extern "C" int rtsvc_set_variables(loaded_svc* w, int count, void* variables) {
   running_svc* rsvc = w->running;
-  auto** vars = static_cast<tolvxsd__TolvernVarValueType**>(variables);
+  auto** vars = static_cast<var_value**>(variables);
   vqwlpRowSet* rows = nullptr;
   const int types[2] = {VQWLP_TEXT, VQWLP_TEXT};
   int rc = vqwlpRowSet_create(&rows, 0, 2, types);
@@ -355,7 +347,7 @@ extern "C" int rtsvc_set_variables(loaded_svc* w, int count, void* variables) {
   rc = zns_setMultiKeyValue(w->client, rows);
   vqwlpRowSet_destroy(rows);
   if (rc != 0) {
-    worker_fault(rsvc->soap, w->client);
+    worker_fault(rsvc->cx, w->client);
     log_message("rid:%u; error: %d - %s", rsvc->rid, rc, zns_getErrorMessage(w->client));
     return RTSVC_FAILED;
   }
@@ -365,14 +357,14 @@ extern "C" int rtsvc_set_variables(loaded_svc* w, int count, void* variables) {
 namespace {
 
 /* Fills a field definition list from the worker's fields. */
-int fill_fields(struct soap* soap, zns_client* c, bool input, int* size, tolvxsd__FieldDefinition*** out,
+int fill_fields(call_ctx* cx, zns_client* c, bool input, int* size, svc_field_def*** out,
                 uint32_t rid) {
   int n = input ? zns_getInputFieldCount(c) : zns_getOutputFieldCount(c);
   *size = 0;
-  *out = alloc_zero<tolvxsd__FieldDefinition*>(soap, n);
+  *out = alloc_zero<svc_field_def*>(cx, n);
   if (*out == nullptr) {
     log_message("rid:%u; failed to allocate memory", rid);
-    soap_receiver_fault(soap, "Out Of Memory", nullptr);
+    call_receiver_fault(cx, "Out Of Memory", nullptr);
     return RTSVC_FAILED;
   }
   for (int i = 0; i < n; i++) {
@@ -382,16 +374,16 @@ int fill_fields(struct soap* soap, zns_client* c, bool input, int* size, tolvxsd
     if (rc != 0) {
       log_message(input ? "rid:%u; failed to getInputField: %d - %s" : "rid:%u; failed to getOutputField: %d - %s", rid,
                   rc, zns_getErrorMessage(c));
-      worker_fault(soap, c);
+      worker_fault(cx, c);
       return RTSVC_FAILED;
     }
-    tolvxsd__FieldDefinition* f = alloc_zero<tolvxsd__FieldDefinition>(soap);
-    if (f == nullptr || (f->fieldName = soap_strdup(soap, name)) == nullptr) {
+    svc_field_def* f = alloc_zero<svc_field_def>(cx);
+    if (f == nullptr || (f->fieldName = call_strdup(cx, name)) == nullptr) {
       log_message("rid:%u; failed to allocate memory", rid);
-      soap_receiver_fault(soap, "Out Of Memory", nullptr);
+      call_receiver_fault(cx, "Out Of Memory", nullptr);
       return RTSVC_FAILED;
     }
-    f->fieldType = static_cast<tolvxsd__FieldType>(map_field_type(type));
+    f->fieldType = map_field_type(type);
     f->fieldLength = length;
     (*out)[(*size)++] = f;
   }
@@ -399,13 +391,13 @@ int fill_fields(struct soap* soap, zns_client* c, bool input, int* size, tolvxsd
 }
 
 /* Fills a variable name list. */
-int fill_names(struct soap* soap, zns_client* c, bool input, int* size, char*** out, uint32_t rid) {
+int fill_names(call_ctx* cx, zns_client* c, bool input, int* size, char*** out, uint32_t rid) {
   int n = input ? zns_getInputVariablesCount(c) : zns_getOutputVariablesCount(c);
   *size = 0;
-  *out = alloc_zero<char*>(soap, n);
+  *out = alloc_zero<char*>(cx, n);
   if (*out == nullptr) {
     log_message("rid:%u; failed to allocate memory", rid);
-    soap_receiver_fault(soap, "Out Of Memory", nullptr);
+    call_receiver_fault(cx, "Out Of Memory", nullptr);
     return RTSVC_FAILED;
   }
   for (int i = 0; i < n; i++) {
@@ -414,12 +406,12 @@ int fill_names(struct soap* soap, zns_client* c, bool input, int* size, char*** 
     if (rc != 0) {
       log_message(input ? "rid:%u; failed to getInputVariable %d: %d - %s" : "rid:%u; failed to getOutputVariable %d: %d - %s",
                   rid, i, rc, zns_getErrorMessage(c));
-      worker_fault(soap, c);
+      worker_fault(cx, c);
       return RTSVC_FAILED;
     }
-    if (((*out)[(*size)++] = soap_strdup(soap, name)) == nullptr) {
+    if (((*out)[(*size)++] = call_strdup(cx, name)) == nullptr) {
       log_message("rid:%u; failed to allocate memory", rid);
-      soap_receiver_fault(soap, "Out Of Memory", nullptr);
+      call_receiver_fault(cx, "Out Of Memory", nullptr);
       return RTSVC_FAILED;
     }
   }
@@ -427,14 +419,14 @@ int fill_names(struct soap* soap, zns_client* c, bool input, int* size, char*** 
 }
 
 /* Fills a property list of one kind (0 job, 1 EDP). */
-int fill_props(struct soap* soap, zns_client* c, int kind, int* size, tolvxsd__JobPropertyDefinition*** out,
+int fill_props(call_ctx* cx, zns_client* c, int kind, int* size, svc_job_property*** out,
                uint32_t rid) {
   int n = zns_getPropertiesCount(c, kind);
   *size = 0;
-  *out = alloc_zero<tolvxsd__JobPropertyDefinition*>(soap, n);
+  *out = alloc_zero<svc_job_property*>(cx, n);
   if (*out == nullptr) {
     log_message("rid:%u; failed to allocate memory", rid);
-    soap_receiver_fault(soap, "Out Of Memory", nullptr);
+    call_receiver_fault(cx, "Out Of Memory", nullptr);
     return RTSVC_FAILED;
   }
   for (int i = 0; i < n; i++) {
@@ -444,14 +436,14 @@ int fill_props(struct soap* soap, zns_client* c, int kind, int* size, tolvxsd__J
     if (rc != 0) {
       log_message(kind == 0 ? "rid:%u; failed in job zns_getPropInfo: %d - %s" : "rid:%u; failed in EDP zns_getPropInfo: %d - %s",
                   rid, rc, zns_getErrorMessage(c));
-      worker_fault(soap, c);
+      worker_fault(cx, c);
       return RTSVC_FAILED;
     }
-    tolvxsd__JobPropertyDefinition* p = alloc_zero<tolvxsd__JobPropertyDefinition>(soap);
-    if (p == nullptr || (p->name = soap_strdup(soap, name)) == nullptr ||
-        (p->values = alloc_zero<char*>(soap, values)) == nullptr) {
+    svc_job_property* p = alloc_zero<svc_job_property>(cx);
+    if (p == nullptr || (p->name = call_strdup(cx, name)) == nullptr ||
+        (p->values = alloc_zero<char*>(cx, values)) == nullptr) {
       log_message("rid:%u; failed to allocate memory", rid);
-      soap_receiver_fault(soap, "Out Of Memory", nullptr);
+      call_receiver_fault(cx, "Out Of Memory", nullptr);
       return RTSVC_FAILED;
     }
     for (int j = 0; j < values; j++) {
@@ -459,12 +451,12 @@ int fill_props(struct soap* soap, zns_client* c, int kind, int* size, tolvxsd__J
       if ((rc = zns_getPropertyValue(c, kind, i, j, &v)) != 0) {
         log_message(kind == 0 ? "rid:%u; failed in job zns_getPropVal: %d - %s" : "rid:%u; failed in EDP zns_getPropVal: %d - %s",
                     rid, rc, zns_getErrorMessage(c));
-        worker_fault(soap, c);
+        worker_fault(cx, c);
         return RTSVC_FAILED;
       }
-      if ((p->values[p->__sizevalues++] = soap_strdup(soap, v)) == nullptr) {
+      if ((p->values[p->valueCount++] = call_strdup(cx, v)) == nullptr) {
         log_message("rid:%u; failed to allocate memory", rid);
-        soap_receiver_fault(soap, "Out Of Memory", nullptr);
+        call_receiver_fault(cx, "Out Of Memory", nullptr);
         return RTSVC_FAILED;
       }
     }
@@ -477,7 +469,7 @@ int fill_props(struct soap* soap, zns_client* c, int kind, int* size, tolvxsd__J
 
 extern "C" int rtsvc_send_params(loaded_svc* w) {
   running_svc* rsvc = w->running;
-  struct soap* soap = rsvc->soap;
+  call_ctx* cx = rsvc->cx;
   zns_client* c = w->client;
   uint32_t rid = rsvc->rid;
   int rc;
@@ -491,80 +483,75 @@ extern "C" int rtsvc_send_params(loaded_svc* w) {
     log_message("rid:%u; failed to getProps for EDP: %d - %s", rid, rc, zns_getErrorMessage(c));
   }
   if (rc != 0) {
-    worker_fault(soap, c);
+    worker_fault(cx, c);
     return RTSVC_FAILED;
   }
-  tolvxsd__GetTolvernServiceParamResponseType* p = rsvc->params_out;
+  svc_params_response* p = rsvc->params_out;
   if (p == nullptr) {
-    p = alloc_zero<tolvxsd__GetTolvernServiceParamResponseType>(soap);
+    p = alloc_zero<svc_params_response>(cx);
     if (p == nullptr) {
       log_message("rid:%u; failed to allocate memory", rid);
-      soap_receiver_fault(soap, "Out Of Memory", nullptr);
+      call_receiver_fault(cx, "Out Of Memory", nullptr);
       return RTSVC_FAILED;
     }
     p->svcId = (int)w->worker_id;
-    p->logFile = w->log_file != nullptr ? soap_strdup(soap, w->log_file) : nullptr;
+    p->logFile = w->log_file != nullptr ? call_strdup(cx, w->log_file) : nullptr;
   }
-  if (fill_names(soap, c, true, &p->__sizeinputName, &p->inputName, rid) != 0 ||
-      fill_names(soap, c, false, &p->__sizeoutputName, &p->outputName, rid) != 0 ||
-      fill_fields(soap, c, true, &p->__sizeinFldDefs, &p->inFldDefs, rid) != 0 ||
-      fill_fields(soap, c, false, &p->__sizeoutFldDefs, &p->outFldDefs, rid) != 0 ||
-      fill_props(soap, c, 0, &p->__sizepropsJob, &p->propsJob, rid) != 0)
+  if (fill_names(cx, c, true, &p->inputNameCount, &p->inputName, rid) != 0 ||
+      fill_names(cx, c, false, &p->outputNameCount, &p->outputName, rid) != 0 ||
+      fill_fields(cx, c, true, &p->inFldDefCount, &p->inFldDefs, rid) != 0 ||
+      fill_fields(cx, c, false, &p->outFldDefCount, &p->outFldDefs, rid) != 0 ||
+      fill_props(cx, c, 0, &p->propsJobCount, &p->propsJob, rid) != 0)
     return RTSVC_FAILED;
   if (rsvc->params_out != nullptr) return 0;
-  if (fill_props(soap, c, 1, &p->__sizepropsEDP, &p->propsEDP, rid) != 0) return RTSVC_FAILED;
-  if ((rc = zsoap_send_data_svc_params_resp(soap, p)) != 0) {
-    log_message("##### rid:%u; send params response error %d (%d: %s)", rid, rc, soap->errnum,
-                socket_error_text(soap->errnum));
-    return RTSVC_FAILED;
-  }
+  if (fill_props(cx, c, 1, &p->propsEDPCount, &p->propsEDP, rid) != 0) return RTSVC_FAILED;
+  /* the sender logs a failure itself */
+  if (cx->answer->data_svc_params(cx, p) != 0) return RTSVC_FAILED;
   return 0;
 }
 
 extern "C" int rtsvc_send_vars(loaded_svc* w) {
   running_svc* rsvc = w->running;
-  struct soap* soap = rsvc->soap;
+  call_ctx* cx = rsvc->cx;
   zns_client* c = w->client;
   uint32_t rid = rsvc->rid;
   int rc = zns_getVariables(c);
   if (rc != 0) {
     log_message("rid:%u; failed to getVariables: %d - %s", rid, rc, zns_getErrorMessage(c));
-    worker_fault(soap, c);
+    worker_fault(cx, c);
     return RTSVC_FAILED;
   }
-  auto* v = alloc_zero<tolvxsd__GetTolvSvcVariablesResponseType>(soap);
+  auto* v = alloc_zero<svc_vars_response>(cx);
   if (v == nullptr) {
     log_message("rid:%u; failed to allocate memory", rid);
-    soap_receiver_fault(soap, "Out Of Memory", nullptr);
+    call_receiver_fault(cx, "Out Of Memory", nullptr);
     return RTSVC_FAILED;
   }
-  if (fill_names(soap, c, true, &v->__sizeinputName, &v->inputName, rid) != 0 ||
-      fill_names(soap, c, false, &v->__sizeoutputName, &v->outputName, rid) != 0)
+  if (fill_names(cx, c, true, &v->inputNameCount, &v->inputName, rid) != 0 ||
+      fill_names(cx, c, false, &v->outputNameCount, &v->outputName, rid) != 0)
     return RTSVC_FAILED;
   v->svcId = (int)w->worker_id;
-  v->logFile = w->log_file != nullptr ? soap_strdup(soap, w->log_file) : nullptr;
-  if ((rc = zsoap_send_data_svc_vars_resp(soap, v)) != 0) {
-    log_message("rid:%u; send vars err %d; gSOAP err %d (%d)", rid, rc, soap->error, soap->errnum);
-    return RTSVC_FAILED;
-  }
+  v->logFile = w->log_file != nullptr ? call_strdup(cx, w->log_file) : nullptr;
+  /* the sender logs a failure itself */
+  if (cx->answer->data_svc_vars(cx, v) != 0) return RTSVC_FAILED;
   return 0;
 }
 
 extern "C" int rtsvc_cb_input(zns_client* client, int n) {
   rtsvc_cb_block* cb = static_cast<rtsvc_cb_block*>(zns_getUserData(client));
-  soap_server* s = cb->server;
+  rtsvc_server* s = cb->server;
   loaded_svc* w = cb->worker;
   pool_lock(s->lsa_lock);
   running_svc* rsvc = w->running;
   pool_unlock(s->lsa_lock);
-  auto* req = static_cast<tolvxsd__SendTolvernServiceRequestType*>(cb->request);
+  auto* req = static_cast<svc_request*>(cb->request);
   if (rsvc == nullptr || req == nullptr) {
     /* Nothing runs here any more: the run is ended. */
     zns_sendInputVQSVC(client, 0, 1);
     return 0;
   }
   uint32_t rid = rsvc->rid;
-  int total = req->__sizedataRows > 0 ? req->__sizedataRows : 0;
+  int total = req->dataRowCount > 0 ? req->dataRowCount : 0;
   int sent = cb->rows_sent;
   if (n < 0) n = 0;
   int left = total - sent;
@@ -575,7 +562,7 @@ extern "C" int rtsvc_cb_input(zns_client* client, int n) {
   else
     log_message("rid:%u; CB INPUT %d rows (0 left) for VQWSVC with id %u and job %s", rid, total, w->worker_id,
                 w->job_name);
-  int fields = req->__sizefieldDefinitions;
+  int fields = req->fieldDefinitionCount;
   vqwlpRowSet* rows = nullptr;
   int rc = 0;
   if (w->in_index_map == nullptr) {
@@ -609,7 +596,7 @@ extern "C" int rtsvc_cb_input(zns_client* client, int n) {
       }
       w->in_index_map[i] = -1;
       for (int j = 0; j < fields; j++) {
-        tolvxsd__FieldDefinition* f = req->fieldDefinitions[j];
+        svc_field_def* f = req->fieldDefinitions[j];
         if (taken[j] || f == nullptr || f->fieldName == nullptr || strcasecmp(f->fieldName, name) != 0) continue;
         taken[j] = true;
         w->in_index_map[i] = j;
@@ -622,15 +609,15 @@ extern "C" int rtsvc_cb_input(zns_client* client, int n) {
   if (rc == 0 && (rc = zns_createInputRowSet(client, &rows)) != 0)
     log_message("rid:%u; failed to createInputRowSet: %d", rid, rc);
   for (int r = sent; rc == 0 && added < n && r < total; r++) {
-    tolvxsd__DataRow* row = req->dataRows[r];
+    svc_data_row* row = req->dataRows[r];
     if (row == nullptr) {
       log_message("rid:%u; bad request: dataRow %d is NULL", rid, r);
       rc = 1;
       break;
     }
-    if (row->__sizevalue != fields) {
+    if (row->valueCount != fields) {
       log_message("rid:%u; bad request: stated # of fields: %d; passed-in # of fields: %d", rid, fields,
-                  row->__sizevalue);
+                  row->valueCount);
       rc = 1;
       break;
     }
@@ -672,23 +659,23 @@ extern "C" int rtsvc_cb_input(zns_client* client, int n) {
   return rc;
 }
 
-extern "C" tolvxsd__GetTolvernServiceResponseType* rtsvc_build_response(rtsvc_cb_block* cb, running_svc* rsvc,
-                                                                        vqwlpRowSet* data, vqwlpRowSet* vars) {
-  soap_server* s = cb->server;
+extern "C" svc_response* rtsvc_build_response(rtsvc_cb_block* cb, running_svc* rsvc, vqwlpRowSet* data,
+                                              vqwlpRowSet* vars) {
+  rtsvc_server* s = cb->server;
   loaded_svc* w = cb->worker;
-  struct soap* soap = rsvc->soap;
+  call_ctx* cx = rsvc->cx;
   uint32_t rid = rsvc->rid;
   zns_client* c = w->client;
-  auto* resp = alloc_zero<tolvxsd__GetTolvernServiceResponseType>(soap);
+  auto* resp = alloc_zero<svc_response>(cx);
   if (resp == nullptr) {
     log_message("rid:%u; failed to allocate memory", rid);
     return nullptr;
   }
   resp->status = 0;
   resp->svcId = (int)w->worker_id;
-  resp->logFile = w->log_file != nullptr ? soap_strdup(soap, w->log_file) : nullptr;
+  resp->logFile = w->log_file != nullptr ? call_strdup(cx, w->log_file) : nullptr;
   int nfields = zns_getOutputFieldCount(c);
-  resp->fieldDefinitions = alloc_zero<tolvxsd__FieldDefinition*>(soap, nfields);
+  resp->fieldDefinitions = alloc_zero<svc_field_def*>(cx, nfields);
   if (resp->fieldDefinitions == nullptr) {
     log_message("rid:%u; failed to allocate memory", rid);
     return nullptr;
@@ -701,24 +688,24 @@ extern "C" tolvxsd__GetTolvernServiceResponseType* rtsvc_build_response(rtsvc_cb
       log_message("rid:%u; failed to getOutputField: %d - %s", rid, rc, zns_getErrorMessage(c));
       return nullptr;
     }
-    auto* f = alloc_zero<tolvxsd__FieldDefinition>(soap);
-    if (f == nullptr || (f->fieldName = soap_strdup(soap, name)) == nullptr) {
+    auto* f = alloc_zero<svc_field_def>(cx);
+    if (f == nullptr || (f->fieldName = call_strdup(cx, name)) == nullptr) {
       log_message("rid:%u; failed to allocate memory", rid);
       return nullptr;
     }
-    f->fieldType = static_cast<tolvxsd__FieldType>(map_field_type(type));
+    f->fieldType = map_field_type(type);
     f->fieldLength = length;
-    resp->fieldDefinitions[resp->__sizefieldDefinitions++] = f;
+    resp->fieldDefinitions[resp->fieldDefinitionCount++] = f;
   }
   bool sanitize = s->config->validate_xml_chars != 0;
   bool nulls = s->config->return_nulls != 0;
   auto value_of = [&](const vqwlpValue& v, bool keep_null, char** out) {
     *out = nullptr;
     if (!v.present) {
-      if (!keep_null) *out = soap_strdup(soap, "");
+      if (!keep_null) *out = call_strdup(cx, "");
       return keep_null || *out != nullptr;
     }
-    char* t = static_cast<char*>(soap_malloc(soap, v.length + 1));
+    char* t = static_cast<char*>(call_malloc(cx, v.length + 1));
     if (t == nullptr) return false;
     memcpy(t, v.data != nullptr ? v.data : "", v.length);
     t[v.length] = '\0';
@@ -729,7 +716,7 @@ extern "C" tolvxsd__GetTolvernServiceResponseType* rtsvc_build_response(rtsvc_cb
   int nrows = vqwlpRowSet_getRows(data);
   int columns = 0;
   vqwlpRowSet_getColumns(data, &columns, nullptr);
-  resp->dataRows = alloc_zero<tolvxsd__DataRow*>(soap, nrows);
+  resp->dataRows = alloc_zero<svc_data_row*>(cx, nrows);
   if (resp->dataRows == nullptr) {
     log_message("rid:%u; failed to allocate memory", rid);
     return nullptr;
@@ -741,8 +728,8 @@ extern "C" tolvxsd__GetTolvernServiceResponseType* rtsvc_build_response(rtsvc_cb
       log_message("rid:%u; failed reading data in nextRow: %d", rid, rc);
       return nullptr;
     }
-    auto* d = alloc_zero<tolvxsd__DataRow>(soap);
-    if (d == nullptr || (d->value = alloc_zero<char*>(soap, columns)) == nullptr) {
+    auto* d = alloc_zero<svc_data_row>(cx);
+    if (d == nullptr || (d->value = alloc_zero<char*>(cx, columns)) == nullptr) {
       log_message("rid:%u; failed to allocate memory", rid);
       return nullptr;
     }
@@ -752,12 +739,11 @@ extern "C" tolvxsd__GetTolvernServiceResponseType* rtsvc_build_response(rtsvc_cb
         return nullptr;
       }
     }
-    d->__sizevalue = columns;
-    d->reserved = 0;
-    resp->dataRows[resp->__sizedataRows++] = d;
+    d->valueCount = columns;
+    resp->dataRows[resp->dataRowCount++] = d;
   }
   int nvars = vqwlpRowSet_getRows(vars);
-  resp->varValue = alloc_zero<tolvxsd__TolvernVarValueType*>(soap, nvars);
+  resp->varValue = alloc_zero<var_value*>(cx, nvars);
   if (resp->varValue == nullptr) {
     log_message("rid:%u; failed to allocate memory", rid);
     return nullptr;
@@ -771,19 +757,19 @@ extern "C" tolvxsd__GetTolvernServiceResponseType* rtsvc_build_response(rtsvc_cb
     }
     if (row[0].present && row[0].length == strlen(k_user_key) && memcmp(row[0].data, k_user_key, row[0].length) == 0)
       continue;
-    auto* v = alloc_zero<tolvxsd__TolvernVarValueType>(soap);
+    auto* v = alloc_zero<var_value>(cx);
     if (v == nullptr || !value_of(row[0], false, &v->varName) || !value_of(row[1], true, &v->varValue)) {
       log_message("rid:%u; failed to allocate memory", rid);
       return nullptr;
     }
-    resp->varValue[resp->__sizevarValue++] = v;
+    resp->varValue[resp->varValueCount++] = v;
   }
   return resp;
 }
 
 extern "C" int rtsvc_cb_output(void* block, vqwlpRowSet* data, vqwlpRowSet* vars) {
   rtsvc_cb_block* cb = static_cast<rtsvc_cb_block*>(block);
-  soap_server* s = cb->server;
+  rtsvc_server* s = cb->server;
   loaded_svc* w = cb->worker;
   int cancel = 1;
   pool_lock(s->lsa_lock);
@@ -800,42 +786,28 @@ extern "C" int rtsvc_cb_output(void* block, vqwlpRowSet* data, vqwlpRowSet* vars
   log_message("rid:%u; CB OUTPUT %d rows (%dKB) for VQWSVC with id %u and job %s", rid, vqwlpRowSet_getRows(data),
               (int)(vqwlpRowSet_getDataSize(data) / 1024), w->worker_id, w->job_name != nullptr ? w->job_name : "");
   /* Built before the claim, while the worker is still busy with it */
-  tolvxsd__GetTolvernServiceResponseType* resp = rtsvc_build_response(cb, rsvc, data, vars);
+  svc_response* resp = rtsvc_build_response(cb, rsvc, data, vars);
   if (resp == nullptr) {
     rtsvc_cb_status(cb, "internal error", &cancel);
     return 1;
   }
-  /* The claim, then the answer */
+  /* The claim, then the answer in the form of the request (a SOAP
+  ** response, one typed by the job's WSDL, a REST result); a sender that
+  ** fails has logged why */
   if (take_running(s, w) != rsvc) return 0;
-  struct soap* soap = rsvc->soap;
-  int rc;
-  if (rsvc->wsdl_request != nullptr) {
-    auto* copy = static_cast<job_wsdl*>(rsvc->wsdl_request);
-    if (wsdl_from_data_svc_resp(soap, copy, resp) != 0) {
-      log_message("rid:%u; failed to allocate memory for WSDL response", rid);
-      fail_claimed(s, w, rsvc, rid);
-      return 1;
-    }
-    /* a REST run answers with its JSON result */
-    request_ctx* rctx = soap_request_ctx(soap);
-    rc = rctx != nullptr && rctx->rest != nullptr ? rest_send_svc_result(soap, copy)
-                                                  : wsdl_soap_marshall(soap, copy);
-  } else {
-    rc = zsoap_send_data_svc_resp(soap, resp);
-  }
-  if (rc != 0) {
-    log_message("##### rid:%u; send response error %d (%d: %s)", rid, rc, soap->errnum, socket_error_text(soap->errnum));
+  call_ctx* cx = rsvc->cx;
+  if (cx->answer->data_svc(cx, resp) != 0) {
     fail_claimed(s, w, rsvc, rid);
     return 1;
   }
-  rtsvc_end_request(soap);
+  rtsvc_end_request(cx);
   after_request(s, w, rid, false);
   return 0;
 }
 
 extern "C" void rtsvc_cb_status(void* block, const char* message, int* cancel) {
   rtsvc_cb_block* cb = static_cast<rtsvc_cb_block*>(block);
-  soap_server* s = cb->server;
+  rtsvc_server* s = cb->server;
   loaded_svc* w = cb->worker;
   if (cancel == nullptr || *cancel == 0) {
     log_message("ASSERT: CB STATUS with 'cancel' set to 0");
@@ -848,9 +820,9 @@ extern "C" void rtsvc_cb_status(void* block, const char* message, int* cancel) {
     rid = rsvc->rid;
     w->errors++;
     log_message("rid:%u; CB STATUS for busy VQWSVC with id %u: %s", rid, w->worker_id, text);
-    if (rsvc->soap != nullptr) {
-      char* copy = soap_strdup(rsvc->soap, text);
-      soap_receiver_fault(rsvc->soap, copy != nullptr ? copy : "Out Of Memory", nullptr);
+    if (rsvc->cx != nullptr) {
+      char* copy = call_strdup(rsvc->cx, text);
+      call_receiver_fault(rsvc->cx, copy != nullptr ? copy : "Out Of Memory", nullptr);
     }
     answer_fault(rsvc);
   } else {
@@ -863,7 +835,7 @@ extern "C" void rtsvc_cb_log(const char* text) { log_message("DBG_VQWSVC: %s", t
 
 extern "C" void rtsvc_cb_death(void* block) {
   rtsvc_cb_block* cb = static_cast<rtsvc_cb_block*>(block);
-  soap_server* s = cb->server;
+  rtsvc_server* s = cb->server;
   loaded_svc* w = cb->worker;
   /* A worker whose start failed never joined the pool: its record is its
   ** starter's. */
@@ -872,14 +844,14 @@ extern "C" void rtsvc_cb_death(void* block) {
   running_svc* rsvc = take_running(s, w);
   const char* job = w->job_name != nullptr ? w->job_name : "";
   if (rsvc != nullptr) {
-    if (answer && rsvc->soap != nullptr) {
-      soap_receiver_fault(rsvc->soap,
+    if (answer && rsvc->cx != nullptr) {
+      call_receiver_fault(rsvc->cx,
                           w->state != 0 ? "Service Process Was Terminated Per Request Or Timeout" : "Service Process Has Died",
                           nullptr);
-      zsoap_send_error(rsvc->soap);
+      rsvc->cx->answer->error(rsvc->cx);
     }
     log_message("rid:%u; CB DEATH was called for busy VQWSVC with id %u job: %s", rsvc->rid, w->worker_id, job);
-    rtsvc_end_request(rsvc->soap);
+    rtsvc_end_request(rsvc->cx);
   } else if (w->job_name != nullptr) {
     log_message("CB DEATH was called for idle VQWSVC with id %u job: %s", w->worker_id, job);
   } else {

@@ -18,9 +18,10 @@
 #include "objlist.h"
 #include "rtxv_wsdl.h"
 #include "security.h"
+#include "soap_call.h"
 #include "soap_dispatch.h"
 #include "soap_handlers.h"
-#include "soap_upper.h"
+#include "rest_port.h"
 #include "soap_util.h"
 #include "wsdl_text.h"
 #include "zns_path.h"
@@ -70,7 +71,7 @@ int out_of_memory(struct soap* soap) {
 /* Sends texts one after the other with status 200 and logs the end of the
 ** request. */
 int send_texts(struct soap* soap, const char* type, const std::string_view* pieces, size_t count) {
-  rest_send_texts(soap, 200, type, pieces, count);
+  zsoap_send_stored(soap, 200, type, pieces, count);
   log_message("<<<<< rid:%u; finished processing request", zsoap_rid(soap));
   return 0;
 }
@@ -188,7 +189,7 @@ int http_get_wsdl(struct soap* soap, int kind, char* name) {
   normalize_path(name);
   if (!access_granted(soap, CMD_GET_FILE, kind, name)) return soap->error = 403;
   char* text = nullptr;
-  int rc = wsdl_get_text(soap, kind, name, &text);
+  int rc = wsdl_get_text(zsoap_call(soap), kind, name, &text);
   switch (rc) {
     case 0:
       return send_text(soap, "text/xml", text != nullptr ? text : "", text != nullptr ? strlen(text) : 0);

@@ -8,6 +8,7 @@
 
 #include <stdint.h>
 
+#include "call_ctx.h"
 #include "http_input.h"
 #include "soap_server.h"
 
@@ -138,6 +139,10 @@ typedef struct request_ctx {
   int kernel_sock;
   long long sock_rcv_us;
   long long sock_snd_us;
+  /* The call context of the current request (zsoap_call, soap_call.h):
+  ** what the REST interface, the services and the core's calls take. A
+  ** request handed to a service keeps it until its answer. */
+  call_ctx call;
   /* The connection's place in the event loop where it waits for each
   ** request (soap_loop.cc), null for a connection outside it; requests
   ** served so far, and the input mode each request begins with. */

@@ -21,8 +21,9 @@
 #include "objlist.h"
 #include "request_ctx.h"
 #include "security.h"
+#include "soap_call.h"
 #include "soap_handlers.h"
-#include "soap_upper.h"
+#include "soap_services.h"
 #include "soap_util.h"
 #include "wsdl_cache.h"
 #include "zns_path.h"
@@ -57,7 +58,10 @@ void clear_fault(struct soap* soap) {
 void generate_one(struct soap* soap, int kind, const char* name,
                   tolvxsd__GetGenerateWsdlResponseType* resp) {
   unsigned rid = zsoap_rid(soap);
-  int rc = wsdl_generate(soap, kind, name);
+  call_ctx* cx = zsoap_call(soap);
+  int rc = cx ? wsdl_generate(cx, kind, name) : ZNS_ERR_GENERAL;
+  /* the fault a failed generation left (a worker's, say) is its item's reason */
+  if (rc != 0) zsoap_call_fault(soap, cx);
   if (rc == 0) {
     char* copy = soap_strdup(soap, name);
     if (!copy) {
@@ -214,7 +218,6 @@ int zsoap_generate_wsdl(struct soap* soap, tolvxsd__SendGenerateWsdlRequestType*
 
 int zsoap_preload_svcs(struct soap* soap, tolvxsd__SendTolvernServicePreloadRequestType* req,
                       tolvxsd__GetTolvernServicePreloadResponseType* resp) {
-  request_ctx* ctx = soap_request_ctx(soap);
   unsigned rid = zsoap_rid(soap);
   soap->error = SOAP_OK;
   if (!req || req->__sizepreloadSvc < 1 || !req->preloadSvc) {
@@ -227,9 +230,27 @@ int zsoap_preload_svcs(struct soap* soap, tolvxsd__SendTolvernServicePreloadRequ
       return soap_sender_fault(soap, "Invalid SOAP Request Contents", nullptr);
     }
   }
-  int rc = rtsvc_preload_request(ctx, soap, req, resp);
+  call_ctx* cx = zsoap_call(soap);
+  const zns_services* services = zsoap_services(soap);
+  if (!cx || !services) return soap_receiver_fault(soap, "Internal Server Error", nullptr);
+  /* the items in the services' form, sharing their names */
+  svc_preload_request r{};
+  r.preloadSvcCount = req->__sizepreloadSvc;
+  r.preloadSvc = call_new<svc_preload_item*>(cx, static_cast<size_t>(req->__sizepreloadSvc));
+  svc_preload_item* items = call_new<svc_preload_item>(cx, static_cast<size_t>(req->__sizepreloadSvc));
+  if (!r.preloadSvc || !items) return soap_receiver_fault(soap, "Out Of Memory", nullptr);
+  for (int i = 0; i < req->__sizepreloadSvc; i++) {
+    items[i].name = req->preloadSvc[i]->name;
+    items[i].count = req->preloadSvc[i]->count;
+    r.preloadSvc[i] = &items[i];
+  }
+  svc_preload_response counts{};
+  int rc = services->preload(cx, &r, &counts);
+  resp->numberStarted = counts.numberStarted;
+  resp->numberNotStarted = counts.numberNotStarted;
   log_message("<<<<< rid:%u; finished processing request", rid);
   if (rc == 0) return 0;
+  zsoap_call_fault(soap, cx);
   if (!soap->error) soap_receiver_fault(soap, "Preload Failed", nullptr);
   return soap->error;
 }

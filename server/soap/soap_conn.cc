@@ -26,6 +26,7 @@
 #include "os_file.h"
 #include "os_net.h"
 #include "os_proc.h"
+#include "rest_port.h"
 #include "security.h"
 #include "soap_dispatch.h"
 #include "soap_handlers.h"
@@ -33,7 +34,7 @@
 #include "soap_refuse.h"
 #include "soap_schema.h"
 #include "soap_server.h"
-#include "soap_upper.h"
+#include "soap_services.h"
 #include "soap_util.h"
 #include "tls_hint.h"
 
@@ -503,7 +504,7 @@ void zsoap_request_worker(void* arg) {
     ** context belongs to the pool, which answers and frees it. */
     unsigned rid = ctx->rid;
     auth_user* user = ctx->auth_user;
-    int result = rtsvc_run_data_svc(soap, command, service_request, nullptr);
+    int result = zsoap_run_data_svc(soap, command, service_request);
     /* the pool took the user off the context before handing it over: a
     ** context handed over may be answered and freed already */
     sec_free_user(user);
@@ -518,8 +519,7 @@ void zsoap_request_worker(void* arg) {
     /* A process-service request. Once it runs, the service owns the
     ** context (and the user) and answers and frees it. */
     unsigned rid = ctx->rid;
-    int result = zsoap_new_flowrun_svc_req(
-        soap, command, static_cast<struct tolvxsd__SendWorkFlowServiceRequestType*>(service_request));
+    int result = zsoap_run_proc_svc(soap, command, service_request);
     if (result == 0) return;
     sec_free_user(ctx->auth_user);
     ctx->auth_user = nullptr;

@@ -18,6 +18,7 @@
 
 #include "os_proc.h"
 #include "security.h"
+#include "soap_call.h"
 #include "soap_server.h"
 #include "soap_util.h"
 #include "wsdl_cache.h"
@@ -364,11 +365,13 @@ int zsoap_dispatch(struct soap* soap, int* command, void** service_request) {
     log_message("rid:%u; request:  Run Svc From WSDL              (%d bytes)", ctx->rid,
                 buffered_bytes(soap));
     if (!ctx->auth_user) {
-      wsdl_release(ctx->server, entry, ctx->rid);
+      wsdl_release(ctx->server->core, entry, ctx->rid);
       return soap->error = 401;
     }
-    job_wsdl* copy = wsdl_check_and_copy(soap, entry);
+    call_ctx* cx = zsoap_call(soap);
+    job_wsdl* copy = wsdl_check_and_copy(cx, entry, WSDL_SCHEMA_PREFIX);
     if (!copy) {
+      zsoap_call_fault(soap, cx);
       if (!soap->error) soap_receiver_fault(soap, "Out Of Memory", nullptr);
       return soap->error;
     }

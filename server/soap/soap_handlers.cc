@@ -13,12 +13,14 @@
 
 #include "accounts.h"
 #include "acl.h"
+#include "code_maps.h"
 #include "job_mgr.h"
 #include "jobsubmit.h"
 #include "objlist.h"
 #include "security.h"
+#include "rest_port.h"
+#include "soap_call.h"
 #include "soap_server.h"
-#include "soap_upper.h"
 #include "soap_util.h"
 #include "wsdl_cache.h"
 
@@ -297,7 +299,11 @@ int object_list(struct soap* soap, int kind, const int* check_access,
   if (kind == OBJ_DATASVCWSDL || kind == OBJ_PROCSVCWSDL) {
     /* the names of the job WSDL cache */
     int service_kind = kind == OBJ_DATASVCWSDL ? OBJ_TOLVSERVICE : OBJ_PROCSERVICE;
-    return zsoap_list_error(soap, wsdl_list_names(soap, service_kind, resp));
+    obj_list_result names{0, nullptr};
+    int rc = wsdl_list_names(zsoap_call(soap), service_kind, &names);
+    resp->__sizeobjectName = names.count;
+    resp->objectName = names.names;
+    return zsoap_list_error(soap, rc);
   }
   obj_list_request r{kind, check_access};
   obj_list_result out{0, nullptr};
@@ -323,90 +329,24 @@ int get_object_list2(struct soap* soap, tolvxsd__SendObjectListRequest2Type* req
   return object_list(soap, static_cast<int>(req->objType), req->checkAccess, resp);
 }
 
-/* ---- maps ---- */
+/* ---- maps (the rows are the core's, code_maps.h) ---- */
 
-enum class fault { sender, receiver, forbidden };
-
-struct map_row {
-  int code;
-  fault kind;
-  const char* text;
-  int rest_status;
-  const char* detail;
-};
-
-const map_row k_job_map[] = {
-    {-106, fault::receiver, "Empty Job Log File", 500, nullptr},
-    {-31, fault::sender, JOB_INPUT_TOO_LONG_TEXT, 400, nullptr},
-    {-30, fault::receiver, "Job Queue Is Full", 503, nullptr},
-    {-29, fault::receiver, "Job Is Not Running", 404, nullptr},
-    {-28, fault::sender, "State Generation Not Allowed", 500, nullptr},
-    {-27, fault::sender, "Failed To Set Job Input", 500, nullptr},
-    {-25, fault::sender, "Object Type Not Supported", 400, nullptr},
-    {-24, fault::sender, "Required Job Not Installed", 500, nullptr},
-    {-23, fault::sender, "State File Not Available", 500, nullptr},
-    {-22, fault::receiver, "Finished Job Not Found", 404, nullptr},
-    {-20, fault::sender, "Invalid SOAP Request Contents", 400, nullptr},
-    {-19, fault::sender, "Invalid Job Name", 400, nullptr},
-    {-18, fault::forbidden, nullptr, 403, nullptr},
-    {-16, fault::sender, "Job Not Found", 404, "1"},
-    {-10, fault::receiver, "Error Accessing Repository", 500, nullptr},
-    {-6, fault::sender, "Job Not Found", 404, nullptr},
-    {-4, fault::receiver, "Can't start new job; maximum number of jobs is already running", 500,
-     nullptr},
-};
-
-const map_row k_security_map[] = {
-    {-23, fault::sender, "Security / Authorization Is Disabled", 0, nullptr},
-    {-20, fault::sender, "Invalid SOAP Request Contents", 0, nullptr},
-    {-19, fault::sender, "Invalid Job Name", 0, nullptr},
-    {-18, fault::forbidden, nullptr, 403, nullptr},
-    {-14, fault::sender, "Account Has No Permissions", 0, nullptr},
-    {-6, fault::sender, "Job Not Found", 0, nullptr},
-    {-2, fault::receiver, "Out Of Memory", 0, nullptr},
-};
-
-const map_row k_list_map[] = {
-    {-20, fault::sender, "Invalid SOAP Request Contents", 500, nullptr},
-    {-18, fault::forbidden, nullptr, 403, nullptr},
-    {-16, fault::sender, "Job Not Found", 500, nullptr},
-    {-9, fault::sender, "Default Repository Not Found", 500, nullptr},
-    {-2, fault::receiver, "Out Of Memory", 500, nullptr},
-};
-
-const map_row k_wsdl_gen_map[] = {
-    {-23, fault::sender, "WSDL Generation Disabled", 0, nullptr},
-    {-20, fault::sender, "Invalid SOAP Request Contents", 0, nullptr},
-    {-18, fault::forbidden, nullptr, 403, nullptr},
-    {-16, fault::sender, "Object Not Found", 0, nullptr},
-    {-7, fault::sender, "Multi-job WSDL Generation Not Allowed", 0, nullptr},
-    {-4, fault::receiver, "Can't start new job; maximum number of jobs is already running", 0,
-     nullptr},
-};
-
-template <size_t N>
-const map_row* find_row(const map_row (&map)[N], int code) {
-  for (const map_row& row : map)
-    if (row.code == code) return &row;
-  return nullptr;
-}
-
-int set_fault(struct soap* soap, fault kind, const char* text, const char* detail) {
-  if (kind == fault::sender) return soap_sender_fault(soap, text, detail);
+int set_fault(struct soap* soap, int kind, const char* text, const char* detail) {
+  if (kind == ZNS_FAULT_SENDER) return soap_sender_fault(soap, text, detail);
   return soap_receiver_fault(soap, text, detail);
 }
 
 /* Applies one row (or the fallback for an unlisted code) and gives the
 ** engine error. rest_status 0 keeps the fault for REST requests too. */
-int apply(struct soap* soap, const map_row* row, int fallback_rest_status) {
-  if (row && row->kind == fault::forbidden) return soap->error = 403;
+int apply(struct soap* soap, const zns_code_row* row, int fallback_rest_status) {
+  if (row && row->fault == ZNS_FAULT_FORBIDDEN) return soap->error = 403;
   if (soap->error) return soap->error; /* the back end's own fault wins */
   if (!row) {
     soap_receiver_fault(soap, SOAP_FAULT_REQUEST_FAILED, nullptr);
     if (is_rest(soap) && fallback_rest_status) soap->error = fallback_rest_status;
     return soap->error;
   }
-  set_fault(soap, row->kind, row->text, row->detail);
+  set_fault(soap, row->fault, row->text, row->detail);
   if (is_rest(soap) && row->rest_status) soap->error = row->rest_status;
   return soap->error;
 }
@@ -439,7 +379,7 @@ int zsoap_job_error(struct soap* soap, int code) {
   log_message("<<<<< rid:%u; finished processing request", rid);
   if (code == 0) return 0;
   log_message("rid:%u; ZNS error %d", rid, code);
-  return apply(soap, find_row(k_job_map, code), 500);
+  return apply(soap, zns_code_find(ZNS_MAP_JOB, code), 500);
 }
 
 int zsoap_security_error(struct soap* soap, int code) {
@@ -447,7 +387,7 @@ int zsoap_security_error(struct soap* soap, int code) {
   log_message("<<<<< rid:%u; finished processing request", rid);
   if (code == 0) return 0;
   log_message("rid:%u; ZNS error %d. Sending SOAP Fault...", rid, code);
-  return apply(soap, find_row(k_security_map, code), 0);
+  return apply(soap, zns_code_find(ZNS_MAP_SECURITY, code), 0);
 }
 
 int zsoap_list_error(struct soap* soap, int code) {
@@ -456,16 +396,16 @@ int zsoap_list_error(struct soap* soap, int code) {
   if (!rest) log_message("<<<<< rid:%u; finished processing request", rid);
   if (code == 0) return 0;
   log_message("rid:%u; ZNS error %d", rid, code);
-  const map_row* row = find_row(k_list_map, code);
+  const zns_code_row* row = zns_code_find(ZNS_MAP_LIST, code);
   int rc = apply(soap, row, 500);
-  if (rest && !(row && row->kind == fault::forbidden)) rc = soap->error = 500;
+  if (rest && !(row && row->fault == ZNS_FAULT_FORBIDDEN)) rc = soap->error = 500;
   return rc;
 }
 
 int zsoap_wsdl_gen_error(struct soap* soap, int code) {
   if (soap->error) return soap->error;
   if (code == 0) return 0;
-  const map_row* row = find_row(k_wsdl_gen_map, code);
+  const zns_code_row* row = zns_code_find(ZNS_MAP_WSDL_GEN, code);
   if (row) apply(soap, row, 0);
   if (!soap->error) soap_receiver_fault(soap, SOAP_FAULT_REQUEST_FAILED, nullptr);
   return soap->error;
@@ -532,7 +472,7 @@ int zsoap_send_error(struct soap* soap) {
   request_ctx* ctx = soap_request_ctx(soap);
   if (ctx && ctx->rest) {
     if (soap->http_content && strcmp(soap->http_content, REST_ERROR_TYPE) == 0) return soap->error;
-    return rest_send_error(soap, rest_failure_status(soap), -1, nullptr);
+    return zsoap_rest_send_error(soap, zsoap_failure_status(soap), -1, nullptr);
   }
   int rc = soap_send_fault(soap);
   log_message("<<<<< rid:%u; sent %llu bytes in SOAP Fault", ctx ? ctx->rid : 0,

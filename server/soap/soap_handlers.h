@@ -7,11 +7,12 @@
 #ifndef SERVER_SOAP_SOAP_HANDLERS_H
 #define SERVER_SOAP_SOAP_HANDLERS_H
 
+#include "code_maps.h"
 #include "result_alloc.h"
 #include "soap_schema.h"
 
-/* The three fault strings every map falls back on. */
-#define SOAP_FAULT_REQUEST_FAILED "Request Failed (server log has details)"
+/* The fault string every map falls back on (code_maps.h). */
+#define SOAP_FAULT_REQUEST_FAILED ZNS_FAULT_REQUEST_FAILED
 
 /* A result_alloc over the connection's SOAP memory; release does nothing. */
 void zsoap_result_alloc_init(result_alloc* ra, struct soap* soap);

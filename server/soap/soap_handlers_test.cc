@@ -19,6 +19,8 @@
 #include "soap_conn.h"
 #include "soap_handlers.h"
 #include "rest_front.h"
+#include "rest_hook.h"
+#include "rest_port.h"
 #include "soap_util.h"
 #include "sec_fixture.h"
 #include "tempdir_testing.h"
@@ -30,6 +32,7 @@ const rest_kind& k_batch_kind = rest_kinds[2];
 class Handlers : public ::testing::Test {
  protected:
   void SetUp() override {
+    zsoap_rest_register(rest_router_table());
     soap_ = soap_new();
     ctx_ = request_ctx{};
     ctx_.rid = 7;
@@ -223,7 +226,7 @@ TEST_F(Handlers, RestErrorBody) {
   soap_->os = &out;
   Reset(true);
   soap_sender_fault(soap_, "Job Not Found", nullptr);
-  EXPECT_EQ(rest_send_error(soap_, 404, 404, nullptr), 404);
+  EXPECT_EQ(zsoap_rest_send_error(soap_, 404, 404, nullptr), 404);
   std::string text = out.str();
   EXPECT_NE(text.find("HTTP/1.1 404"), std::string::npos) << text;
   EXPECT_NE(text.find("Content-Type: application/vnd.orvane.error+json"), std::string::npos);
@@ -237,12 +240,41 @@ TEST_F(Handlers, RestErrorBody) {
   EXPECT_EQ(out.str(), "");
   Reset(true);
   soap_->http_content = nullptr;
-  EXPECT_EQ(rest_send_error(soap_, 403, -1, nullptr), 403);
+  EXPECT_EQ(zsoap_rest_send_error(soap_, 403, -1, nullptr), 403);
   EXPECT_NE(out.str().find("\"message\" : \"Access Denied\""), std::string::npos);
   out.str("");
-  EXPECT_EQ(rest_send_error(soap_, 401, -1, nullptr), 401);
+  EXPECT_EQ(zsoap_rest_send_error(soap_, 401, -1, nullptr), 401);
   EXPECT_NE(out.str().find("\"message\" : \"Failed To Authenticate\""), std::string::npos);
   soap_->os = nullptr;
+}
+
+/* The port attaches the kind of a REST request to its connection, and
+** detaches it for a path of no prefix: a connection never keeps the kind
+** of an earlier request. A prefix whose "/" does not fit the endpoint marks
+** the request. */
+TEST_F(Handlers, RestKindOfEachRequest) {
+  const struct {
+    const char* path;
+    const rest_kind* kind;
+  } cases[] = {
+      {"/OrvaneZenmarkRTDataJob/rest", &rest_kinds[0]},
+      {"/OrvaneZenmarkBatchJob/rest/jobs", &rest_kinds[2]},
+      {"/OrvaneZenmarkBatchJob/restX", nullptr},
+      {"/", nullptr},
+  };
+  for (const auto& c : cases) {
+    snprintf(soap_->path, sizeof soap_->path, "%s", c.path);
+    snprintf(soap_->endpoint, sizeof soap_->endpoint, "http://h%s", c.path);
+    ctx_.rest = &rest_kinds[1];
+    EXPECT_EQ(rest_path_match(soap_), c.kind ? 1 : 0) << c.path;
+    EXPECT_EQ(ctx_.rest, c.kind) << c.path;
+    EXPECT_EQ(ctx_.rest_url_overflow, 0) << c.path;
+  }
+  std::string host(1023 - strlen("/OrvaneZenmarkBatchJob/rest"), 'h');
+  snprintf(soap_->path, sizeof soap_->path, "%s", "/OrvaneZenmarkBatchJob/rest");
+  snprintf(soap_->endpoint, sizeof soap_->endpoint, "%s/OrvaneZenmarkBatchJob/rest", host.c_str());
+  EXPECT_EQ(rest_path_match(soap_), 1);
+  EXPECT_EQ(ctx_.rest_url_overflow, 1);
 }
 
 TEST_F(Handlers, HeaderParsing) {

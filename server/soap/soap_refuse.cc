@@ -36,7 +36,7 @@
 #include "os_file.h"
 #include "os_net.h"
 #include "soap_schema.h"
-#include "soap_upper.h"
+#include "rest_port.h"
 #include "stdsoap2.h"
 
 namespace {
@@ -278,7 +278,7 @@ refusal_plan zsoap_refusal_plan(const char* data, size_t len) {
   size_t sp2 = sp == std::string::npos ? sp : head.find(' ', sp + 1);
   size_t nl = head.find('\n');
   if (sp2 != std::string::npos && sp2 < nl)
-    plan.rest = rest_path_prefixed(head.substr(sp + 1, sp2 - sp - 1).c_str()) != nullptr;
+    plan.rest = zsoap_rest_prefixed(head.substr(sp + 1, sp2 - sp - 1).c_str());
   unsigned long long seen = len - end;
   std::string length;
   std::string coding;
@@ -300,7 +300,7 @@ std::string zsoap_refusal_answer(bool rest, const std::string& extra_headers) {
   std::string body;
   const char* type;
   if (rest) {
-    body = rest_error_text(503, -1, nullptr, k_refusal_text);
+    body = zsoap_rest_error_text(503, -1, nullptr, k_refusal_text);
     type = REST_ERROR_TYPE;
   } else {
     body = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -6,9 +6,13 @@
 
 #include <string>
 
+#include "rest_front.h"
+#include "rest_hook.h"
+
 namespace {
 
 TEST(Refusal, PlanFromTheFirstBytes) {
+  zsoap_rest_register(rest_router_table()); /* as the program does before the port starts */
   const unsigned long long none = 0;
   struct {
     std::string bytes;
@@ -42,6 +46,7 @@ TEST(Refusal, PlanFromTheFirstBytes) {
 }
 
 TEST(Refusal, AnswersAre503WithRetryAfter) {
+  zsoap_rest_register(rest_router_table());
   for (bool rest : {false, true}) {
     std::string answer = zsoap_refusal_answer(rest, "X-A:b\r\n");
     SCOPED_TRACE(answer);

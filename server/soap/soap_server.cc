@@ -36,9 +36,11 @@
 #include "soap_job_ops.h"
 #include "soap_schema.h"
 #include "soap_objects.h"
+#include "rest_port.h"
+#include "soap_services.h"
 #include "soap_state_ops.h"
-#include "soap_upper.h"
 #include "soap_util.h"
+#include "svc_iface.h"
 #include "wsdl_cache.h"
 #include "syschar.h"
 #include "sysstr.h"
@@ -100,15 +102,6 @@ char* get_list_text(const char* key) {
   return text;
 }
 
-void list_free(svc_count_list* list) {
-  if (list->names != nullptr)
-    for (int i = 0; i < list->count; i++) free(list->names[i]);
-  free(list->names);
-  free(list->counts);
-  list->names = nullptr;
-  list->counts = nullptr;
-  list->count = 0;
-}
 
 /* The reading's server definition named by ZMSERVER/NAME. */
 int read_server_definition(soap_config* cfg, bool* https) {
@@ -181,57 +174,6 @@ int read_response_headers(soap_config* cfg) {
     cfg->resp_headers[used++] = line;
   }
   return 0;
-}
-
-/* A white-space character of the list texts: Unicode white space, by
-** character (an invalid byte is no white space). */
-size_t space_length(const char* p) {
-  uint32_t cp;
-  int n = np_uchar_toint(p, &cp);
-  if (n <= 0) return 0;
-  return np_uchar_isspace(p) ? static_cast<size_t>(n) : 0;
-}
-
-/* The count of an entry: leading white space skipped, then decimal digits
-** up to the first other character; no digits give 0. */
-int entry_count(const char* text, const char* end) {
-  while (text < end) {
-    size_t sp = space_length(text);
-    if (sp == 0) break;
-    text += sp;
-  }
-  long long v = 0;
-  for (; text < end && *text >= '0' && *text <= '9'; text++) {
-    v = v * 10 + (*text - '0');
-    if (v > 0x7fffffff) v = 0x7fffffff;
-  }
-  return static_cast<int>(v);
-}
-
-bool ensure_arrays(svc_count_list* list, int places) {
-  if (list->names != nullptr) return true;
-  list->names = static_cast<char**>(calloc(places > 0 ? places : 1, sizeof(char*)));
-  list->counts = static_cast<int*>(calloc(places > 0 ? places : 1, sizeof(int)));
-  list->count = 0;
-  return list->names != nullptr && list->counts != nullptr;
-}
-
-/* Gives up on a list: its arrays go, and with them a preload list's names. */
-int parse_failed(svc_count_list* list, bool out_of_memory) {
-  if (out_of_memory) log_message("failed to allocate memory");
-  list_free(list);
-  return ZNS_ERR_NO_MEMORY;
-}
-
-void lock_hold(vqLock* lock) {
-  if (lock != nullptr) vqLockGet(lock, VQ_LOCK_EXCLUSIVE, 1);
-}
-void lock_release(vqLock* lock) {
-  if (lock != nullptr) vqLockRelease(lock);
-}
-void lock_destroy(vqLock** lock) {
-  if (*lock != nullptr) vqLockDestroy(*lock);
-  *lock = nullptr;
 }
 
 /* The TLS library with the FIPS switch. ZNS_OK, or ZNS_ERR_GENERAL with the reason logged. */
@@ -324,13 +266,6 @@ bool ipv4_address(const char* host, char out[VQOS_IPV4_TEXT_SIZE]) {
   return vqos_ipv4_of_host(host, out, VQOS_IPV4_TEXT_SIZE);
 }
 
-/* A copy of text, or null on failure (logged by the caller). */
-char* join_option(const char* key, const char* value) {
-  size_t size = strlen(key) + strlen(value) + 2;
-  char* out = static_cast<char*>(malloc(size));
-  if (out != nullptr) snprintf(out, size, "%s=%s", key, value);
-  return out;
-}
 
 void logger_setup(const char* name, vq_logger** out) {
   vq_logger* logger = vq_log_get_logger(name);
@@ -513,167 +448,13 @@ extern "C" void zsoap_config_free(soap_config* cfg) {
     list->text = nullptr;
   }
   /* names that went to the instance-count table are null here */
-  list_free(&cfg->job_count_max);
-  list_free(&cfg->job_count_min);
-  list_free(&cfg->preload);
+  svc_count_list_free(&cfg->job_count_max);
+  svc_count_list_free(&cfg->job_count_min);
+  svc_count_list_free(&cfg->preload);
   for (char*& line : cfg->resp_headers) {
     free(line);
     line = nullptr;
   }
-}
-
-extern "C" int rtsvc_parse_svc_counts(soap_server* soap, svc_count_list* list, const char* label) {
-  (void)soap;
-  if (list->text == nullptr) return 0;
-  log_message("...  %s these [instances:services]  ...", label);
-  log_message("%s", list->text);
-
-  /* Entries between runs of white space, split in place */
-  std::vector<char*> entries;
-  char* p = list->text;
-  while (*p != '\0') {
-    size_t sp = space_length(p);
-    if (sp > 0) {
-      memset(p, 0, sp);
-      p += sp;
-      continue;
-    }
-    entries.push_back(p);
-    while (*p != '\0' && space_length(p) == 0) p++;
-  }
-
-  bool filled = list->names != nullptr;
-  int entry_total = static_cast<int>(entries.size());
-  if (!ensure_arrays(list, entry_total)) return parse_failed(list, true);
-
-  int taken = 0;
-  for (int i = 0; i < entry_total; i++) {
-    char* entry = entries[i];
-    char* colon = strchr(entry, ':');
-    if (colon == nullptr) {
-      log_message("invalid vqsvc preload entry: %s", entry);
-      continue;
-    }
-    int count = entry_count(entry, colon);
-    if (count == 0) {
-      log_message("invalid vqsvc preload entry: %s", entry);
-      continue;
-    }
-    const char* name = colon + 1;
-    if (filled) {
-      int k = 0;
-      while (k < list->count && np_uchar_icomp(list->names[k], name) != 0) k++;
-      if (k == list->count) {
-        log_message("service '%s' does not exist", name);
-        continue;
-      }
-      /* counts stop at the largest int instead of wrapping */
-      list->counts[k] = count > 0x7fffffff - list->counts[k] ? 0x7fffffff : list->counts[k] + count;
-      taken++;
-      continue;
-    }
-    if (!is_valid_object_name(name)) {
-      log_message("invalid service file name: %s", name);
-      continue;
-    }
-    char* copy = strdup(name);
-    if (copy == nullptr) return parse_failed(list, true);
-    list->names[list->count] = copy;
-    list->counts[list->count] = count;
-    list->count++;
-    taken++;
-  }
-
-  if (taken > 0) return 0;
-  return parse_failed(list, false);
-}
-
-extern "C" int rtsvc_list_all_for_preload(soap_server* soap, svc_count_list* list) {
-  if (list->default_count > 0)
-    log_message("...  preload %d instances of all services  ...", list->default_count);
-  struct soap* copy = soap->master != nullptr ? soap_copy(soap->master) : nullptr;
-  if (copy == nullptr) {
-    log_message("soap_copy() failed");
-    return ZNS_ERR_NO_MEMORY;
-  }
-  copy->socket = SOAP_INVALID_SOCKET;
-  copy->master = SOAP_INVALID_SOCKET;
-  result_alloc ra;
-  zsoap_result_alloc_init(&ra, copy);
-  obj_list_request request = {0, nullptr};
-  obj_list_result result = {0, nullptr};
-  int rc = obj_list(soap->core, &ra, SEC_NO_SECURITY, 0, &request, &result);
-  if (rc == 0) {
-    list_free(list);
-    if (!ensure_arrays(list, result.count)) {
-      rc = parse_failed(list, true);
-    } else {
-      for (int i = 0; i < result.count; i++) {
-        char* name = strdup(result.names[i]);
-        if (name == nullptr) {
-          rc = parse_failed(list, true);
-          break;
-        }
-        list->names[list->count] = name;
-        list->counts[list->count] = list->default_count;
-        list->count++;
-      }
-    }
-  }
-  zsoap_free_copy(copy);
-  return rc;
-}
-
-extern "C" void rtsvc_preload_configured(soap_server* soap) {
-  soap_config* cfg = soap->config;
-  if (cfg == nullptr) return;
-  svc_count_list* list = &cfg->preload;
-  if (list->default_count <= 0 && list->text == nullptr) return;
-  int rc = 0;
-  if (list->default_count > 0) rc = rtsvc_list_all_for_preload(soap, list);
-  if (rc == 0 && list->text != nullptr) rc = rtsvc_parse_svc_counts(soap, list, "preload");
-  if (rc != 0) {
-    log_message("failed to preload services");
-    return;
-  }
-  running_svc tmpl = {};
-  tmpl.command = RTSVC_PRELOAD;
-  int started = 0, not_started = 0;
-  rtsvc_preload_instances(soap, list, &tmpl, 0, &started, &not_started);
-}
-
-extern "C" void rtsvc_preload_task(void* arg) {
-  log_message("...  preloading thread started  ...");
-  rtsvc_preload_configured(static_cast<soap_server*>(arg));
-  log_message("...  preloading thread finished  ...");
-}
-
-extern "C" int svc_instance_table_init(soap_server* soap) {
-  soap_config* cfg = soap->config;
-  int total = cfg->job_count_max.count + cfg->job_count_min.count;
-  if (total == 0) return 0;
-  soap->inst_names = static_cast<char**>(calloc(total, sizeof(char*)));
-  soap->inst_counts = static_cast<int*>(calloc(total, sizeof(int)));
-  if (soap->inst_names == nullptr || soap->inst_counts == nullptr) return ZNS_ERR_NO_MEMORY;
-  int k = 0;
-  for (const svc_count_list* list : {&cfg->job_count_max, &cfg->job_count_min})
-    for (int i = 0; i < list->count; i++) soap->inst_names[k++] = list->names[i];
-  soap->inst_count = total;
-  /* the table owns the names from now on */
-  for (svc_count_list* list : {&cfg->job_count_max, &cfg->job_count_min})
-    for (int i = 0; i < list->count; i++) list->names[i] = nullptr;
-  return 0;
-}
-
-extern "C" int rtsvc_instances_decrement(soap_server* soap, const char* name) {
-  for (int i = 0; i < soap->inst_count; i++) {
-    if (!rtsvc_same_job(soap->inst_names[i], name)) continue;
-    lock_hold(soap->jcs_lock);
-    int count = --soap->inst_counts[i];
-    lock_release(soap->jcs_lock);
-    return count;
-  }
-  return -1;
 }
 
 extern "C" int zsoap_server_init(soap_server* soap, zns_core* core) {
@@ -694,38 +475,14 @@ extern "C" int zsoap_server_init(soap_server* soap, zns_core* core) {
     cfg->conns_per_client = soap->thread_max > 0 ? std::max(4, soap->thread_max / 4) : 64;
   zsoap_config_print(cfg);
 
-  if ((rc = rtsvc_parse_svc_counts(soap, &cfg->job_count_max, "limit max of")) != 0) return rc;
-  if ((rc = rtsvc_parse_svc_counts(soap, &cfg->job_count_min, "limit min of")) != 0) return rc;
+  if (core != nullptr) core->front_config = cfg;
 
-  soap->slots = static_cast<loaded_svc**>(calloc(cfg->data_svc_max_num, sizeof(loaded_svc*)));
-  if (soap->slots == nullptr) {
-    log_message("failed to allocate array for loaded jobs");
-    return ZNS_ERR_NO_MEMORY;
-  }
-
-  __atomic_store_n(&soap->pending_deaths, 0, __ATOMIC_SEQ_CST);
-  soap->pending_deaths_made = 1;
-
-  const struct {
-    vqLock** lock;
-    const char* failure;
-    bool made;
-  } locks[] = {
-      {&soap->etag_lock, "failed to create etag rwlock", true},
-      {&soap->wh_lock, "failed to create wh rwlock", true},
-      {&soap->jcs_lock, "failed to create jcs mutex", true},
-      {&soap->lsa_lock, "failed to create lsa mutex", true},
-      {&soap->wfs_lock, "failed to create wfs mutex", true},
-      {&soap->sq_lock, "failed to create sq mutex", cfg->data_svc_queue != 0},
-  };
-  for (const auto& l : locks) {
-    if (!l.made) continue;
-    *l.lock = vqLockCreate(0, 0);
-    if (*l.lock == nullptr) {
-      log_message("%s", l.failure);
-      return ZNS_ERR_NO_MEMORY;
-    }
-  }
+  /* The real-time services, the REST interface's tokens and the job WSDL
+  ** cache start with the port */
+  const zns_services* services = core != nullptr ? core->services : nullptr;
+  if (services != nullptr && (rc = services->start(services->state, core, &soap->state)) != 0) return rc;
+  if ((rc = zsoap_rest_start(soap)) != 0) return rc;
+  if (core != nullptr && (rc = wsdl_cache_init(core)) != 0) return rc;
   soap->conns = zsoap_conns_create();
   if (soap->conns == nullptr) {
     log_message("memory alloc failed");
@@ -755,7 +512,7 @@ extern "C" int zsoap_server_init(soap_server* soap, zns_core* core) {
   zsoap_state_ops_install(&soap_ops);
   zsoap_objects_install(&soap_ops);
   zsoap_admin_install(&soap_ops);
-  rtsvc_admin_ops_install(&soap_ops);
+  zsoap_services_install(&soap_ops);
 
   if (cfg->ssl && tls_context_init(soap->master, cfg) != 0) return ZNS_ERR_GENERAL;
 
@@ -777,21 +534,10 @@ extern "C" int zsoap_server_init(soap_server* soap, zns_core* core) {
     return ZNS_ERR_GENERAL;
   }
 
-  soap->worker_args[0] = strdup("-options");
-  soap->worker_args[1] = join_option("BASE/REPOS_FILE_ROOT", core != nullptr ? core->jobs_root : "");
-  if (soap->worker_args[0] == nullptr || soap->worker_args[1] == nullptr) {
-    log_message("failed to strdup objects root value");
-    return ZNS_ERR_GENERAL;
-  }
-
-  if (svc_instance_table_init(soap) != 0) return ZNS_ERR_NO_MEMORY;
-
-  soap->next_worker_id = 1;
-
   /* The job WSDL files of the three job stores */
   if (cfg->wsdl && core != nullptr) {
     for (const char* dir : {core->data_svc_dir, core->proc_svc_dir, core->batch_jobs_dir})
-      if ((rc = wsdl_cache_load_dir(soap, dir)) != 0) return rc;
+      if ((rc = wsdl_cache_load_dir(core, dir)) != 0) return rc;
   }
   return 0;
 }
@@ -825,25 +571,9 @@ extern "C" void zsoap_server_shutdown(soap_server* soap) {
   log_message("begin SOAP shutdown");
   soap_config* cfg = soap->config;
 
-  /* Queued requests, loaded workers and their deaths */
-  rtsvc_pool_shutdown(soap);
-  soap->pending_deaths_made = 0;
-
-  if (soap->slots != nullptr) {
-    log_message("free");
-    free(soap->slots);
-    soap->slots = nullptr;
-    soap->slot_count = 0;
-  }
-
-  /* Process services in progress */
-  if (soap->wfs_lock != nullptr) {
-    log_message("mark flowrun svc as finished");
-    procsvc_shutdown(soap);
-    lock_hold(soap->wfs_lock);
-    lock_release(soap->wfs_lock);
-    lock_destroy(&soap->wfs_lock);
-  }
+  /* Queued requests, loaded workers and their deaths, process services */
+  const zns_services* services = soap->core != nullptr ? soap->core->services : nullptr;
+  if (services != nullptr) services->stop(services->state);
 
   /* The connection tasks are cut off first, so that none keeps the
   ** cancel waiting on a client that says nothing */
@@ -858,32 +588,18 @@ extern "C" void zsoap_server_shutdown(soap_server* soap) {
   zsoap_loop_destroy(soap->loop);
   soap->loop = nullptr;
 
-  if (soap->etag_lock != nullptr) {
-    lock_hold(soap->etag_lock);
-    rest_etags_free(soap);
-    lock_release(soap->etag_lock);
-    lock_destroy(&soap->etag_lock);
-    log_message("done cleaning locks");
-  }
-  if (soap->wh_lock != nullptr) {
-    wsdl_cache_free_all(soap);
-    lock_destroy(&soap->wh_lock);
+  zsoap_rest_stop(soap);
+  if (soap->core != nullptr && soap->core->wh_lock != nullptr) {
+    wsdl_cache_close(soap->core);
     log_message("done rwl_wh");
   }
-  lock_destroy(&soap->jcs_lock);
-  lock_destroy(&soap->lsa_lock);
-  lock_destroy(&soap->sq_lock);
+  if (services != nullptr) services->release(services->state);
 
   if (cfg != nullptr) {
     log_message("config cleanup");
     cfg->tls_locking = 0;
     zsoap_config_free(cfg);
-    for (int i = 0; i < soap->inst_count; i++) free(soap->inst_names[i]);
-    free(soap->inst_names);
-    free(soap->inst_counts);
-    soap->inst_names = nullptr;
-    soap->inst_counts = nullptr;
-    soap->inst_count = 0;
+    if (soap->core != nullptr && soap->core->front_config == cfg) soap->core->front_config = nullptr;
     free(cfg);
     soap->config = nullptr;
     log_message("completed");
@@ -894,10 +610,17 @@ extern "C" void zsoap_server_shutdown(soap_server* soap) {
     soap_free(soap->master);
     soap->master = nullptr;
   }
-  for (char*& arg : soap->worker_args) {
-    free(arg);
-    arg = nullptr;
-  }
   soap->initialized = 0;
   soap->core = nullptr;
+}
+
+extern "C" void rtsvc_preload_configured(soap_server* soap) {
+  const zns_services* services = soap->core != nullptr ? soap->core->services : nullptr;
+  if (services != nullptr) services->preload_configured(services->state);
+}
+
+extern "C" void rtsvc_preload_task(void* arg) {
+  log_message("...  preloading thread started  ...");
+  rtsvc_preload_configured(static_cast<soap_server*>(arg));
+  log_message("...  preloading thread finished  ...");
 }

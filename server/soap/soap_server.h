@@ -12,132 +12,35 @@
 
 #include <apr_thread_proc.h>
 
+#include "front_config.h"
 #include "zns_core.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-/* One count-and-service list of the SOAP configuration: names and counts
-** are parallel arrays of count entries; text is the owned configured text,
-** split in place when parsed; default_count is the PRELOAD_ALL count of the
-** preload list. */
-typedef struct svc_count_list {
-  int default_count;
-  char* text;
-  char** names;
-  int* counts;
-  int count;
-} svc_count_list;
-
-/* Places of the response header list: 20 lines and the empty slot that ends
-** the list. */
-enum { SOAP_RESP_HEADERS = 21 };
-
-/* The values of the SOAP front end read at its start (zsoap_config_read). */
-typedef struct soap_config {
-  int listen_port;
-  char listen_host[256];
-  int backlog;
-  int rdwr_timeout;
-  int ignore_ns;
-  int validate_xml_chars;
-  int ssl;
-  int fips;
-  char key_file[4096];
-  char key_passwd[4096];   /* the configured (encrypted) form */
-  char ca_cert_file[4096];
-  char ca_cert_path[4096];
-  int tls_locking;
-  int data_svc_max_num;
-  int data_svc_max_errs;
-  int data_svc_max_requests;
-  int data_svc_max_runtime;
-  int data_svc_idle_timeout;
-  int proc_svc_max_num;
-  int data_svc_queue;
-  int return_nulls;
-  int rest;
-  int csrf;
-  int csrf_timeout;
-  int wsdl;
-  int wsdl_gen;
-  int wsdl_gen_on_get;
-  int wsdl_run_ignore_mtime;
-  svc_count_list job_count_max;
-  svc_count_list job_count_min;
-  int preload_during_run;
-  svc_count_list preload;
-  char* resp_headers[SOAP_RESP_HEADERS];
-  int listen_host_set;     /* the host came from the configuration or the server definition */
-  /* Bounds of one client: seconds for a request's headers and for its
-  ** body, open connections of one client address (0: none), and the least
-  ** rate in bytes a second at which it must send a body and take an
-  ** answer, judged over windows of 5 s (0: none). */
-  int header_timeout;
-  int body_timeout;
-  int conns_per_client;
-  int min_rate;
-  /* Bounds of an envelope's markup, refused with 400 as it arrives:
-  ** attributes (namespace declarations among them) and namespace
-  ** declarations of one element, and of the whole request. */
-  int xml_attributes;
-  int xml_namespaces;
-  int xml_attributes_all;
-  int xml_namespaces_all;
-} soap_config;
-
 struct soap;
 struct vq_logger;
-struct loaded_svc;
-struct svc_queue_elem;
-struct proc_svc;
-struct job_wsdl;
-struct wsdl_index;
-struct etag_entry;
-struct etag_index;
 struct soap_conn_list;
 struct soap_refusals;
+struct rest_tokens;
 struct soap_loop;
 
 /* The SOAP front end's part of `server_core`. `state` is 1 while the front end runs, 0
 ** once a stop is asked for and -1 when the accept task has ended; it is read
-** and written with atomic operations (zsoap_state_get, zsoap_state_set). */
+** and written with atomic operations (zsoap_state_get, zsoap_state_set).
+** The real-time services, the REST interface and the job WSDL cache keep
+** their own state (rtsvc_server, the REST tokens, zns_core); the port
+** drives their start and stop with its own. */
 typedef struct soap_server {
   int state;
-  struct wlp_server* wlp;
   struct zns_core* core;
   soap_config* config;
   uint32_t rid;
   struct soap* master;
   struct vq_logger* trace_log;    /* "VQ.GSOAP", null when disabled */
   struct vq_logger* packet_log;   /* "VQ.GSOAP.PAC", null when disabled */
-  struct loaded_svc** slots;
-  int slot_count;
-  int slot_capacity;              /* entries of slots once MaxNumJobs changed it; 0 before */
-  int next_worker_id;
-  char** inst_names;
-  int* inst_counts;
-  int inst_count;
-  char* worker_args[2];
-  struct svc_queue_elem* queue_head;
-  struct svc_queue_elem* queue_tail;
-  int queue_size;
-  int32_t pending_deaths;         /* worker ends still to come (atomic builtins) */
-  int pending_deaths_made;
-  struct proc_svc* proc_svcs;     /* list head, new entries at the end */
-  int proc_svc_count;
-  struct job_wsdl* wsdl_cache;
-  int wsdl_cache_count;
-  struct wsdl_index* wsdl_index;  /* the first entry of each kind and name (wsdl_cache.cc) */
-  vqLock* etag_lock;
-  vqLock* wh_lock;
-  vqLock* jcs_lock;
-  vqLock* lsa_lock;
-  vqLock* sq_lock;
-  vqLock* wfs_lock;
-  struct etag_entry* etags;
-  struct etag_index* etag_index;  /* lookup and age order of the etags (rest_front.cc) */
+  struct rest_tokens* rest;       /* the REST interface's CSRF tokens (rest_iface.h) */
   struct soap_conn_list* conns;   /* live connection sockets, cut at shutdown */
   struct soap_refusals* refusals; /* the accept task's refused connections (soap_refuse.h) */
   struct soap_loop* loop;         /* where connections wait for their requests (soap_loop.h) */
@@ -194,23 +97,12 @@ void zsoap_server_stop(soap_server* soap);
 /* Frees the SOAP part; accepts a zero-filled or partly started record. */
 void zsoap_server_shutdown(soap_server* soap);
 
-/* Parses the text of a count-and-service list ("count:name" entries between
-** white space); label names the list in the log. ZNS_OK or
-** ZNS_ERR_NO_MEMORY. */
-int rtsvc_parse_svc_counts(soap_server* soap, svc_count_list* list, const char* label);
-/* Fills the list with every data service, each with the list's default
-** count; ZNS_OK, ZNS_ERR_NO_MEMORY or the code of the listing. */
-int rtsvc_list_all_for_preload(soap_server* soap, svc_count_list* list);
-/* Preloads the configured services; failures are logged only. */
+/* The accept task's preload of the configured services, through the
+** core's table of the services: rtsvc_preload_configured on the accept
+** task itself, rtsvc_preload_task (argument: the soap_server) as a task of
+** the thread pool with ZMSERVER/SOAP/DATA_SVC/PRELOAD_DURING_RUN. */
 void rtsvc_preload_configured(soap_server* soap);
-/* The thread-pool task around rtsvc_preload_configured. */
 void rtsvc_preload_task(void* soap);
-/* The instance-count table from the maximum and minimum lists; ZNS_OK or
-** ZNS_ERR_NO_MEMORY. */
-int svc_instance_table_init(soap_server* soap);
-/* Lowers the loaded-instance count of a service (names compare without
-** regard to case): the new count, or -1 when the name is not in the table. */
-int rtsvc_instances_decrement(soap_server* soap, const char* name);
 
 #ifdef __cplusplus
 }

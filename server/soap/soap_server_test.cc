@@ -17,6 +17,7 @@
 
 #include "cfgfile.h"
 #include "names.h"
+#include "rtsvc.h"
 #include "server_process.h"
 #include "soap_server.h"
 #include "stdsoap2.h"
@@ -171,7 +172,6 @@ TEST_F(SoapConfig, ResponseHeaders) {
 }
 
 TEST_F(SoapConfig, CountAndServiceLists) {
-  soap_server server{};
   struct {
     const char* text;
     int rc;
@@ -190,7 +190,7 @@ TEST_F(SoapConfig, CountAndServiceLists) {
     SCOPED_TRACE(c.text);
     svc_count_list list{};
     list.text = strdup(c.text);
-    EXPECT_EQ(rtsvc_parse_svc_counts(&server, &list, "limit max of"), c.rc);
+    EXPECT_EQ(rtsvc_parse_svc_counts(&list, "limit max of"), c.rc);
     std::vector<std::pair<std::string, int>> got;
     for (int i = 0; i < list.count; i++) got.emplace_back(list.names[i], list.counts[i]);
     EXPECT_EQ(got, c.entries);
@@ -219,15 +219,11 @@ TEST_F(SoapConfig, PreloadWithEveryServiceAddsTheListedCounts) {
   std::filesystem::create_directories(core.data_svc_dir);
   for (const char* name : {"svcA.ddf", "svcB.ddf", "svcC.ddf"})
     ASSERT_TRUE(vqsrv::write_file(std::string(core.data_svc_dir) + name, "x"));
-  soap_server server{};
-  server.core = &core;
-  server.master = soap_new();
-  server.config = cfg_;
   svc_count_list* list = &cfg_->preload;
   list->default_count = 2;
-  ASSERT_EQ(rtsvc_list_all_for_preload(&server, list), 0);
+  ASSERT_EQ(rtsvc_list_all_for_preload(&core, list), 0);
   list->text = strdup("3:SVCA.ddf 1:none.ddf");
-  ASSERT_EQ(rtsvc_parse_svc_counts(&server, list, "preload"), 0);
+  ASSERT_EQ(rtsvc_parse_svc_counts(list, "preload"), 0);
   std::vector<std::pair<std::string, int>> got;
   for (int i = 0; i < list->count; i++) got.emplace_back(list->names[i], list->counts[i]);
   std::sort(got.begin(), got.end());
@@ -239,7 +235,7 @@ TEST_F(SoapConfig, PreloadWithEveryServiceAddsTheListedCounts) {
   /* counts added to a listed name stop at the largest int */
   free(list->text);
   list->text = strdup("99999999999:svcB.ddf 2147483647:svcB.ddf");
-  ASSERT_EQ(rtsvc_parse_svc_counts(&server, list, "preload"), 0);
+  ASSERT_EQ(rtsvc_parse_svc_counts(list, "preload"), 0);
   for (int i = 0; i < list->count; i++) {
     if (std::string(list->names[i]) == "svcB.ddf") {
       EXPECT_EQ(list->counts[i], 2147483647);
@@ -249,32 +245,31 @@ TEST_F(SoapConfig, PreloadWithEveryServiceAddsTheListedCounts) {
   /* only unknown names: the list goes and nothing is preloaded */
   free(list->text);
   list->text = strdup("1:none.ddf");
-  EXPECT_EQ(rtsvc_parse_svc_counts(&server, list, "preload"), -2);
+  EXPECT_EQ(rtsvc_parse_svc_counts(list, "preload"), -2);
   EXPECT_EQ(list->count, 0);
   EXPECT_EQ(list->names, nullptr);
-  soap_free(server.master);
 }
 
 TEST_F(SoapConfig, InstanceTableAndDecrement) {
-  soap_server server{};
-  server.config = cfg_;
+  rtsvc_server svc{};
+  svc.config = cfg_;
   cfg_->job_count_max.text = strdup("3:a 1:b");
   cfg_->job_count_min.text = strdup("1:A");
-  ASSERT_EQ(rtsvc_parse_svc_counts(&server, &cfg_->job_count_max, "limit max of"), 0);
-  ASSERT_EQ(rtsvc_parse_svc_counts(&server, &cfg_->job_count_min, "limit min of"), 0);
-  ASSERT_EQ(svc_instance_table_init(&server), 0);
-  ASSERT_EQ(server.inst_count, 3);
-  EXPECT_STREQ(server.inst_names[0], "a");
-  EXPECT_STREQ(server.inst_names[2], "A");
-  server.inst_counts[0] = 2;
-  server.inst_counts[1] = 1;
-  EXPECT_EQ(rtsvc_instances_decrement(&server, "A"), 1); /* the first match counts */
-  EXPECT_EQ(rtsvc_instances_decrement(&server, "b"), 0);
-  EXPECT_EQ(server.inst_counts[2], 0);
-  EXPECT_EQ(rtsvc_instances_decrement(&server, "zzz"), -1);
-  for (int i = 0; i < server.inst_count; i++) free(server.inst_names[i]);
-  free(server.inst_names);
-  free(server.inst_counts);
+  ASSERT_EQ(rtsvc_parse_svc_counts(&cfg_->job_count_max, "limit max of"), 0);
+  ASSERT_EQ(rtsvc_parse_svc_counts(&cfg_->job_count_min, "limit min of"), 0);
+  ASSERT_EQ(svc_instance_table_init(&svc), 0);
+  ASSERT_EQ(svc.inst_count, 3);
+  EXPECT_STREQ(svc.inst_names[0], "a");
+  EXPECT_STREQ(svc.inst_names[2], "A");
+  svc.inst_counts[0] = 2;
+  svc.inst_counts[1] = 1;
+  EXPECT_EQ(rtsvc_instances_decrement(&svc, "A"), 1); /* the first match counts */
+  EXPECT_EQ(rtsvc_instances_decrement(&svc, "b"), 0);
+  EXPECT_EQ(svc.inst_counts[2], 0);
+  EXPECT_EQ(rtsvc_instances_decrement(&svc, "zzz"), -1);
+  for (int i = 0; i < svc.inst_count; i++) free(svc.inst_names[i]);
+  free(svc.inst_names);
+  free(svc.inst_counts);
 }
 
 TEST_F(SoapConfig, ShutdownOfARecordThatNeverStarted) {

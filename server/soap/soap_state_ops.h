@@ -2,8 +2,9 @@
 ** The SOAP handlers of the operations that report the server's state:
 ** ServerVersion (the version record prepared at start, with the current
 ** date and time and the caller's authentication-server connection) and
-** GetLoadedObjectList (the data-service worker slots). The REST interface
-** calls both for serverInfo and the engine collection. Tested by
+** GetLoadedObjectList (the data-service worker slots), over the core's
+** version answer and the services' list; the REST interface reads the same
+** two for serverInfo and the engine collection. Tested by
 ** soap_state_ops_test.cc and, through the real program, ../rest/rest_port_test.py.
 */
 #ifndef SERVER_SOAP_SOAP_STATE_OPS_H
@@ -21,11 +22,6 @@ int zsoap_server_version(struct soap* soap, char* request,
 ** kind, "Out Of Memory" [500]). */
 int zsoap_list_loaded_svcs(struct soap* soap, enum tolvxsd__ObjectType kind,
                           struct tolvxsd__GetLoadedObjectListResponseType* response);
-
-/* The worker slots of kind 0 under the lsa lock: 0, -1 (another kind, with
-** the sender fault "Unsupported Object Type in SOAP Request") or -2. */
-int loaded_svcs_list(soap_server* server, struct soap* soap, unsigned rid, int kind,
-                     struct tolvxsd__GetLoadedObjectListResponseType* response);
 
 /* Fills the two rows of the operation table. */
 void zsoap_state_ops_install(soap_op_table* ops);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "rtsvc.h"
 #include "rtsvc_pool.h"
 #include "sec_fixture.h"
 #include "soap_util.h"
@@ -27,14 +28,17 @@ class StateOps : public ::testing::Test {
     cfg_.data_svc_max_num = 10;
     server_.config = &cfg_;
     server_.core = &core_;
-    server_.lsa_lock = vqLockCreate(0, 0);
+    core_.front_config = &cfg_;
+    rtsvc_install(&svc_, &core_, nullptr);
+    svc_.config = &cfg_;
+    svc_.lsa_lock = vqLockCreate(0, 0);
     ctx_.rid = 4;
     ctx_.server = &server_;
     ctx_.auth_user = SEC_NO_SECURITY;
     soap_->user = &ctx_;
   }
   void TearDown() override {
-    vqLockDestroy(server_.lsa_lock);
+    vqLockDestroy(svc_.lsa_lock);
     soap_->user = nullptr;
     soap_destroy(soap_);
     soap_end(soap_);
@@ -44,6 +48,7 @@ class StateOps : public ::testing::Test {
   struct soap* soap_ = nullptr;
   soap_config cfg_{};
   zns_core core_{};
+  rtsvc_server svc_{};
   soap_server server_{};
   request_ctx ctx_{};
 };
@@ -105,8 +110,8 @@ TEST_F(StateOps, LoadedListCountsTheSlotsInUse) {
   slots[0] = &killed;
   slots[1] = &idle;
   slots[2] = &busy;
-  server_.slots = slots;
-  server_.slot_count = 3;
+  svc_.slots = slots;
+  svc_.slot_count = 3;
   list = tolvxsd__GetLoadedObjectListResponseType{};
   EXPECT_EQ(zsoap_list_loaded_svcs(soap_, tolvxsd__ObjectType__TOLVSERVICE, &list), 0);
   EXPECT_EQ(list.slotsLeft, 7);
@@ -125,7 +130,7 @@ TEST_F(StateOps, LoadedListCountsTheSlotsInUse) {
   EXPECT_LE(list.loadedObj[2]->timeLeft, 100);
   EXPECT_TRUE(log_.has("rid:4; found 3 loaded svcs (0 NULLed; 1 KILLed; 1 BUSY)"));
   /* a slot in use whose worker is taken out for a moment is empty */
-  server_.slot_count = 4;
+  svc_.slot_count = 4;
   list = tolvxsd__GetLoadedObjectListResponseType{};
   EXPECT_EQ(zsoap_list_loaded_svcs(soap_, tolvxsd__ObjectType__TOLVSERVICE, &list), 0);
   EXPECT_EQ(list.slotsLeft, 6);
@@ -135,8 +140,8 @@ TEST_F(StateOps, LoadedListCountsTheSlotsInUse) {
   EXPECT_STREQ(list.loadedObj[3]->loadReqTime, "");
   EXPECT_EQ(list.loadedObj[3]->timeLeft, -1);
   EXPECT_TRUE(log_.has("rid:4; found 4 loaded svcs (1 NULLed; 1 KILLed; 1 BUSY)"));
-  server_.slots = nullptr;
-  server_.slot_count = 0;
+  svc_.slots = nullptr;
+  svc_.slot_count = 0;
 }
 
 TEST_F(StateOps, LoadedListRefusesOtherKinds) {

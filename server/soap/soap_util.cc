@@ -29,10 +29,10 @@
 #include "logcore.h"
 #include "os_file.h"
 #include "os_net.h"
+#include "rest_port.h"
 #include "soap_conn.h"
 #include "soap_dispatch.h"
 #include "soap_loop.h"
-#include "soap_upper.h"
 #include "stdsoap2.h"
 #include "zns_path.h"
 
@@ -553,7 +553,7 @@ void body_enter(struct soap* soap, request_ctx* ctx) {
   /* an envelope holds XML characters only; REST bodies and attachments are
   ** their readers' to judge. The markup of every body the engine may read
   ** as XML (attachments and all) is counted against its bounds. */
-  bool soap_body = soap->status == SOAP_POST && !rest_path_prefixed(soap->path);
+  bool soap_body = soap->status == SOAP_POST && !zsoap_rest_prefixed(soap->path);
   ctx->xml_check = soap_body && !(soap->imode & (SOAP_ENC_DIME | SOAP_ENC_MIME));
   ctx->xml = xml_char_scan{};
   ctx->markup_check = soap_body;
@@ -929,12 +929,6 @@ const char* socket_error_text(int code) {
   }
 }
 
-void xml_sanitize_chars(char* text) {
-  if (text == nullptr) return;
-  for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; p++)
-    if (*p < 0x20 && *p != '\t' && *p != '\n' && *p != '\r') *p = '?';
-}
-
 namespace {
 
 /* A chunked body to its end (the connection's reader decodes the chunks and
@@ -1018,48 +1012,6 @@ int http_read_body(struct soap* soap, char** body, size_t* length) {
   *body = text;
   *length = len;
   return SOAP_OK;
-}
-
-const char* field_type_name(int type) {
-  static const char* const k_names[] = {"boolean", "integer", "decimal", "string", "date"};
-  return type >= 1 && type <= 5 ? k_names[type - 1] : "unknownType";
-}
-
-void path_strip_file(char* path) {
-  if (path == nullptr) return;
-  char* cut = nullptr;
-  for (char* p = path; *p; p++)
-    if (*p == '\\' || *p == '/') cut = p;
-  if (cut)
-    cut[1] = '\0';
-  else
-    path[0] = '\0';
-}
-
-int create_parent_dirs(const char* path) {
-  std::string dir(path ? path : "");
-  for (char& c : dir)
-    if (c == '\\') c = '/';
-  size_t cut = dir.rfind('/');
-  if (cut == std::string::npos) return 0;
-  dir.resize(cut + 1);
-  int rc = zns_make_dirs(dir.c_str());
-  if (rc != 0) {
-    log_message("failed to create dirs for %s; err: %d - %s", path, rc, strerror(rc));
-    return -3;
-  }
-  return 0;
-}
-
-int stat_object_file(uint32_t rid, const char* directory, const char* name, uint32_t* mtime) {
-  char path[ZNS_PATH_SIZE];
-  vqos_file_info st;
-  if (zns_store_path(path, sizeof path, directory, name) != 0 || vqos_stat(path, &st) != 0) {
-    log_message("rid:%u; failed to stat file: %s; err: %d", rid, path, errno);
-    return -6;
-  }
-  if (mtime) *mtime = static_cast<uint32_t>(st.mtime);
-  return 0;
 }
 
 void zsoap_free_copy(struct soap* soap) {

@@ -12,6 +12,8 @@
 #include <stdint.h>
 
 #include "request_ctx.h"
+#include "zns_path.h"
+#include "zns_text.h"
 
 struct soap;
 
@@ -99,30 +101,12 @@ unsigned zsoap_rid(struct soap* soap);
 ** reset by the remote host" for 10054, else "standard socket error code". */
 const char* socket_error_text(int code);
 
-/* Replaces every control byte that XML text cannot hold (0x00 to 0x08,
-** 0x0B, 0x0C, 0x0E to 0x1F) by '?', in place. */
-void xml_sanitize_chars(char* text);
-
 /* Reads the request body (chunked to its end, else the announced length)
 ** into the connection's memory, terminated; completes the receive. 0, or
 ** the engine's error code: SOAP_LENGTH for a body longer than the
 ** connection's message limit (recv_maxlength), SOAP_EOM when memory ran
 ** out (no body). */
 int http_read_body(struct soap* soap, char** body, size_t* length);
-
-/* "boolean", "integer", "decimal", "string", "date" for the field types 1
-** to 5, else "unknownType". */
-const char* field_type_name(int type);
-
-/* Cuts a path after its last separator ('\' or '/'); without one it
-** becomes empty. */
-void path_strip_file(char* path);
-/* Creates every directory of the path up to its last separator; 0 or -3
-** (logged). */
-int create_parent_dirs(const char* path);
-/* Stats directory + name: 0 with the modification time when asked, or -6
-** (logged). */
-int stat_object_file(uint32_t rid, const char* directory, const char* name, uint32_t* mtime);
 
 /* Detaches the request_ctx (and frees it when the connection made it), then
 ** deletes, ends and frees a copied context; nothing for null. */

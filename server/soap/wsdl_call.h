@@ -1,32 +1,26 @@
 /*
 ** Calls of a service through its own WSDL: the request element of a job
-** WSDL found in the cache, checked against its job file and copied into
-** the request's memory; the reader of the typed request into that copy;
-** the conversions between the copy and the ordinary run requests and
-** answers of the server schema; and the typed response sender. The REST
-** execution resources fill the same copy from JSON and use the same
-** conversions.
+** WSDL found in the cache (whose check and copy into the request's memory
+** are the core's, wsdl_cache.h); the reader of the typed request into that
+** copy; the conversions of the copy into the run requests of the
+** real-time services (core/svc_iface.h); and the typed response sender.
 */
 #ifndef SERVER_SOAP_WSDL_CALL_H
 #define SERVER_SOAP_WSDL_CALL_H
 
+#include "call_ctx.h"
 #include "soap_schema.h"
+#include "svc_iface.h"
 
 struct job_wsdl;
+
+/* The prefix of the schema namespace in a copy's element and type names. */
+#define WSDL_SCHEMA_PREFIX "tolvxsd:"
 
 /* The cache entry (with one reference for the caller) whose request
 ** element is the tag of the body's first element, or null. Entries that
 ** are being generated or were removed do not take part. */
 struct job_wsdl* wsdl_find_by_tag(struct soap* soap, const char* tag);
-
-/* Checks the entry against its job file (unless RUN_IGNORE_MTIME is on)
-** and copies it into the request's memory. Consumes the caller's
-** reference in every case. The copy, or null with the fault "Job Not
-** Found", "Job Has Changed" or the engine's error set. */
-struct job_wsdl* wsdl_check_and_copy(struct soap* soap, struct job_wsdl* entry);
-
-/* The request copy of an entry in the request's memory, or null. */
-struct job_wsdl* wsdl_copy_to_request(struct soap* soap, const struct job_wsdl* entry);
 
 /* Reads the typed request into the copy and ends the receive: *command is
 ** -6 for a data service and -5 for any other kind, *service_request the
@@ -51,23 +45,11 @@ int wsdl_soap_marshall(struct soap* soap, struct job_wsdl* copy);
 int wsdl_out_response(struct soap* soap, struct job_wsdl* copy);
 int wsdl_out_row(struct soap* soap, struct job_wsdl* copy, int table, int row);
 
-/* The run requests of the copy in the request's memory, sharing its
-** texts; null when memory runs out, and for the batch-job form also when
-** the copy has input tables. A data service's run takes the first input
-** table as its fields and rows, a process service's every input table. */
-struct tolvxsd__SendTolvernServiceRequestType* wsdl_to_data_svc_req(struct soap* soap,
-                                                                    struct job_wsdl* copy);
-struct tolvxsd__SendWorkFlowServiceRequestType* wsdl_to_proc_svc_req(struct soap* soap,
-                                                                     struct job_wsdl* copy);
-struct tolvxsd__SendRunTolvernJobRequestType* wsdl_to_batch_job_req(struct soap* soap,
-                                                                    struct job_wsdl* copy);
-
-/* Fills the copy's outputs from a service's answer, matching by position
-** and then by name; a process service's output tables take the rows of the
-** answer's tables of their names. 0, or -2 when memory runs out. */
-int wsdl_from_data_svc_resp(struct soap* soap, struct job_wsdl* copy,
-                            struct tolvxsd__GetTolvernServiceResponseType* response);
-int wsdl_from_proc_svc_resp(struct soap* soap, struct job_wsdl* copy,
-                            struct tolvxsd__GetWorkFlowServiceResponseType* response);
+/* The run requests of the copy in the request's memory (that of cx),
+** sharing its texts; null when memory runs out. A data service's run takes
+** the first input table as its fields and rows, a process service's every
+** input table. */
+svc_request* wsdl_to_data_svc_req(call_ctx* cx, struct job_wsdl* copy);
+proc_svc_request* wsdl_to_proc_svc_req(call_ctx* cx, struct job_wsdl* copy);
 
 #endif /* SERVER_SOAP_WSDL_CALL_H */

@@ -2,8 +2,8 @@
 ** Calls typed by a job's own WSDL on memory connections: the request
 ** element found in the cache, the reader with its any-order children,
 ** skipped and repeated ones, nil and references, strict mode, the command
-** ids, the conversions to and from the run requests, and the typed
-** response.
+** ids, the conversions to and from the real-time services' run
+** requests, and the typed response.
 */
 #include "wsdl_call.h"
 
@@ -13,6 +13,9 @@
 #include <fstream>
 #include <string>
 
+#include "jobsubmit.h"
+#include "soap_call.h"
+#include "soap_server.h"
 #include "soap_test_fixture.h"
 #include "wsdl_cache.h"
 
@@ -60,20 +63,24 @@ class WsdlCall : public SoapLayerTest {
     SoapLayerTest::SetUp();
     cfg_.wsdl_run_ignore_mtime = 1;
     server_.config = &cfg_;
-    server_.wh_lock = vqLockCreate(0, 0);
-    server_.wsdl_cache = &svc_.entry;
-    server_.wsdl_cache_count = 1;
+    core_.front_config = &cfg_;
+    core_.wh_lock = vqLockCreate(0, 0);
+    core_.wsdl_cache = &svc_.entry;
+    core_.wsdl_cache_count = 1;
+    server_.core = &core_;
     c_.ctx.server = &server_;
   }
   void TearDown() override {
-    server_.wsdl_cache = nullptr;
-    vqLockDestroy(server_.wh_lock);
+    core_.wsdl_cache = nullptr;
+    vqLockDestroy(core_.wh_lock);
     SoapLayerTest::TearDown();
   }
   job_wsdl* Copy() { return static_cast<job_wsdl*>(c_.service_request); }
+  call_ctx* Call() { return zsoap_call(&c_.soap); }
 
   cached_service svc_;
   soap_config cfg_{};
+  zns_core core_{};
   soap_server server_{};
 };
 
@@ -112,37 +119,36 @@ TEST_F(WsdlCall, ChildrenInAnyOrderOnceEachUnknownOnesSkipped) {
   EXPECT_EQ(svc_.entry.input_tables[0].rows, nullptr);
 
   /* into a data-service run request */
-  tolvxsd__SendTolvernServiceRequestType* run = wsdl_to_data_svc_req(&c_.soap, copy);
+  svc_request* run = wsdl_to_data_svc_req(Call(), copy);
   ASSERT_NE(run, nullptr);
   EXPECT_STREQ(run->serviceName, "sub\\orders");
-  ASSERT_EQ(run->__sizefieldDefinitions, 2);
+  ASSERT_EQ(run->fieldDefinitionCount, 2);
   EXPECT_STREQ(run->fieldDefinitions[1]->fieldName, "AGE");
   EXPECT_EQ(run->fieldDefinitions[1]->fieldType, 2);
   EXPECT_EQ(run->fieldDefinitions[1]->fieldLength, 4);
-  ASSERT_EQ(run->__sizedataRows, 2);
-  EXPECT_EQ(run->dataRows[0]->__sizevalue, 2);
+  ASSERT_EQ(run->dataRowCount, 2);
+  EXPECT_EQ(run->dataRows[0]->valueCount, 2);
   EXPECT_STREQ(run->dataRows[0]->value[1], "41");
-  ASSERT_EQ(run->__sizevarValue, 2);
+  ASSERT_EQ(run->varValueCount, 2);
   EXPECT_STREQ(run->varValue[0]->varName, "GREETING");
   EXPECT_EQ(run->varValue[0]->varValue, nullptr);
   EXPECT_STREQ(run->varValue[1]->varValue, "Dr");
   EXPECT_EQ(run->timeout, nullptr);
   /* a process-service run takes the input tables by name with their
-  ** columns and rows; a batch job's run takes none */
-  tolvxsd__SendWorkFlowServiceRequestType* proc = wsdl_to_proc_svc_req(&c_.soap, copy);
+  ** columns and rows */
+  proc_svc_request* proc = wsdl_to_proc_svc_req(Call(), copy);
   ASSERT_NE(proc, nullptr);
-  ASSERT_EQ(proc->__sizeinDataTables, 1);
-  const tolvxsd__DataTable* table = proc->inDataTables[0];
+  ASSERT_EQ(proc->inDataTableCount, 1);
+  const svc_data_table* table = proc->inDataTables[0];
   EXPECT_STREQ(table->tableName, "");
-  ASSERT_EQ(table->__sizetableFields, 2);
+  ASSERT_EQ(table->tableFieldCount, 2);
   EXPECT_STREQ(table->tableFields[1]->fieldName, "AGE");
   EXPECT_EQ(table->tableFields[1]->fieldLength, 4);
-  ASSERT_EQ(table->__sizetableRows, 2);
-  EXPECT_EQ(table->tableRows[1]->__sizevalue, 2);
+  ASSERT_EQ(table->tableRowCount, 2);
+  EXPECT_EQ(table->tableRows[1]->valueCount, 2);
   EXPECT_STREQ(table->tableRows[1]->value[0], "bob");
   EXPECT_EQ(table->tableRows[1]->value[1], nullptr);
-  EXPECT_EQ(proc->__sizeinputs, 2);
-  EXPECT_EQ(wsdl_to_batch_job_req(&c_.soap, copy), nullptr);
+  EXPECT_EQ(proc->inputCount, 2);
 }
 
 TEST_F(WsdlCall, EmptyTablesAndRowsPassOutsideStrictMode) {
@@ -215,64 +221,59 @@ TEST_F(WsdlCall, ProcessServicesAndBatchJobsGetMinusFive) {
   for (int kind : {3, 1}) {
     cached_service proc(kind);
     proc.entry.input_table_count = 0;
-    server_.wsdl_cache = &proc.entry;
+    core_.wsdl_cache = &proc.entry;
     ASSERT_EQ(Serve("<tolvxsd:procsvc_sub_orders_in><GREETING>g</GREETING>"
                     "</tolvxsd:procsvc_sub_orders_in>"),
               0)
         << Out();
     EXPECT_EQ(c_.command, -5) << kind;
-    tolvxsd__SendWorkFlowServiceRequestType* r = wsdl_to_proc_svc_req(&c_.soap, Copy());
+    proc_svc_request* r = wsdl_to_proc_svc_req(Call(), Copy());
     ASSERT_NE(r, nullptr);
     EXPECT_STREQ(r->jobName, "sub\\orders");
-    EXPECT_EQ(r->__sizeinDataTables, 0);
-    ASSERT_EQ(r->__sizeinputs, 2);
+    EXPECT_EQ(r->inDataTableCount, 0);
+    ASSERT_EQ(r->inputCount, 2);
     EXPECT_STREQ(r->inputs[0]->varValue, "g");
-    tolvxsd__SendRunTolvernJobRequestType* b = wsdl_to_batch_job_req(&c_.soap, Copy());
-    ASSERT_NE(b, nullptr);
-    EXPECT_STREQ(b->job, "sub\\orders");
-    EXPECT_EQ(b->genStats, 0);
-    EXPECT_EQ(b->__sizevarValue, 2);
   }
 }
 
 TEST_F(WsdlCall, AnswersAreTakenByPositionAndNameAndSentTyped) {
   ASSERT_EQ(Serve(k_request), 0);
   job_wsdl* copy = Copy();
-  auto field = [](const char* name, enum tolvxsd__FieldType type) {
-    tolvxsd__FieldDefinition f;
+  auto field = [](const char* name, int type) {
+    svc_field_def f;
     f.fieldName = S(name);
     f.fieldType = type;
     f.fieldLength = 40;
     return f;
   };
   auto var = [](const char* name, const char* value) {
-    tolvxsd__TolvernVarValueType v;
+    var_value v;
     v.varName = S(name);
     v.varValue = S(value);
     return v;
   };
-  tolvxsd__FieldDefinition f0 = field("NAME_UP", tolvxsd__FieldType__STRING);
-  tolvxsd__FieldDefinition f1 = field("LEN", tolvxsd__FieldType__STRING); /* another type */
-  tolvxsd__FieldDefinition* fields[] = {&f0, &f1};
+  svc_field_def f0 = field("NAME_UP", 4);
+  svc_field_def f1 = field("LEN", 4); /* another type */
+  svc_field_def* fields[] = {&f0, &f1};
   char* v1[] = {S("ANN"), S("3")};
   char* v2[] = {S("B&B")};
-  tolvxsd__DataRow r1, r2;
-  r1.__sizevalue = 2;
+  svc_data_row r1, r2;
+  r1.valueCount = 2;
   r1.value = v1;
-  r2.__sizevalue = 1;
+  r2.valueCount = 1;
   r2.value = v2;
-  tolvxsd__DataRow* rows[] = {&r1, &r2};
-  tolvxsd__TolvernVarValueType moved = var("COUNT", "2");
-  tolvxsd__TolvernVarValueType msg = var("MSG", "hello");
-  tolvxsd__TolvernVarValueType* vars[] = {&msg, &moved};
-  tolvxsd__GetTolvernServiceResponseType resp{};
-  resp.__sizefieldDefinitions = 2;
+  svc_data_row* rows[] = {&r1, &r2};
+  var_value moved = var("COUNT", "2");
+  var_value msg = var("MSG", "hello");
+  var_value* vars[] = {&msg, &moved};
+  svc_response resp{};
+  resp.fieldDefinitionCount = 2;
   resp.fieldDefinitions = fields;
-  resp.__sizedataRows = 2;
+  resp.dataRowCount = 2;
   resp.dataRows = rows;
-  resp.__sizevarValue = 2;
+  resp.varValueCount = 2;
   resp.varValue = vars;
-  ASSERT_EQ(wsdl_from_data_svc_resp(&c_.soap, copy, &resp), 0);
+  ASSERT_EQ(wsdl_from_data_svc_resp(Call(), copy, &resp), 0);
   const wsdl_table& t = copy->output_tables[0];
   ASSERT_EQ(t.row_count, 2);
   EXPECT_STREQ(t.rows[0][0], "ANN");
@@ -282,36 +283,36 @@ TEST_F(WsdlCall, AnswersAreTakenByPositionAndNameAndSentTyped) {
   EXPECT_STREQ(copy->outputs[0].value, "hello");
   EXPECT_STREQ(copy->outputs[1].value, "2");
   /* variables in another order than the WSDL's come back null */
-  tolvxsd__TolvernVarValueType* swapped[] = {&moved, &msg};
+  var_value* swapped[] = {&moved, &msg};
   resp.varValue = swapped;
-  ASSERT_EQ(wsdl_from_data_svc_resp(&c_.soap, copy, &resp), 0);
+  ASSERT_EQ(wsdl_from_data_svc_resp(Call(), copy, &resp), 0);
   EXPECT_EQ(copy->outputs[0].value, nullptr);
   EXPECT_EQ(copy->outputs[1].value, nullptr);
-  tolvxsd__GetWorkFlowServiceResponseType proc{};
-  proc.__sizeoutputs = 2;
+  proc_svc_response proc{};
+  proc.outputCount = 2;
   proc.outputs = vars;
   /* a process service's output table comes by its name, cell by position;
   ** a table of another name is not taken */
-  tolvxsd__DataTable other{}, named{};
+  svc_data_table other{}, named{};
   other.tableName = S("ELSEWHERE");
-  other.__sizetableRows = 1;
+  other.tableRowCount = 1;
   other.tableRows = rows;
   named.tableName = copy->output_tables[0].name;
-  named.__sizetableRows = 2;
+  named.tableRowCount = 2;
   named.tableRows = rows;
-  tolvxsd__DataTable* tables[] = {&other, &named};
+  svc_data_table* tables[] = {&other, &named};
   char*** dataRows = t.rows;
   int dataRowCount = t.row_count;
-  proc.__sizeoutDataTables = 2;
+  proc.outDataTableCount = 2;
   proc.outDataTables = tables;
-  EXPECT_EQ(wsdl_from_proc_svc_resp(&c_.soap, copy, &proc), 0);
+  EXPECT_EQ(wsdl_from_proc_svc_resp(Call(), copy, &proc), 0);
   EXPECT_STREQ(copy->outputs[1].value, "2");
   ASSERT_EQ(t.row_count, 2);
   EXPECT_STREQ(t.rows[0][0], "ANN");
   EXPECT_STREQ(t.rows[1][0], "B&B");
   EXPECT_EQ(t.rows[1][1], nullptr); /* the row is short */
-  proc.__sizeoutDataTables = 1;
-  EXPECT_EQ(wsdl_from_proc_svc_resp(&c_.soap, copy, &proc), 0);
+  proc.outDataTableCount = 1;
+  EXPECT_EQ(wsdl_from_proc_svc_resp(Call(), copy, &proc), 0);
   EXPECT_EQ(t.row_count, 0) << "no table of its name: no rows";
   /* the data service's rows again for the marshalling below */
   copy->output_tables[0].rows = dataRows;

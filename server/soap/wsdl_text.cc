@@ -339,12 +339,12 @@ char* html_service_list(struct soap* soap, int kind, const char* const* entries,
     normalize_path(object.data());
     object.resize(strlen(object.c_str()));
     job_wsdl* found = nullptr;
-    soap_server* server = ctx != nullptr ? ctx->server : nullptr;
-    if (server != nullptr && server->wh_lock != nullptr) {
-      vqLockGet(server->wh_lock, VQ_LOCK_SHARED, 1);
-      found = wsdl_cache_find(server, kind, object.c_str(), nullptr);
+    zns_core* core = ctx != nullptr && ctx->server != nullptr ? ctx->server->core : nullptr;
+    if (core != nullptr && core->wh_lock != nullptr) {
+      vqLockGet(core->wh_lock, VQ_LOCK_SHARED, 1);
+      found = wsdl_cache_find(core, kind, object.c_str(), nullptr);
       if (found != nullptr) __atomic_add_fetch(&found->refs, 1, __ATOMIC_SEQ_CST);
-      vqLockRelease(server->wh_lock);
+      vqLockRelease(core->wh_lock);
     }
     if (found != nullptr) {
       std::string link;
@@ -357,7 +357,7 @@ char* html_service_list(struct soap* soap, int kind, const char* const* entries,
       out += "</a> ";
       xml_escape_append(out, found->description);
       out += "</li>\n";
-      wsdl_release(server, found, ctx->rid);
+      wsdl_release(core, found, ctx->rid);
     } else {
       out += "  <li>";
       xml_escape_append(out, text.c_str());
@@ -379,4 +379,14 @@ char* html_root_page(struct soap* soap) {
   bold_link(out, link, "/OrvaneZenmarkBatchJob/rest", true);
   out += "</body>\n</html>";
   return zsoap_text_copy(soap, out);
+}
+
+int wsdl_get_text(call_ctx* cx, int kind, const char* name, char** text_out) {
+  *text_out = nullptr;
+  job_wsdl* entry = nullptr;
+  int rc = wsdl_lookup_or_generate(cx, kind, name, &entry, wsdl_gen_on_get(cx->core));
+  if (rc != 0) return rc;
+  *text_out = wsdl_build_text(static_cast<struct soap*>(cx->conn), entry);
+  wsdl_release(cx->core, entry, cx->rid);
+  return *text_out != nullptr ? 0 : ZNS_ERR_NO_MEMORY;
 }

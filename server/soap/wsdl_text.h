@@ -11,10 +11,21 @@
 
 #include <string>
 
+#include "call_ctx.h"
 #include "wsdl_cache.h"
 
-/* wsdl_build_text (declared with the cache) writes the WSDL document of a
-** complete entry whose reference the caller holds. */
+struct soap;
+
+/* The WSDL document of a complete entry whose reference the caller holds,
+** in the request's memory, or null when out of memory. */
+char* wsdl_build_text(struct soap* soap, const job_wsdl* entry);
+
+/* The WSDL document of the entry of kind and name (the cache's lookup, with
+** the entry generated first when it fails and ZMSERVER/SOAP/WSDL/GEN_ON_GET
+** is on), in the memory of the request of cx, whose connection is the
+** port's: 0, the lookup's code, or -2 when the text could not be made
+** (GetObjFile and the GET pages). */
+int wsdl_get_text(call_ctx* cx, int kind, const char* name, char** text_out);
 
 /* The row type and table type of one table. */
 char* wsdl_xsd_table_types(struct soap* soap, const struct wsdl_table* table);

@@ -1,1 +1,2 @@
+#include "zns_core.h"
 #include "soap_server.h"

@@ -16,9 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "request_ctx.h"
 #include "sec_fixture.h"
-#include "stdsoap2.h"
 #include "wsdl_cache.h"
 #include "tempdir_testing.h"
 
@@ -69,13 +67,9 @@ class WsdlFiles : public ::testing::Test {
       snprintf(dir, ZNS_PATH_SIZE, "%s%s", root_.c_str(), name);
       fs::create_directories(dir);
     }
-    server_.core = &core_;
-    server_.wh_lock = vqLockCreate(0, 0);
+    core_.wh_lock = vqLockCreate(0, 0);
   }
-  void TearDown() override {
-    wsdl_cache_free_all(&server_);
-    vqLockDestroy(server_.wh_lock);
-  }
+  void TearDown() override { wsdl_cache_free_all(&core_); }
   std::string ds(const std::string& rel) const { return std::string(core_.data_svc_dir) + rel; }
   void Write(const std::string& path, const std::string& bytes) {
     fs::create_directories(fs::path(path).parent_path());
@@ -84,7 +78,7 @@ class WsdlFiles : public ::testing::Test {
   }
   std::vector<std::string> Loaded() const {
     std::vector<std::string> out;
-    for (job_wsdl* e = server_.wsdl_cache; e; e = e->next) out.push_back(std::string(e->uid) + "::" + e->name);
+    for (job_wsdl* e = core_.wsdl_cache; e; e = e->next) out.push_back(std::string(e->uid) + "::" + e->name);
     return out;
   }
 
@@ -92,7 +86,6 @@ class WsdlFiles : public ::testing::Test {
   vqtest::TempDir tmp_{"wsdl_file"};
   std::string root_;
   zns_core core_{};
-  soap_server server_{};
 };
 
 TEST_F(WsdlFiles, PathLiesBesideTheJob) {
@@ -113,7 +106,7 @@ TEST_F(WsdlFiles, PathLiesBesideTheJob) {
     e.name = const_cast<char*>(c.name);
     strcpy(e.uid, "U1");
     char path[WSDL_PATH_SIZE];
-    ASSERT_EQ(wsdl_file_path(&server_, &e, path), 0) << c.name;
+    ASSERT_EQ(wsdl_file_path(&core_, &e, path), 0) << c.name;
     EXPECT_EQ(path, root_ + c.expected);
   }
   /* a name that cannot fit is refused before any path is built */
@@ -122,8 +115,8 @@ TEST_F(WsdlFiles, PathLiesBesideTheJob) {
   e.name = longname.data();
   strcpy(e.uid, "U1");
   char path[WSDL_PATH_SIZE];
-  EXPECT_EQ(wsdl_file_path(&server_, &e, path), -1);
-  EXPECT_EQ(wsdl_file_save(&server_, &e, 3), -1);
+  EXPECT_EQ(wsdl_file_path(&core_, &e, path), -1);
+  EXPECT_EQ(wsdl_file_save(&core_, &e, 3), -1);
 }
 
 TEST_F(WsdlFiles, ImageRoundTrips) {
@@ -200,11 +193,11 @@ TEST_F(WsdlFiles, RefusedImages) {
 TEST_F(WsdlFiles, SaveReadAndDelete) {
   job_wsdl e{};
   ASSERT_EQ(decode(image::good("U1").bytes, &e), 0);
-  ASSERT_EQ(wsdl_file_save(&server_, &e, 5), 0);
+  ASSERT_EQ(wsdl_file_save(&core_, &e, 5), 0);
   std::string path = ds("sub/.wsdl/orders.wsdlU1");
   EXPECT_TRUE(log_.has("rid:5; created/updated WSDL file: " + path));
   job_wsdl back{};
-  ASSERT_EQ(wsdl_file_read(&server_, path.c_str(), &back), 0);
+  ASSERT_EQ(wsdl_file_read(&core_, path.c_str(), &back), 0);
   EXPECT_EQ(wsdl_interface_differs(&e, &back), 0);
   EXPECT_STREQ(back.uid, "U1");
   EXPECT_EQ(back.job_mtime, 1234u);
@@ -213,25 +206,25 @@ TEST_F(WsdlFiles, SaveReadAndDelete) {
   /* a second entry of the same job with another uid has its own file */
   job_wsdl other{};
   ASSERT_EQ(decode(image::good("U2").bytes, &other), 0);
-  ASSERT_EQ(wsdl_file_save(&server_, &other, 5), 0);
-  ASSERT_EQ(wsdl_file_delete(&server_, &e, 6), 0);
+  ASSERT_EQ(wsdl_file_save(&core_, &other, 5), 0);
+  ASSERT_EQ(wsdl_file_delete(&core_, &e, 6), 0);
   EXPECT_FALSE(fs::exists(path));
   EXPECT_TRUE(fs::exists(ds("sub/.wsdl/orders.wsdlU2")));
   EXPECT_TRUE(log_.has("rid:6; deleted WSDL file: " + path));
   /* the last file takes its directory with it */
-  ASSERT_EQ(wsdl_file_delete(&server_, &other, 7), 0);
+  ASSERT_EQ(wsdl_file_delete(&core_, &other, 7), 0);
   EXPECT_FALSE(fs::exists(ds("sub/.wsdl")));
   EXPECT_TRUE(fs::exists(ds("sub")));
   EXPECT_TRUE(log_.has("rid:7; deleted empty WSDL dir: " + ds("sub/.wsdl")));
   /* deleting a file that is gone is no failure and no line */
   log_.clear();
-  EXPECT_EQ(wsdl_file_delete(&server_, &other, 8), 0);
+  EXPECT_EQ(wsdl_file_delete(&core_, &other, 8), 0);
   EXPECT_TRUE(log_.all().empty());
   /* files that cannot be read */
   job_wsdl none{};
-  EXPECT_EQ(wsdl_file_read(&server_, ds("missing").c_str(), &none), -1);
+  EXPECT_EQ(wsdl_file_read(&core_, ds("missing").c_str(), &none), -1);
   Write(ds(".wsdl/tiny"), "V");
-  EXPECT_EQ(wsdl_file_read(&server_, ds(".wsdl/tiny").c_str(), &none), -25);
+  EXPECT_EQ(wsdl_file_read(&core_, ds(".wsdl/tiny").c_str(), &none), -25);
   wsdl_free_contents(&e);
   wsdl_free_contents(&other);
 }
@@ -262,15 +255,15 @@ TEST_F(WsdlFiles, LoadFillsTheCache) {
   Write(ds(".wsdl/cut.wsdlX"), image::good("0123456789abcdefX", "cut").bytes);
   Write(ds(".wsdl/other"), "PK\x03\x04 not ours");
   Write(ds(".wsdl/forged"), image::good("a/../../x", "forged").bytes);
-  EXPECT_EQ(wsdl_cache_load_dir(&server_, core_.data_svc_dir), 0);
+  EXPECT_EQ(wsdl_cache_load_dir(&core_, core_.data_svc_dir), 0);
   EXPECT_TRUE(log_.has("found 4 files in all .wsdl subdirs"));
   EXPECT_TRUE(log_.has("inserted WSDL (00000000000abc12::sub\\orders)"));
   EXPECT_TRUE(log_.has("inserted WSDL (0123456789abcdef::cut)"));
   EXPECT_TRUE(log_.has("skipping unrecognized file: " + ds(".wsdl/other")));
   EXPECT_TRUE(log_.has("skipping unrecognized file: " + ds(".wsdl/forged")));
   EXPECT_TRUE(log_.has("count of loaded WSDLs: 2"));
-  ASSERT_EQ(server_.wsdl_cache_count, 2);
-  job_wsdl* e = wsdl_cache_find(&server_, 0, "sub\\orders", nullptr);
+  ASSERT_EQ(core_.wsdl_cache_count, 2);
+  job_wsdl* e = wsdl_cache_find(&core_, 0, "sub\\orders", nullptr);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->refs, 1);
   EXPECT_NE(e->lock, nullptr);
@@ -279,16 +272,16 @@ TEST_F(WsdlFiles, LoadFillsTheCache) {
   EXPECT_STREQ(e->input_tables[0].row_type, "row__in");
   std::vector<std::string> first = Loaded();
   /* the same files again give the same entries */
-  wsdl_cache_free_all(&server_);
-  EXPECT_EQ(wsdl_cache_load_dir(&server_, core_.data_svc_dir), 0);
+  wsdl_cache_free_all(&core_);
+  EXPECT_EQ(wsdl_cache_load_dir(&core_, core_.data_svc_dir), 0);
   EXPECT_EQ(Loaded(), first);
-  EXPECT_STREQ(wsdl_cache_find(&server_, 0, "sub\\orders", nullptr)->request_element,
+  EXPECT_STREQ(wsdl_cache_find(&core_, 0, "sub\\orders", nullptr)->request_element,
                "datasvc_sub_orders_in");
 
   /* nothing to load, and a jobs directory that is missing */
-  EXPECT_EQ(wsdl_cache_load_dir(&server_, core_.proc_svc_dir), 0);
+  EXPECT_EQ(wsdl_cache_load_dir(&core_, core_.proc_svc_dir), 0);
   EXPECT_TRUE(log_.has("found no WSDL files"));
-  EXPECT_EQ(wsdl_cache_load_dir(&server_, (root_ + "nowhere/").c_str()), -16);
+  EXPECT_EQ(wsdl_cache_load_dir(&core_, (root_ + "nowhere/").c_str()), -16);
 }
 
 // Two files of one job (an older one left behind) both load; lookups find
@@ -296,48 +289,42 @@ TEST_F(WsdlFiles, LoadFillsTheCache) {
 TEST_F(WsdlFiles, TwoEntriesOfOneJob) {
   Write(ds(".wsdl/orders.wsdlA1"), image::good("A1", "orders").bytes);
   Write(ds(".wsdl/orders.wsdlB2"), image::good("B2", "orders").bytes);
-  ASSERT_EQ(wsdl_cache_load_dir(&server_, core_.data_svc_dir), 0);
-  ASSERT_EQ(server_.wsdl_cache_count, 2);
-  job_wsdl* first = wsdl_cache_find(&server_, 0, "orders", nullptr);
+  ASSERT_EQ(wsdl_cache_load_dir(&core_, core_.data_svc_dir), 0);
+  ASSERT_EQ(core_.wsdl_cache_count, 2);
+  job_wsdl* first = wsdl_cache_find(&core_, 0, "orders", nullptr);
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first, server_.wsdl_cache); /* the head of the list */
+  EXPECT_EQ(first, core_.wsdl_cache); /* the head of the list */
   std::string other = strcmp(first->uid, "A1") == 0 ? "B2" : "A1";
-  struct soap* soap = soap_new();
-  request_ctx ctx{};
-  ctx.server = &server_;
-  soap->user = &ctx;
-  EXPECT_EQ(wsdl_remove(soap, 0, "orders", first), 0);
-  job_wsdl* next = wsdl_cache_find(&server_, 0, "orders", nullptr);
+  EXPECT_EQ(wsdl_remove(&core_, 0, "orders", first, 0), 0);
+  job_wsdl* next = wsdl_cache_find(&core_, 0, "orders", nullptr);
   ASSERT_NE(next, nullptr);
   EXPECT_EQ(next->uid, other);
   EXPECT_FALSE(fs::exists(ds(".wsdl/orders.wsdl") + (other == "A1" ? "B2" : "A1")));
   EXPECT_TRUE(fs::exists(ds(".wsdl/orders.wsdl") + other));
-  EXPECT_EQ(wsdl_remove(soap, 0, "orders", nullptr), 0);
-  EXPECT_EQ(wsdl_cache_find(&server_, 0, "orders", nullptr), nullptr);
-  EXPECT_EQ(wsdl_remove(soap, 0, "orders", nullptr), -16);
+  EXPECT_EQ(wsdl_remove(&core_, 0, "orders", nullptr, 0), 0);
+  EXPECT_EQ(wsdl_cache_find(&core_, 0, "orders", nullptr), nullptr);
+  EXPECT_EQ(wsdl_remove(&core_, 0, "orders", nullptr, 0), -16);
   /* an entry put into the list by hand is found too */
   job_wsdl by_hand{};
   by_hand.name = const_cast<char*>("orders");
-  by_hand.next = server_.wsdl_cache;
-  server_.wsdl_cache = &by_hand;
-  server_.wsdl_cache_count++;
-  EXPECT_EQ(wsdl_cache_find(&server_, 0, "orders", nullptr), &by_hand);
-  server_.wsdl_cache = by_hand.next;
-  server_.wsdl_cache_count--;
-  soap->user = nullptr;
-  soap_free(soap);
+  by_hand.next = core_.wsdl_cache;
+  core_.wsdl_cache = &by_hand;
+  core_.wsdl_cache_count++;
+  EXPECT_EQ(wsdl_cache_find(&core_, 0, "orders", nullptr), &by_hand);
+  core_.wsdl_cache = by_hand.next;
+  core_.wsdl_cache_count--;
 }
 
 TEST_F(WsdlFiles, LoadStopsAtABrokenFile) {
   Write(ds(".wsdl/v2.wsdlU1"), image().raw("VQ").u32(2).bytes + image::good().bytes.substr(6));
-  EXPECT_EQ(wsdl_cache_load_dir(&server_, core_.data_svc_dir), -1);
+  EXPECT_EQ(wsdl_cache_load_dir(&core_, core_.data_svc_dir), -1);
   EXPECT_TRUE(log_.has("error -1 loading WSDL: " + ds(".wsdl/v2.wsdlU1")));
-  EXPECT_EQ(server_.wsdl_cache_count, 0);
+  EXPECT_EQ(core_.wsdl_cache_count, 0);
   fs::remove(ds(".wsdl/v2.wsdlU1"));
   std::string cut = image::good().bytes;
   Write(ds(".wsdl/cut.wsdlU1"), cut.substr(0, cut.size() - 1));
-  EXPECT_EQ(wsdl_cache_load_dir(&server_, core_.data_svc_dir), -1);
-  EXPECT_EQ(server_.wsdl_cache_count, 0);
+  EXPECT_EQ(wsdl_cache_load_dir(&core_, core_.data_svc_dir), -1);
+  EXPECT_EQ(core_.wsdl_cache_count, 0);
 }
 
 }  // namespace

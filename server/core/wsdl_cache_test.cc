@@ -19,10 +19,13 @@
 #include <vector>
 
 #include "job_test_fixture.h"
+#include "objlist.h"
 #include "rest_front.h"
+#include "soap_call.h"
 #include "sec_fixture.h"
 #include "soap_memconn.h"
 #include "stdsoap2.h"
+#include "wsdl_text.h"
 
 namespace vqsrv {
 namespace {
@@ -43,10 +46,12 @@ const char k_upper[] =
 /* One without fields and without a description. */
 const char k_bare[] = "input_variable A\noutput_variable B = b\n";
 
-/* One request's context: a SOAP context with its request_ctx. */
+/* One request's context: a SOAP context with its request_ctx, and the
+** call context the port fills from them. */
 struct request {
   struct soap* soap;
   request_ctx ctx{};
+  call_ctx* cx = nullptr;
   explicit request(soap_server* server, unsigned rid = 9, const rest_kind* rest = nullptr) {
     soap = soap_new();
     ctx.rid = rid;
@@ -54,6 +59,7 @@ struct request {
     ctx.auth_user = SEC_NO_SECURITY;
     ctx.rest = rest;
     soap->user = &ctx;
+    cx = zsoap_call(soap);
   }
   ~request() {
     soap->user = nullptr;
@@ -85,13 +91,13 @@ class WsdlCache : public JobRequestTest {
     struct utimbuf t{st.st_atime, st.st_mtime + seconds};
     ASSERT_EQ(utime(path.c_str(), &t), 0);
   }
-  job_wsdl* Find(int kind, const char* name) { return wsdl_cache_find(s_, kind, name, nullptr); }
+  job_wsdl* Find(int kind, const char* name) { return wsdl_cache_find(s_->core, kind, name, nullptr); }
   /* The entry's file, decoded. */
   bool FileMatches(job_wsdl* e) {
     char path[WSDL_PATH_SIZE];
-    if (wsdl_file_path(s_, e, path) != 0) return false;
+    if (wsdl_file_path(s_->core, e, path) != 0) return false;
     job_wsdl back{};
-    int rc = wsdl_file_read(s_, path, &back);
+    int rc = wsdl_file_read(s_->core, path, &back);
     bool same = rc == 0 && !wsdl_interface_differs(e, &back) && strcmp(back.uid, e->uid) == 0 &&
                 back.job_mtime == e->job_mtime && strcmp(back.name, e->name) == 0;
     wsdl_free_contents(&back);
@@ -133,7 +139,7 @@ TEST(WsdlNames, BaseNamesKeepNamesApart) {
 TEST_F(WsdlCache, BatchJobFromItsParameters) {
   Start();
   request r(s_);
-  ASSERT_EQ(wsdl_generate(r.soap, WSDL_KIND_BATCH_JOB, "params"), 0);
+  ASSERT_EQ(wsdl_generate(r.cx, WSDL_KIND_BATCH_JOB, "params"), 0);
   EXPECT_TRUE(log_.has("rid:9; generating WSDL for batchjob: params"));
   EXPECT_TRUE(log_.has("rid:9; inserted empty WSDL (cnt 1)"));
   job_wsdl* e = Find(WSDL_KIND_BATCH_JOB, "params");
@@ -156,22 +162,22 @@ TEST_F(WsdlCache, BatchJobFromItsParameters) {
   ASSERT_EQ(e->output_table_count, 1);
   EXPECT_STREQ(e->output_tables[0].type_name, "table_SUMMARY_out");
   EXPECT_EQ(e->refs, 1);
-  EXPECT_EQ(s_->wsdl_cache_count, 1);
+  EXPECT_EQ(s_->core->wsdl_cache_count, 1);
   /* its file lies beside the job and decodes back to the same entry */
   EXPECT_TRUE(fs::exists(Batch(std::string(".wsdl/params.wsdl") + e->uid)));
   EXPECT_TRUE(FileMatches(e));
 
   /* lookups: an entry with a reference, a text is not built here */
   job_wsdl* got = nullptr;
-  ASSERT_EQ(wsdl_get(r.soap, WSDL_KIND_BATCH_JOB, "params", &got), 0);
+  ASSERT_EQ(wsdl_get(r.cx, WSDL_KIND_BATCH_JOB, "params", &got), 0);
   EXPECT_EQ(got, e);
   EXPECT_EQ(e->refs, 2);
-  wsdl_release(s_, got, 9);
-  EXPECT_EQ(wsdl_get(r.soap, WSDL_KIND_PROC_SVC, "params", &got), -16); /* another kind */
+  wsdl_release(s_->core, got, 9);
+  EXPECT_EQ(wsdl_get(r.cx, WSDL_KIND_PROC_SVC, "params", &got), -16); /* another kind */
   EXPECT_TRUE(log_.has("rid:9; WSDL not found"));
 
   /* a second generation finds it still valid */
-  ASSERT_EQ(wsdl_generate(r.soap, WSDL_KIND_BATCH_JOB, "params"), 0);
+  ASSERT_EQ(wsdl_generate(r.cx, WSDL_KIND_BATCH_JOB, "params"), 0);
   EXPECT_TRUE(log_.has(std::string("rid:9; found existing WSDL (") + e->uid + ")"));
   EXPECT_TRUE(log_.has("rid:9; WSDL is still valid"));
   EXPECT_EQ(Count("rid:9; obtaining object interface"), 1);
@@ -180,7 +186,7 @@ TEST_F(WsdlCache, BatchJobFromItsParameters) {
 TEST_F(WsdlCache, RevalidationAgainstTheJobFile) {
   Start();
   request r(s_);
-  ASSERT_EQ(wsdl_generate(r.soap, WSDL_KIND_BATCH_JOB, "params"), 0);
+  ASSERT_EQ(wsdl_generate(r.cx, WSDL_KIND_BATCH_JOB, "params"), 0);
   job_wsdl* e = Find(WSDL_KIND_BATCH_JOB, "params");
   ASSERT_NE(e, nullptr);
   std::string uid = e->uid;
@@ -189,9 +195,9 @@ TEST_F(WsdlCache, RevalidationAgainstTheJobFile) {
   /* a new time, the same interface: same uid, new time, file rewritten */
   Touch(Batch("params"), 100);
   job_wsdl* got = nullptr;
-  EXPECT_EQ(wsdl_get(r.soap, WSDL_KIND_BATCH_JOB, "params", &got), -1);
+  EXPECT_EQ(wsdl_get(r.cx, WSDL_KIND_BATCH_JOB, "params", &got), -1);
   EXPECT_TRUE(log_.has("rid:9; WSDL does not match job mtime"));
-  ASSERT_EQ(wsdl_generate(r.soap, WSDL_KIND_BATCH_JOB, "params"), 0);
+  ASSERT_EQ(wsdl_generate(r.cx, WSDL_KIND_BATCH_JOB, "params"), 0);
   EXPECT_EQ(Find(WSDL_KIND_BATCH_JOB, "params"), e);
   EXPECT_EQ(e->uid, uid);
   EXPECT_EQ(e->job_mtime, old_mtime + 100);
@@ -201,11 +207,11 @@ TEST_F(WsdlCache, RevalidationAgainstTheJobFile) {
 
   /* another interface: a candidate with a new uid; the old entry and its
   ** file stay while a holder keeps them */
-  ASSERT_EQ(wsdl_get(r.soap, WSDL_KIND_BATCH_JOB, "params", &got), 0);
+  ASSERT_EQ(wsdl_get(r.cx, WSDL_KIND_BATCH_JOB, "params", &got), 0);
   std::string old_file = Batch(".wsdl/params.wsdl" + uid);
   WriteFile(Batch("params"), "#vqwfproc\ndescription Other\ninput REGION\noutput TOTAL = 1\n");
   Touch(Batch("params"), 200);
-  ASSERT_EQ(wsdl_generate(r.soap, WSDL_KIND_BATCH_JOB, "params"), 0);
+  ASSERT_EQ(wsdl_generate(r.cx, WSDL_KIND_BATCH_JOB, "params"), 0);
   EXPECT_TRUE(log_.has("rid:9; WSDL no longer matches job interface"));
   EXPECT_TRUE(log_.has("rid:9; removed old WSDL (" + uid + ")"));
   job_wsdl* now = Find(WSDL_KIND_BATCH_JOB, "params");
@@ -215,28 +221,28 @@ TEST_F(WsdlCache, RevalidationAgainstTheJobFile) {
   EXPECT_TRUE(log_.has("rid:9; inserted completed WSDL (cnt 1; " + std::string(now->uid) + ")"));
   EXPECT_STREQ(now->description, "Other");
   EXPECT_EQ(now->input_table_count, 0);
-  EXPECT_EQ(s_->wsdl_cache_count, 1);
+  EXPECT_EQ(s_->core->wsdl_cache_count, 1);
   EXPECT_EQ(e->job_mtime, 0u); /* unusable for its holder */
   EXPECT_TRUE(fs::exists(old_file));
   EXPECT_TRUE(FileMatches(now));
-  wsdl_release(s_, got, 9);
+  wsdl_release(s_->core, got, 9);
   EXPECT_FALSE(fs::exists(old_file));
   EXPECT_TRUE(log_.has("rid:9; freeing WSDL for: params (" + uid + ")"));
   EXPECT_TRUE(fs::exists(Batch(std::string(".wsdl/params.wsdl") + now->uid)));
 
   /* a deleted job file: -6, and the entry stays */
   fs::remove(Batch("params"));
-  EXPECT_EQ(wsdl_get(r.soap, WSDL_KIND_BATCH_JOB, "params", &got), -6);
-  EXPECT_EQ(wsdl_generate(r.soap, WSDL_KIND_BATCH_JOB, "params"), -6);
+  EXPECT_EQ(wsdl_get(r.cx, WSDL_KIND_BATCH_JOB, "params", &got), -6);
+  EXPECT_EQ(wsdl_generate(r.cx, WSDL_KIND_BATCH_JOB, "params"), -6);
   EXPECT_EQ(Find(WSDL_KIND_BATCH_JOB, "params"), now);
   /* removal takes it out, and its file and empty directory go */
   std::string now_uid = now->uid;
-  EXPECT_EQ(wsdl_remove(r.soap, WSDL_KIND_BATCH_JOB, "params", nullptr), 0);
+  EXPECT_EQ(wsdl_remove(s_->core, WSDL_KIND_BATCH_JOB, "params", nullptr, r.cx->rid), 0);
   EXPECT_TRUE(log_.has("rid:9; removed WSDL (" + now_uid + ")"));
   EXPECT_EQ(Find(WSDL_KIND_BATCH_JOB, "params"), nullptr);
-  EXPECT_EQ(s_->wsdl_cache_count, 0);
+  EXPECT_EQ(s_->core->wsdl_cache_count, 0);
   EXPECT_FALSE(fs::exists(Batch(".wsdl")));
-  EXPECT_EQ(wsdl_remove(r.soap, WSDL_KIND_BATCH_JOB, "params", nullptr), -16);
+  EXPECT_EQ(wsdl_remove(s_->core, WSDL_KIND_BATCH_JOB, "params", nullptr, r.cx->rid), -16);
 }
 
 TEST_F(WsdlCache, PlaceholdersAndFailedFetches) {
@@ -248,21 +254,21 @@ TEST_F(WsdlCache, PlaceholdersAndFailedFetches) {
   p->kind = WSDL_KIND_BATCH_JOB;
   p->lock = vqLockCreate(0, 0);
   p->refs = 1;
-  p->next = s_->wsdl_cache;
-  s_->wsdl_cache = p;
-  s_->wsdl_cache_count++;
+  p->next = s_->core->wsdl_cache;
+  s_->core->wsdl_cache = p;
+  s_->core->wsdl_cache_count++;
   job_wsdl* got = nullptr;
-  EXPECT_EQ(wsdl_get(r.soap, WSDL_KIND_BATCH_JOB, "params", &got), -16);
+  EXPECT_EQ(wsdl_get(r.cx, WSDL_KIND_BATCH_JOB, "params", &got), -16);
   EXPECT_TRUE(log_.has("rid:9; found unusable WSDL with mtime=0 ()"));
-  EXPECT_EQ(wsdl_remove(r.soap, WSDL_KIND_BATCH_JOB, "params", p), 0);
-  EXPECT_EQ(s_->wsdl_cache_count, 0);
+  EXPECT_EQ(wsdl_remove(s_->core, WSDL_KIND_BATCH_JOB, "params", p, r.cx->rid), 0);
+  EXPECT_EQ(s_->core->wsdl_cache_count, 0);
 
   /* a job that cannot be described leaves no entry behind */
-  EXPECT_NE(wsdl_generate(r.soap, WSDL_KIND_BATCH_JOB, "missing"), 0);
+  EXPECT_NE(wsdl_generate(r.cx, WSDL_KIND_BATCH_JOB, "missing"), 0);
   EXPECT_TRUE(log_.has("rid:9; failed to get job interface"));
   EXPECT_TRUE(log_.has("rid:9; removed empty WSDL (cnt 0)"));
   EXPECT_EQ(Find(WSDL_KIND_BATCH_JOB, "missing"), nullptr);
-  EXPECT_EQ(s_->wsdl_cache_count, 0);
+  EXPECT_EQ(s_->core->wsdl_cache_count, 0);
 }
 
 TEST_F(WsdlCache, GenerationOnLookup) {
@@ -270,15 +276,15 @@ TEST_F(WsdlCache, GenerationOnLookup) {
   /* GEN_ON_GET off: a SOAP lookup does not generate, a REST one does */
   request soap_req(s_, 11);
   char* text = nullptr;
-  EXPECT_EQ(wsdl_get_text(soap_req.soap, WSDL_KIND_BATCH_JOB, "params", &text), -16);
+  EXPECT_EQ(wsdl_get_text(soap_req.cx, WSDL_KIND_BATCH_JOB, "params", &text), -16);
   job_wsdl* got = nullptr;
-  EXPECT_EQ(wsdl_get_or_generate(soap_req.soap, WSDL_KIND_BATCH_JOB, "params", &got), -16);
-  EXPECT_EQ(s_->wsdl_cache_count, 0);
+  EXPECT_EQ(wsdl_get_or_generate(soap_req.cx, WSDL_KIND_BATCH_JOB, "params", &got), -16);
+  EXPECT_EQ(s_->core->wsdl_cache_count, 0);
   request rest_req(s_, 12, &rest_kinds[0]);
-  ASSERT_EQ(wsdl_get_or_generate(rest_req.soap, WSDL_KIND_BATCH_JOB, "params", &got), 0);
+  ASSERT_EQ(wsdl_get_or_generate(rest_req.cx, WSDL_KIND_BATCH_JOB, "params", &got), 0);
   ASSERT_NE(got, nullptr);
   EXPECT_STREQ(got->name, "params");
-  wsdl_release(s_, got, 12);
+  wsdl_release(s_->core, got, 12);
   /* REST lookups write no lookup lines */
   EXPECT_FALSE(log_.has("rid:12; WSDL not found"));
   EXPECT_TRUE(log_.has("rid:11; WSDL not found"));
@@ -287,19 +293,19 @@ TEST_F(WsdlCache, GenerationOnLookup) {
 TEST_F(WsdlCache, ListingNamesOfOneKind) {
   Start();
   request r(s_, 13);
-  tolvxsd__GetObjectListResponseType list{};
-  ASSERT_EQ(wsdl_list_names(r.soap, WSDL_KIND_DATA_SVC, &list), 0);
-  EXPECT_EQ(list.__sizeobjectName, 0);
+  obj_list_result list{};
+  ASSERT_EQ(wsdl_list_names(r.cx, WSDL_KIND_DATA_SVC, &list), 0);
+  EXPECT_EQ(list.count, 0);
   EXPECT_TRUE(log_.has("rid:13; list Data Svc WSDLs"));
   EXPECT_TRUE(log_.has("rid:13; response contains 0 filenames"));
   fs::create_directories(srv_->core.proc_svc_dir);
   fs::copy_file(Batch("params"), std::string(srv_->core.proc_svc_dir) + "flow");
-  ASSERT_EQ(wsdl_generate(r.soap, WSDL_KIND_PROC_SVC, "flow"), 0);
-  ASSERT_EQ(wsdl_generate(r.soap, WSDL_KIND_BATCH_JOB, "params"), 0);
+  ASSERT_EQ(wsdl_generate(r.cx, WSDL_KIND_PROC_SVC, "flow"), 0);
+  ASSERT_EQ(wsdl_generate(r.cx, WSDL_KIND_BATCH_JOB, "params"), 0);
   EXPECT_TRUE(log_.has("rid:13; generating WSDL for procsvc: flow"));
-  ASSERT_EQ(wsdl_list_names(r.soap, WSDL_KIND_PROC_SVC, &list), 0);
-  ASSERT_EQ(list.__sizeobjectName, 1);
-  EXPECT_STREQ(list.objectName[0], "flow");
+  ASSERT_EQ(wsdl_list_names(r.cx, WSDL_KIND_PROC_SVC, &list), 0);
+  ASSERT_EQ(list.count, 1);
+  EXPECT_STREQ(list.names[0], "flow");
   EXPECT_TRUE(log_.has("rid:13; response contains 1 filename"));
 }
 
@@ -310,14 +316,14 @@ TEST_F(WsdlCache, ConcurrentGenerationFetchesOnce) {
   for (int i = 0; i < 2; i++)
     threads.emplace_back([this, i, &results] {
       request r(s_, 20 + i);
-      results[i] = wsdl_generate(r.soap, WSDL_KIND_BATCH_JOB, "params");
+      results[i] = wsdl_generate(r.cx, WSDL_KIND_BATCH_JOB, "params");
     });
   for (auto& t : threads) t.join();
   EXPECT_EQ(results[0], 0);
   EXPECT_EQ(results[1], 0);
   EXPECT_EQ(Count("rid:20; obtaining object interface") + Count("rid:21; obtaining object interface"), 1);
   EXPECT_EQ(Count("rid:20; WSDL is still valid") + Count("rid:21; WSDL is still valid"), 1);
-  EXPECT_EQ(s_->wsdl_cache_count, 1);
+  EXPECT_EQ(s_->core->wsdl_cache_count, 1);
   EXPECT_EQ(Find(WSDL_KIND_BATCH_JOB, "params")->refs, 1);
 }
 
@@ -326,7 +332,7 @@ TEST_F(WsdlCache, DataServicesFromAWorker) {
   WriteFile(Data("sub/upper.ddf"), k_upper);
   WriteFile(Data("bare.ddf"), k_bare);
   request r(s_, 30);
-  ASSERT_EQ(wsdl_generate(r.soap, WSDL_KIND_DATA_SVC, "sub\\upper.ddf"), 0) << r.soap->error;
+  ASSERT_EQ(wsdl_generate(r.cx, WSDL_KIND_DATA_SVC, "sub\\upper.ddf"), 0) << r.soap->error;
   job_wsdl* e = Find(WSDL_KIND_DATA_SVC, "sub\\upper.ddf");
   ASSERT_NE(e, nullptr);
   EXPECT_STREQ(e->request_element, "datasvc_sub_upper.ddf_in");
@@ -350,14 +356,14 @@ TEST_F(WsdlCache, DataServicesFromAWorker) {
   /* the request keeps its user and its connection */
   EXPECT_EQ(r.ctx.auth_user, SEC_NO_SECURITY);
   /* without fields there is no table; without a description it is empty */
-  ASSERT_EQ(wsdl_generate(r.soap, WSDL_KIND_DATA_SVC, "bare.ddf"), 0);
+  ASSERT_EQ(wsdl_generate(r.cx, WSDL_KIND_DATA_SVC, "bare.ddf"), 0);
   job_wsdl* bare = Find(WSDL_KIND_DATA_SVC, "bare.ddf");
   ASSERT_NE(bare, nullptr);
   EXPECT_EQ(bare->input_table_count, 0);
   EXPECT_EQ(bare->output_table_count, 0);
   EXPECT_STREQ(bare->description, "");
   /* a data service that does not exist */
-  EXPECT_EQ(wsdl_generate(r.soap, WSDL_KIND_DATA_SVC, "none.ddf"), -6);
+  EXPECT_EQ(wsdl_generate(r.cx, WSDL_KIND_DATA_SVC, "none.ddf"), -6);
   EXPECT_TRUE(log_.has("rid:30; failed to get data svc interface"));
 }
 
@@ -366,11 +372,11 @@ TEST_F(WsdlCache, AccessIsChecked) {
   s_ = &srv_->soap;
   request r(s_, 40);
   r.ctx.auth_user = Login("bob");
-  EXPECT_EQ(wsdl_generate(r.soap, WSDL_KIND_BATCH_JOB, "params"), -18);
-  tolvxsd__GetObjectListResponseType list{};
-  EXPECT_EQ(wsdl_list_names(r.soap, WSDL_KIND_DATA_SVC, &list), -18);
+  EXPECT_EQ(wsdl_generate(r.cx, WSDL_KIND_BATCH_JOB, "params"), -18);
+  obj_list_result list{};
+  EXPECT_EQ(wsdl_list_names(r.cx, WSDL_KIND_DATA_SVC, &list), -18);
   r.ctx.auth_user = Login("ann"); /* an administrator */
-  EXPECT_EQ(wsdl_generate(r.soap, WSDL_KIND_BATCH_JOB, "params"), 0);
+  EXPECT_EQ(wsdl_generate(r.cx, WSDL_KIND_BATCH_JOB, "params"), 0);
 }
 
 }  // namespace

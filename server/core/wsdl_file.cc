@@ -23,7 +23,6 @@
 #include <string>
 
 #include "names.h"
-#include "soap_util.h"
 #include "zns_path.h"
 
 namespace {
@@ -247,9 +246,9 @@ int scan(const std::string& dir, int* count, wsdl_path_node** list) {
 
 extern "C" {
 
-int wsdl_file_path(const soap_server* server, const job_wsdl* e, char* path) {
+int wsdl_file_path(const zns_core* core, const job_wsdl* e, char* path) {
   path[0] = '\0';
-  const char* dir = wsdl_kind_dir(server, e->kind);
+  const char* dir = wsdl_kind_dir(core, e->kind);
   const char* name = e->name ? e->name : "";
   /* refused before any path is built: the directory, the name, the two
   ** separators, ".wsdl" twice, the uid and the terminator */
@@ -289,9 +288,9 @@ int wsdl_file_encode(np_fio_file* file, const job_wsdl* e) {
   return rc == NP_FIO_OK && written == size ? 0 : -1;
 }
 
-int wsdl_file_save(soap_server* server, const job_wsdl* e, uint32_t rid) {
+int wsdl_file_save(zns_core* core, const job_wsdl* e, uint32_t rid) {
   char path[WSDL_PATH_SIZE];
-  if (wsdl_file_path(server, e, path) != 0) {
+  if (wsdl_file_path(core, e, path) != 0) {
     log_message("rid:%u; error %d creating WSDL file: %s", rid, NP_FIO_BADNAME, e->name);
     return ZNS_ERR_GENERAL;
   }
@@ -342,8 +341,8 @@ int wsdl_file_decode(const unsigned char* data, size_t size, job_wsdl* e) {
   return 0;
 }
 
-int wsdl_file_read(soap_server* server, const char* path, job_wsdl* e) {
-  (void)server;
+int wsdl_file_read(zns_core* core, const char* path, job_wsdl* e) {
+  (void)core;
   np_fio_file* file = nullptr;
   int rc = np_fio_open(path, NP_FIO_MODE_READ | NP_FIO_MODE_SHARE, &file);
   if (rc != NP_FIO_OK) {
@@ -385,9 +384,9 @@ int wsdl_file_read(soap_server* server, const char* path, job_wsdl* e) {
   return rc;
 }
 
-int wsdl_file_delete(soap_server* server, const job_wsdl* e, uint32_t rid) {
+int wsdl_file_delete(zns_core* core, const job_wsdl* e, uint32_t rid) {
   char path[WSDL_PATH_SIZE];
-  if (wsdl_file_path(server, e, path) != 0) return 0; /* no such file was ever written */
+  if (wsdl_file_path(core, e, path) != 0) return 0; /* no such file was ever written */
   int rc = np_fio_delete(path);
   if (not_there(rc)) return 0;
   if (rc != NP_FIO_OK) {
@@ -435,7 +434,7 @@ void wsdl_path_list_free(wsdl_path_node* list) {
   }
 }
 
-int wsdl_cache_load_dir(soap_server* server, const char* directory) {
+int wsdl_cache_load_dir(zns_core* core, const char* directory) {
   log_message("loading WSDL files from dir: %s", directory);
   int count = 0;
   wsdl_path_node* list = nullptr;
@@ -456,7 +455,7 @@ int wsdl_cache_load_dir(soap_server* server, const char* directory) {
       rc = ZNS_ERR_NO_MEMORY;
       break;
     }
-    int read = wsdl_file_read(server, node->path, e);
+    int read = wsdl_file_read(core, node->path, e);
     if (read == k_not_wsdl) {
       log_message("skipping unrecognized file: %s", node->path);
       wsdl_free_contents(e);
@@ -476,11 +475,11 @@ int wsdl_cache_load_dir(soap_server* server, const char* directory) {
       break;
     }
     e->refs = 1;
-    wsdl_cache_push(server, e);
+    wsdl_cache_push(core, e);
     log_message("inserted WSDL (%s::%s)", e->uid, e->name);
     e = nullptr;
   }
-  if (rc == 0) log_message("count of loaded WSDLs: %d", server->wsdl_cache_count);
+  if (rc == 0) log_message("count of loaded WSDLs: %d", core->wsdl_cache_count);
   if (e) {
     wsdl_free_contents(e);
     free(e);

@@ -13,7 +13,8 @@
 ** alive, file included, until its last holder lets it go.
 **
 ** Tested by wsdl_cache_test.cc (in the test process, with real job
-** processes and workers) and wsdl_cache_test.py (the real program).
+** processes and workers) and server/soap/wsdl_cache_test.py (the real
+** program).
 */
 #include "wsdl_cache.h"
 
@@ -27,14 +28,14 @@
 #include <unordered_map>
 
 #include "accounts.h"
+#include "front_config.h"
 #include "joblogs.h"
-#include "request_ctx.h"
+#include "jobsubmit.h"
+#include "objlist.h"
 #include "security.h"
-#include "soap_handlers.h"
-#include "soap_schema.h"
-#include "soap_upper.h"
-#include "soap_util.h"
+#include "svc_iface.h"
 #include "syscore.h"
+#include "zns_path.h"
 
 /* The first entry of each kind and name in list order, kept beside the
 ** list under the wh lock, so a lookup does not walk the whole cache. The
@@ -52,24 +53,7 @@ namespace {
 /* The characters of a job name that an XML name may not hold. */
 const char k_replaced[] = " ,'[]{}()+=^%$@!~/\\";
 
-soap_server* server_of(struct soap* soap) {
-  request_ctx* ctx = soap_request_ctx(soap);
-  return ctx ? ctx->server : nullptr;
-}
-
-bool is_rest(struct soap* soap) {
-  request_ctx* ctx = soap_request_ctx(soap);
-  return ctx && ctx->rest;
-}
-
-auth_user* user_of(struct soap* soap) {
-  request_ctx* ctx = soap_request_ctx(soap);
-  return ctx ? ctx->auth_user : nullptr;
-}
-
-security_mgr* security_of(soap_server* server) {
-  return server && server->core ? server->core->security : nullptr;
-}
+security_mgr* security_of(zns_core* core) { return core ? core->security : nullptr; }
 
 const char* kind_word(int kind) {
   return kind == WSDL_KIND_PROC_SVC ? "procsvc" : kind == WSDL_KIND_DATA_SVC ? "datasvc" : "batchjob";
@@ -83,9 +67,9 @@ void add_ref(job_wsdl* e) { __atomic_add_fetch(&e->refs, 1, __ATOMIC_ACQ_REL); }
 /* Drops the list's reference of an entry that the caller also holds. */
 void drop_list_ref(job_wsdl* e) { __atomic_sub_fetch(&e->refs, 1, __ATOMIC_ACQ_REL); }
 
-void wh_shared(soap_server* s) { vqLockGet(s->wh_lock, VQ_LOCK_SHARED, 1); }
-void wh_exclusive(soap_server* s) { vqLockGet(s->wh_lock, VQ_LOCK_EXCLUSIVE, 1); }
-void wh_release(soap_server* s) { vqLockRelease(s->wh_lock); }
+void wh_shared(zns_core* s) { vqLockGet(s->wh_lock, VQ_LOCK_SHARED, 1); }
+void wh_exclusive(zns_core* s) { vqLockGet(s->wh_lock, VQ_LOCK_EXCLUSIVE, 1); }
+void wh_release(zns_core* s) { vqLockRelease(s->wh_lock); }
 
 /* The key of an entry in the index: its kind, a zero byte, its name. */
 std::string index_key(int kind, const char* name) {
@@ -96,25 +80,25 @@ std::string index_key(int kind, const char* name) {
 }
 
 /* Drops the index; lookups then walk the list. */
-void drop_index(soap_server* s) {
+void drop_index(zns_core* s) {
   delete s->wsdl_index;
   s->wsdl_index = nullptr;
 }
 
-bool index_current(const soap_server* s) {
+bool index_current(const zns_core* s) {
   return s->wsdl_index && s->wsdl_index->head == s->wsdl_cache &&
          s->wsdl_index->count == s->wsdl_cache_count;
 }
 
 /* After a push or an unlink: the index has seen the list as it is now. */
-void index_seen(soap_server* s) {
+void index_seen(zns_core* s) {
   if (!s->wsdl_index) return;
   s->wsdl_index->head = s->wsdl_cache;
   s->wsdl_index->count = s->wsdl_cache_count;
 }
 
 /* Points the index at entry for its key, or takes the key out (entry null). */
-void index_set(soap_server* s, int kind, const char* name, job_wsdl* entry) {
+void index_set(zns_core* s, int kind, const char* name, job_wsdl* entry) {
   if (!s->wsdl_index) return;
   try {
     if (entry)
@@ -126,7 +110,7 @@ void index_set(soap_server* s, int kind, const char* name, job_wsdl* entry) {
   }
 }
 
-void push(soap_server* s, job_wsdl* e) {
+void push(zns_core* s, job_wsdl* e) {
   if (s->wsdl_index && !index_current(s)) drop_index(s);
   if (!s->wsdl_index && !s->wsdl_cache) s->wsdl_index = new (std::nothrow) wsdl_index;
   e->next = s->wsdl_cache;
@@ -136,7 +120,7 @@ void push(soap_server* s, job_wsdl* e) {
   index_seen(s);
 }
 
-void unlink_after(soap_server* s, job_wsdl* prev, job_wsdl* e) {
+void unlink_after(zns_core* s, job_wsdl* prev, job_wsdl* e) {
   if (s->wsdl_index && !index_current(s)) drop_index(s);
   if (prev)
     prev->next = e->next;
@@ -231,7 +215,7 @@ int copy_job_tables(job_data_table* const* in, int n, wsdl_table** tables, int* 
 }
 
 /* A data service's fields become one table with the empty name. */
-int fields_table(tolvxsd__FieldDefinition* const* fields, int n, wsdl_table** tables, int* count) {
+int fields_table(svc_field_def* const* fields, int n, wsdl_table** tables, int* count) {
   if (n <= 0) return 0;
   *tables = static_cast<wsdl_table*>(calloc(1, sizeof(wsdl_table)));
   if (!*tables) return ZNS_ERR_NO_MEMORY;
@@ -241,15 +225,13 @@ int fields_table(tolvxsd__FieldDefinition* const* fields, int n, wsdl_table** ta
 }
 
 /* A batch job's or process service's interface from its job parameters. */
-int fetch_job(struct soap* soap, soap_server* s, job_wsdl* e, uint32_t* mtime) {
-  unsigned rid = zsoap_rid(soap);
-  result_alloc ra;
-  zsoap_result_alloc_init(&ra, soap);
+int fetch_job(call_ctx* cx, zns_core* s, job_wsdl* e, uint32_t* mtime) {
+  unsigned rid = cx->rid;
   job_object object{e->name, e->kind};
   job_params_request req{&object, nullptr};
   job_params_response resp{};
   char* description = nullptr;
-  int rc = job_get_params(&s->core->jobs, &ra, user_of(soap), rid, mtime, &description, &req, &resp);
+  int rc = job_get_params(&s->jobs, &cx->ra, call_user(cx), rid, mtime, &description, &req, &resp);
   if (rc != 0) {
     log_message("rid:%u; failed to get job interface", rid);
     return rc;
@@ -265,37 +247,40 @@ int fetch_job(struct soap* soap, soap_server* s, job_wsdl* e, uint32_t* mtime) {
   return 0;
 }
 
-/* A data service's interface from a worker's describe. The pool takes the
-** caller's user off the connection and ends its keep-alive, as it does for
-** the requests it answers itself; this request goes on, so both come back. */
-int fetch_data_svc(struct soap* soap, job_wsdl* e, uint32_t* mtime) {
-  unsigned rid = zsoap_rid(soap);
-  request_ctx* ctx = soap_request_ctx(soap);
-  tolvxsd__SendTolvernServiceParamRequestType req{};
-  tolvxsd__GetTolvernServiceParamResponseType out{};
-  req.serviceName = soap_strdup(soap, e->name);
+/* A data service's interface from a worker's describe, through the core's
+** services. The pool takes the caller's user off the request, as it does
+** for the requests it answers itself; this request goes on, so the user
+** comes back. */
+int fetch_data_svc(call_ctx* cx, job_wsdl* e, uint32_t* mtime) {
+  unsigned rid = cx->rid;
+  const zns_services* services = cx->core->services;
+  if (!services || !services->run_data_svc) {
+    log_message("rid:%u; failed to get data svc interface", rid);
+    return ZNS_ERR_GENERAL;
+  }
+  svc_request req{};
+  svc_params_response out{};
+  req.serviceName = call_strdup(cx, e->name);
   if (!req.serviceName) return ZNS_ERR_NO_MEMORY;
-  auth_user* user = ctx->auth_user;
-  int keep_alive = soap->keep_alive;
-  int rc = rtsvc_run_data_svc(soap, RTSVC_DESCRIBE, &req, &out);
-  ctx->auth_user = user;
-  soap->keep_alive = keep_alive;
+  auth_user* user = call_user(cx);
+  int rc = services->run_data_svc(cx, RTSVC_DESCRIBE, &req, &out);
+  if (cx->user) *cx->user = user;
   if (rc != 0) {
     log_message("rid:%u; failed to get data svc interface", rid);
     return rc;
   }
-  if (fields_table(out.inFldDefs, out.__sizeinFldDefs, &e->input_tables, &e->input_table_count) != 0 ||
-      fields_table(out.outFldDefs, out.__sizeoutFldDefs, &e->output_tables,
+  if (fields_table(out.inFldDefs, out.inFldDefCount, &e->input_tables, &e->input_table_count) != 0 ||
+      fields_table(out.outFldDefs, out.outFldDefCount, &e->output_tables,
                    &e->output_table_count) != 0 ||
-      copy_names(out.inputName, out.__sizeinputName, &e->inputs, &e->input_count) != 0 ||
-      copy_names(out.outputName, out.__sizeoutputName, &e->outputs, &e->output_count) != 0)
+      copy_names(out.inputName, out.inputNameCount, &e->inputs, &e->input_count) != 0 ||
+      copy_names(out.outputName, out.outputNameCount, &e->outputs, &e->output_count) != 0)
     return ZNS_ERR_NO_MEMORY;
   *mtime = static_cast<uint32_t>(out.svcId);
   const char* description = nullptr;
-  for (int i = 0; i < out.__sizepropsJob && !description; i++) {
-    const tolvxsd__JobPropertyDefinition* p = out.propsJob[i];
+  for (int i = 0; i < out.propsJobCount && !description; i++) {
+    const svc_job_property* p = out.propsJob[i];
     if (!p || !p->name || strcmp(p->name, "_DESCRIPTION") != 0) continue;
-    description = p->__sizevalues > 0 && p->values[0] ? p->values[0] : "";
+    description = p->valueCount > 0 && p->values[0] ? p->values[0] : "";
   }
   return (e->description = dup_text(description)) ? 0 : -2;
 }
@@ -361,45 +346,37 @@ void free_tables(wsdl_table* tables, int n) {
   free(tables);
 }
 
-/* Lookup with generation when it applies (wsdl_get_text, wsdl_get_or_generate). */
-int lookup_or_generate(struct soap* soap, int kind, const char* name, char** text_out,
-                       job_wsdl** entry_out, bool generate) {
-  int rc = wsdl_lookup(soap, kind, name, text_out, entry_out);
-  if (rc == 0 || rc == WSDL_ERR_NO_JOB_FILE || !generate) return rc;
-  /* a caller refused the generation is told so, not that there is none */
-  int generated = wsdl_generate(soap, kind, name);
-  if (generated == ZNS_ERR_DENIED) return generated;
-  if (generated != 0) return rc;
-  return wsdl_lookup(soap, kind, name, text_out, entry_out);
-}
-
-bool gen_on_get(struct soap* soap) {
-  soap_server* s = server_of(soap);
-  return s && s->config && s->config->wsdl_gen_on_get;
-}
-
 }  // namespace
 
 extern "C" {
 
-const char* wsdl_kind_dir(const soap_server* server, int kind) {
-  if (!server || !server->core) return "";
-  if (kind == WSDL_KIND_DATA_SVC) return server->core->data_svc_dir;
-  if (kind == WSDL_KIND_PROC_SVC) return server->core->proc_svc_dir;
-  return server->core->batch_jobs_dir;
+int wsdl_cache_init(zns_core* core) {
+  core->wh_lock = vqLockCreate(0, 0);
+  if (!core->wh_lock) {
+    log_message("failed to create wh rwlock");
+    return ZNS_ERR_NO_MEMORY;
+  }
+  return 0;
 }
 
-job_wsdl* wsdl_cache_find(soap_server* server, int kind, const char* name, job_wsdl** prev) {
-  if (!prev && index_current(server)) {
+const char* wsdl_kind_dir(const zns_core* core, int kind) {
+  if (!core) return "";
+  if (kind == WSDL_KIND_DATA_SVC) return core->data_svc_dir;
+  if (kind == WSDL_KIND_PROC_SVC) return core->proc_svc_dir;
+  return core->batch_jobs_dir;
+}
+
+job_wsdl* wsdl_cache_find(zns_core* core, int kind, const char* name, job_wsdl** prev) {
+  if (!prev && index_current(core)) {
     try {
-      auto at = server->wsdl_index->first.find(index_key(kind, name));
-      return at == server->wsdl_index->first.end() ? nullptr : at->second;
+      auto at = core->wsdl_index->first.find(index_key(kind, name));
+      return at == core->wsdl_index->first.end() ? nullptr : at->second;
     } catch (...) {
       /* no memory for the key: walk the list */
     }
   }
   job_wsdl* before = nullptr;
-  for (job_wsdl* e = server->wsdl_cache; e; before = e, e = e->next) {
+  for (job_wsdl* e = core->wsdl_cache; e; before = e, e = e->next) {
     if (e->kind == kind && e->name && strcmp(e->name, name) == 0) {
       if (prev) *prev = before;
       return e;
@@ -409,19 +386,32 @@ job_wsdl* wsdl_cache_find(soap_server* server, int kind, const char* name, job_w
   return nullptr;
 }
 
-int wsdl_check_mtime(soap_server* server, const job_wsdl* e, uint32_t rid) {
+job_wsdl* wsdl_find_first(zns_core* core, int (*match)(const job_wsdl* entry, void* data), void* data) {
+  if (!core || !core->wh_lock) return nullptr;
+  job_wsdl* found = nullptr;
+  wh_shared(core);
+  for (job_wsdl* e = core->wsdl_cache; e && !found; e = e->next) {
+    if (mtime_of(e) == 0 || !e->request_element) continue;
+    if (match(e, data)) {
+      add_ref(e);
+      found = e;
+    }
+  }
+  wh_release(core);
+  return found;
+}
+
+int wsdl_check_mtime(zns_core* core, const job_wsdl* e, uint32_t rid) {
   uint32_t mtime = 0;
-  if (stat_object_file(rid, wsdl_kind_dir(server, e->kind), e->name, &mtime) != 0) return WSDL_ERR_NO_JOB_FILE;
+  if (stat_object_file(rid, wsdl_kind_dir(core, e->kind), e->name, &mtime) != 0) return WSDL_ERR_NO_JOB_FILE;
   return mtime == mtime_of(e) ? 0 : -1;
 }
 
-int wsdl_lookup(struct soap* soap, int kind, const char* name, char** text_out,
-                job_wsdl** entry_out) {
-  soap_server* s = server_of(soap);
-  unsigned rid = zsoap_rid(soap);
-  bool log = !is_rest(soap);
+int wsdl_lookup(call_ctx* cx, int kind, const char* name, job_wsdl** entry_out) {
+  zns_core* s = cx->core;
+  unsigned rid = cx->rid;
+  bool log = !cx->rest;
   if (entry_out) *entry_out = nullptr;
-  if (text_out) *text_out = nullptr;
   if (!s || !s->wh_lock || !name) return ZNS_ERR_GENERAL;
   wh_shared(s);
   job_wsdl* e = wsdl_cache_find(s, kind, name, nullptr);
@@ -443,41 +433,45 @@ int wsdl_lookup(struct soap* soap, int kind, const char* name, char** text_out,
     wsdl_release(s, e, rid);
     return rc;
   }
-  if (entry_out) {
+  if (entry_out)
     *entry_out = e;
-    return 0;
-  }
-  rc = 0;
-  if (text_out) {
-    *text_out = wsdl_build_text(soap, e);
-    if (!*text_out) rc = -2;
-  }
-  wsdl_release(s, e, rid);
-  return rc;
+  else
+    wsdl_release(s, e, rid);
+  return 0;
 }
 
-int wsdl_get_text(struct soap* soap, int kind, const char* name, char** text_out) {
-  return lookup_or_generate(soap, kind, name, text_out, nullptr, gen_on_get(soap));
+int wsdl_lookup_or_generate(call_ctx* cx, int kind, const char* name, job_wsdl** entry_out,
+                            int generate) {
+  int rc = wsdl_lookup(cx, kind, name, entry_out);
+  if (rc == 0 || rc == WSDL_ERR_NO_JOB_FILE || !generate) return rc;
+  /* a caller refused the generation is told so, not that there is none */
+  int generated = wsdl_generate(cx, kind, name);
+  if (generated == ZNS_ERR_DENIED) return generated;
+  if (generated != 0) return rc;
+  return wsdl_lookup(cx, kind, name, entry_out);
 }
 
-int wsdl_get(struct soap* soap, int kind, const char* name, job_wsdl** entry_out) {
-  return wsdl_lookup(soap, kind, name, nullptr, entry_out);
+int wsdl_gen_on_get(const zns_core* core) {
+  return core && core->front_config && core->front_config->wsdl_gen_on_get ? 1 : 0;
 }
 
-int wsdl_get_or_generate(struct soap* soap, int kind, const char* name, job_wsdl** entry_out) {
-  return lookup_or_generate(soap, kind, name, nullptr, entry_out,
-                            gen_on_get(soap) || is_rest(soap));
+int wsdl_get(call_ctx* cx, int kind, const char* name, job_wsdl** entry_out) {
+  return wsdl_lookup(cx, kind, name, entry_out);
 }
 
-int wsdl_generate(struct soap* soap, int kind, const char* name) {
-  soap_server* s = server_of(soap);
-  unsigned rid = zsoap_rid(soap);
-  if (!s || !s->wh_lock || !s->core || !name) return ZNS_ERR_GENERAL;
+int wsdl_get_or_generate(call_ctx* cx, int kind, const char* name, job_wsdl** entry_out) {
+  return wsdl_lookup_or_generate(cx, kind, name, entry_out, wsdl_gen_on_get(cx->core) || cx->rest);
+}
+
+int wsdl_generate(call_ctx* cx, int kind, const char* name) {
+  zns_core* s = cx->core;
+  unsigned rid = cx->rid;
+  if (!s || !s->wh_lock || !name) return ZNS_ERR_GENERAL;
   log_message("rid:%u; generating WSDL for %s: %s", rid, kind_word(kind), name);
   int access_kind = kind == OBJ_PROCSERVICE ? OBJ_PROCSERVICE
                     : kind == OBJ_TOLVSERVICE ? OBJ_TOLVSERVICE
                                               : OBJ_TOLVERN;
-  if (!sec_check_access(security_of(s), user_of(soap), CMD_GENERATE_WSDL, access_kind, name,
+  if (!sec_check_access(security_of(s), call_user(cx), CMD_GENERATE_WSDL, access_kind, name,
                         nullptr, rid))
     return ZNS_ERR_DENIED;
   job_wsdl* held = nullptr;
@@ -494,7 +488,7 @@ int wsdl_generate(struct soap* soap, int kind, const char* name) {
       wh_release(s);
       vqLockRelease(fresh->lock);
       free_entry(fresh);
-      rc = wsdl_revalidate(soap, e);
+      rc = wsdl_revalidate(cx, e);
       if (rc == WSDL_ERR_NO_ENTRY) {
         wsdl_release(s, e, rid);
         continue;
@@ -509,14 +503,14 @@ int wsdl_generate(struct soap* soap, int kind, const char* name) {
     log_message("rid:%u; inserted empty WSDL (cnt %d)", rid, count);
     held = e;
     uint32_t mtime = 0;
-    rc = wsdl_fetch_interface(soap, e, &mtime);
+    rc = wsdl_fetch_interface(cx, e, &mtime);
     if (rc == 0) rc = wsdl_assign_names(e);
     if (rc == 0) {
       set_mtime(e, mtime);
       vqLockRelease(e->lock);
       log_message("rid:%u; completed WSDL (%s)", rid, e->uid);
       if (wsdl_file_save(s, e, rid) != 0) {
-        wsdl_remove(soap, kind, name, e);
+        wsdl_remove(s, kind, name, e, rid);
         rc = -1;
       }
       break;
@@ -537,9 +531,9 @@ int wsdl_generate(struct soap* soap, int kind, const char* name) {
   return rc;
 }
 
-int wsdl_revalidate(struct soap* soap, job_wsdl* e) {
-  soap_server* s = server_of(soap);
-  unsigned rid = zsoap_rid(soap);
+int wsdl_revalidate(call_ctx* cx, job_wsdl* e) {
+  zns_core* s = cx->core;
+  unsigned rid = cx->rid;
   vqLockGet(e->lock, VQ_LOCK_EXCLUSIVE, 1);
   log_message("rid:%u; found existing WSDL (%s)", rid, e->uid[0] ? e->uid : e->name);
   uint32_t old_mtime = mtime_of(e);
@@ -565,7 +559,7 @@ int wsdl_revalidate(struct soap* soap, job_wsdl* e) {
     return ZNS_ERR_NO_MEMORY;
   }
   uint32_t mtime = 0;
-  if ((rc = wsdl_fetch_interface(soap, cand, &mtime)) != 0) {
+  if ((rc = wsdl_fetch_interface(cx, cand, &mtime)) != 0) {
     vqLockRelease(e->lock);
     free_entry(cand);
     return rc;
@@ -577,7 +571,7 @@ int wsdl_revalidate(struct soap* soap, job_wsdl* e) {
     vqLockRelease(e->lock);
     rc = 0;
     if (wsdl_file_save(s, e, rid) != 0) {
-      wsdl_remove(soap, e->kind, e->name, e);
+      wsdl_remove(s, e->kind, e->name, e, rid);
       rc = -1;
     }
     free_entry(cand);
@@ -615,7 +609,7 @@ int wsdl_revalidate(struct soap* soap, job_wsdl* e) {
   }
   rc = 0;
   if (wsdl_file_save(s, cand, rid) != 0) {
-    wsdl_remove(soap, cand->kind, cand->name, cand);
+    wsdl_remove(s, cand->kind, cand->name, cand, rid);
     rc = -1;
   }
   if (unlinked) log_message("rid:%u; removed old WSDL (%s)", rid, e->uid);
@@ -624,9 +618,7 @@ int wsdl_revalidate(struct soap* soap, job_wsdl* e) {
   return rc;
 }
 
-int wsdl_remove(struct soap* soap, int kind, const char* name, job_wsdl* entry) {
-  soap_server* s = server_of(soap);
-  unsigned rid = zsoap_rid(soap);
+int wsdl_remove(zns_core* s, int kind, const char* name, job_wsdl* entry, uint32_t rid) {
   if (!s || !s->wh_lock || !name) return WSDL_ERR_NO_ENTRY;
   wh_exclusive(s);
   job_wsdl* prev = nullptr;
@@ -644,31 +636,31 @@ int wsdl_remove(struct soap* soap, int kind, const char* name, job_wsdl* entry) 
   return 0;
 }
 
-void wsdl_release(soap_server* server, job_wsdl* e, uint32_t rid) {
+void wsdl_release(zns_core* core, job_wsdl* e, uint32_t rid) {
   if (!e || __atomic_sub_fetch(&e->refs, 1, __ATOMIC_ACQ_REL) != 0) return;
   log_message("rid:%u; freeing WSDL for: %s (%s)", rid, e->name ? e->name : "", e->uid);
   /* an entry that never got its uid never had a file */
-  if (e->uid[0]) wsdl_file_delete(server, e, rid);
+  if (e->uid[0]) wsdl_file_delete(core, e, rid);
   free_entry(e);
 }
 
-int wsdl_list_names(struct soap* soap, int kind, struct tolvxsd__GetObjectListResponseType* resp) {
-  soap_server* s = server_of(soap);
-  unsigned rid = zsoap_rid(soap);
-  resp->__sizeobjectName = 0;
-  resp->objectName = nullptr;
+int wsdl_list_names(call_ctx* cx, int kind, obj_list_result* list) {
+  zns_core* s = cx->core;
+  unsigned rid = cx->rid;
+  list->count = 0;
+  list->names = nullptr;
   if (kind == WSDL_KIND_DATA_SVC)
     log_message("rid:%u; list Data Svc WSDLs", rid);
   else
     log_message("rid:%u; list Process Svc WSDLs", rid);
   if (!s || !s->wh_lock) return ZNS_ERR_GENERAL;
   int access_kind = kind == WSDL_KIND_PROC_SVC ? OBJ_PROCSERVICE : OBJ_TOLVSERVICE;
-  if (!sec_check_access(security_of(s), user_of(soap), CMD_LIST_OBJECTS, access_kind, nullptr,
+  if (!sec_check_access(security_of(s), call_user(cx), CMD_LIST_OBJECTS, access_kind, nullptr,
                         nullptr, rid))
     return ZNS_ERR_DENIED;
   wh_shared(s);
   int slots = s->wsdl_cache_count > 0 ? s->wsdl_cache_count : 1;
-  char** names = static_cast<char**>(soap_malloc(soap, sizeof(char*) * static_cast<size_t>(slots)));
+  char** names = static_cast<char**>(call_malloc(cx, sizeof(char*) * static_cast<size_t>(slots)));
   if (!names) {
     wh_release(s);
     log_message("rid:%u; malloc err for array", rid);
@@ -677,7 +669,7 @@ int wsdl_list_names(struct soap* soap, int kind, struct tolvxsd__GetObjectListRe
   int count = 0;
   for (job_wsdl* e = s->wsdl_cache; e && count < slots; e = e->next) {
     if (e->kind != kind) continue;
-    if (!(names[count] = soap_strdup(soap, e->name))) {
+    if (!(names[count] = call_strdup(cx, e->name))) {
       wh_release(s);
       log_message("rid:%u; malloc err for job name", rid);
       return ZNS_ERR_NO_MEMORY;
@@ -685,19 +677,19 @@ int wsdl_list_names(struct soap* soap, int kind, struct tolvxsd__GetObjectListRe
     count++;
   }
   wh_release(s);
-  resp->__sizeobjectName = count;
-  resp->objectName = count > 0 ? names : nullptr;
+  list->count = count;
+  list->names = count > 0 ? names : nullptr;
   log_message("rid:%u; response contains %d filename%s", rid, count, count == 1 ? "" : "s");
   return 0;
 }
 
-int wsdl_fetch_interface(struct soap* soap, job_wsdl* e, uint32_t* mtime) {
-  soap_server* s = server_of(soap);
-  log_message("rid:%u; obtaining object interface", zsoap_rid(soap));
-  if (!s || !s->core) return ZNS_ERR_GENERAL;
+int wsdl_fetch_interface(call_ctx* cx, job_wsdl* e, uint32_t* mtime) {
+  zns_core* s = cx->core;
+  log_message("rid:%u; obtaining object interface", cx->rid);
+  if (!s) return ZNS_ERR_GENERAL;
   if (e->kind == WSDL_KIND_BATCH_JOB || e->kind == WSDL_KIND_PROC_SVC)
-    return fetch_job(soap, s, e, mtime);
-  return fetch_data_svc(soap, e, mtime);
+    return fetch_job(cx, s, e, mtime);
+  return fetch_data_svc(cx, e, mtime);
 }
 
 int wsdl_interface_differs(const job_wsdl* a, const job_wsdl* b) {
@@ -758,20 +750,27 @@ void wsdl_free_contents(job_wsdl* e) {
   memset(static_cast<void*>(e), 0, sizeof *e);
 }
 
-void wsdl_cache_push(soap_server* server, job_wsdl* entry) { push(server, entry); }
+void wsdl_cache_push(zns_core* core, job_wsdl* entry) { push(core, entry); }
 
-void wsdl_cache_free_all(soap_server* server) {
-  if (!server->wh_lock) return;
-  wh_exclusive(server);
-  for (job_wsdl* e = server->wsdl_cache; e;) {
+void wsdl_cache_free_all(zns_core* core) {
+  if (!core->wh_lock) return;
+  wh_exclusive(core);
+  for (job_wsdl* e = core->wsdl_cache; e;) {
     job_wsdl* next = e->next;
     free_entry(e);
     e = next;
   }
-  server->wsdl_cache = nullptr;
-  server->wsdl_cache_count = 0;
-  drop_index(server);
-  wh_release(server);
+  core->wsdl_cache = nullptr;
+  core->wsdl_cache_count = 0;
+  drop_index(core);
+  wh_release(core);
+}
+
+void wsdl_cache_close(zns_core* core) {
+  if (!core->wh_lock) return;
+  wsdl_cache_free_all(core);
+  vqLockDestroy(core->wh_lock);
+  core->wh_lock = nullptr;
 }
 
 }  // extern "C"

@@ -1,0 +1,2 @@
+/* The REST interface as the port sees it: a core header. */
+#include "zns_core.h"
