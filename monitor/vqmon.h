@@ -7,9 +7,9 @@
 ** no symbol beyond the exports. The interfaces and exports are added here
 ** as the library gains them.
 **
-** Threads. The library starts no thread, and of its own takes one lock:
+** Threads. The library starts no thread, and of its own takes two locks:
 ** the mutex of the connection pool that the table-write event actions of
-** a process share. A session and everything made from it (its facade,
+** a process share, and that of the trace log's switch. A session and everything made from it (its facade,
 ** executor and view, and the monitoring objects, validators and cursors
 ** they hand out) share the session's one repository and are used by one
 ** thread at a time; a host that hands them to another thread orders the
@@ -17,7 +17,8 @@
 ** common but that pool and the trace log, and may be used on separate
 ** threads at once; the trace log's lines from several threads may
 ** interleave, and its switch and file name are set, at the first open of
-** a SQLite repository that finds them, without a lock. An import or an
+** a SQLite repository that finds them, under the switch's mutex, which
+** the writing of a line does not take. An import or an
 ** export owns the two sessions it opens and is used as they are. The
 ** library calls its host only on the thread of the call that caused it,
 ** before that call returns: DmonExecHost from the executor's start,

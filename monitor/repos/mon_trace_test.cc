@@ -1,18 +1,21 @@
 /* The trace log of one process: silent without the values file and with an
-** empty value, then on once, opened by two repositories with one opening
-** line, and the forms of a line. The switch is process-wide and never goes
-** off, so the steps run in this order in one test. */
+** empty value, then on once, opened by repositories on eight threads at
+** once with one opening line, and the forms of a line. The switch is
+** process-wide and never goes off, so the steps run in this order in one
+** test. */
 #include "mon_trace.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -48,15 +51,25 @@ TEST(MonitorTrace, SwitchedOnOnceFromTheRegistry) {
   vqmon_trace_write(VqbString("not written"), 1, false);
   EXPECT_FALSE(fs::exists(trace));
 
-  /* with the value, two repositories write the opening line once */
+  /* with the value, repositories opened on several threads at once write
+  ** the opening line once */
   std::ofstream(values) << "logfile = " << trace << "\n";
-  for (const char* name : {"/a.vqrepo", "/b.vqrepo"}) {
-    VqbString error;
-    MonitorRepository* r = MonitorRepository::open(MON_OPEN_CREATE_FILE, VqbString((dir + name).c_str()),
-                                                   VqbString(""), error);
-    ASSERT_NE(r, nullptr) << error.c_str();
-    r->close();
-  }
+  std::atomic<bool> go{false};
+  std::atomic<int> opened{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; t++)
+    threads.emplace_back([&, t] {
+      while (!go) std::this_thread::yield();
+      VqbString error;
+      std::string name = dir + "/r" + std::to_string(t) + ".vqrepo";
+      MonitorRepository* r = MonitorRepository::open(MON_OPEN_CREATE_FILE, VqbString(name.c_str()), VqbString(""), error);
+      if (r == nullptr) return;
+      opened++;
+      r->close();
+    });
+  go = true;
+  for (std::thread& t : threads) t.join();
+  ASSERT_EQ(opened, 8);
   /* a value changed later is not seen */
   std::ofstream(values) << "logfile = " << dir << "/other.log\n";
   vqmon_trace_open();

@@ -4,6 +4,7 @@
 ** test node plug-in.
 */
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "../testing/plain_fixture.h"
@@ -204,6 +205,92 @@ TEST_F(PlainExec, TheEventHandleShowsTheEventDuringTheCallback) {
   VqwfExecHandle* handle = reinterpret_cast<VqwfExecHandle*>(exec);
   VQWFExecEvent adapter(handle);
   EXPECT_TRUE(adapter.onEvent(nullptr));
+}
+
+/* A thread of the host reads the execution's state and its exec nodes'
+** while another starts the run and the run's threads change them: the
+** execution's only goes forward, each node ends done. */
+TEST_F(PlainExec, StatesReadWhileARunChangesThem) {
+  std::vector<vqwf_handle*> jobNodes;
+  for (int i = 0; i < 4; i++)
+    jobNodes.push_back(node("TEST_INPROC", ("s" + std::to_string(i)).c_str(), {{"SLEEP_MS", "20"}}));
+  std::vector<vqwf_handle*> execNodes(jobNodes.size(), nullptr);
+  CompletionRecord done;
+  std::vector<int> seen; /* the execution's states, each once */
+  std::atomic<bool> reading{false};
+  std::thread reader([&] {
+    for (bool ended = false; !ended;) {
+      {
+        std::lock_guard<std::mutex> hold(done.lock);
+        ended = done.calls != 0;
+      }
+      int state = -1;
+      const char* text = nullptr;
+      EXPECT_EQ(pcall(exec, VQWF_EXEC_GETSTATE, &state, &text), 0);
+      if (seen.empty() || seen.back() != state) seen.push_back(state);
+      reading = true;
+      for (size_t i = 0; i < jobNodes.size(); i++) {
+        if (execNodes[i] == nullptr) execNodes[i] = pcall<vqwf_handle*>(jobNodes[i], VQWF_JOBNODE_GETEXECNODE, 0);
+        if (execNodes[i] != nullptr) {
+          EXPECT_EQ(pcall(execNodes[i], VQWF_EXECNODE_GETSTATE, &state, &text), 0);
+        }
+      }
+    }
+  });
+  while (!reading) std::this_thread::yield();
+  EXPECT_EQ(pcall(exec, VQWF_EXEC_RUN, &done.base), 0);
+  reader.join();
+  EXPECT_EQ(done.success, 1);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "the state went back";
+  EXPECT_EQ(seen.back(), 3);
+  for (size_t i = 0; i < execNodes.size(); i++) {
+    ASSERT_NE(execNodes[i], nullptr) << i;
+    int state = -1;
+    const char* text = nullptr;
+    EXPECT_EQ(pcall(execNodes[i], VQWF_EXECNODE_GETSTATE, &state, &text), 0);
+    EXPECT_EQ(state, 4) << i;
+    pcall<void>(execNodes[i], VQWF_EXECNODE_RELEASE);
+  }
+}
+
+/* event(record, event handle): whether the handle shows one event, the one
+** raised on this thread (name and source are the raising node's id). */
+struct SameEventRecord : PlainRecord<SameEventRecord> {
+  std::atomic<int> seen{0}, mixed{0};
+  static int fn(vqwf_callback* record, vqwf_cursor* event) {
+    SameEventRecord* self = of(record);
+    std::string name = pcall<const char*>(event, VQWF_EVENT_GETNAME);
+    std::this_thread::yield();
+    std::string source = pcall<const char*>(event, VQWF_EVENT_GETSOURCE);
+    if (name != source) self->mixed++;
+    self->seen++;
+    return 0;
+  }
+};
+
+TEST_F(PlainExec, EventsOfNodesSideBySideEachHaveTheirHandleWhileTheHostSetsTheRecord) {
+  const int nodeCount = 4, raises = 300;
+  for (int i = 0; i < nodeCount; i++) {
+    std::string id = "r" + std::to_string(i);
+    node("TEST_INPROC", id.c_str(), {{"RAISE", id}, {"RAISE_COUNT", std::to_string(raises)}});
+  }
+  SameEventRecord first, second;
+  pcall<void>(exec, VQWF_EXEC_SETEVENTCALLBACK, &first.base);
+  CompletionRecord done;
+  ASSERT_EQ(pcall(exec, VQWF_EXEC_RUN, &done.base), 0);
+  /* the host sets the record again and again while the nodes raise */
+  for (int sets = 0;; sets++) {
+    {
+      std::lock_guard<std::mutex> hold(done.lock);
+      if (done.calls != 0 && sets >= 2) break;
+    }
+    pcall<void>(exec, VQWF_EXEC_SETEVENTCALLBACK, sets % 2 == 0 ? &second.base : &first.base);
+    std::this_thread::yield();
+  }
+  ASSERT_TRUE(done.waitFor(1));
+  EXPECT_EQ(done.success, 1);
+  EXPECT_EQ(first.seen + second.seen, nodeCount * raises);
+  EXPECT_EQ(first.mixed + second.mixed, 0) << "an event handle showed another thread's event";
 }
 
 TEST_F(PlainExec, JobInputsTextSetsJobVariablesOfTypeZero) {

@@ -14,6 +14,7 @@
 #ifndef WORKFLOW_API_VQFLOWRUN_IMPL_H
 #define WORKFLOW_API_VQFLOWRUN_IMPL_H
 
+#include <atomic>
 #include <exception>
 #include <new>
 #include <type_traits>
@@ -61,7 +62,9 @@ struct VqwfEngineHandle : VqwfHandle { /* object: unused; parent: the WEEngine *
 
 /* The execution handle, embedded in its job handle. The adapters carry the
 ** execution's callbacks to the host's records; each record is null until
-** the host sets it. */
+** the host sets it. An adapter is made at the first set and stays until the
+** job handle is released, since a run's threads may be in it; the records
+** are atomic, since a host may set one while a run's thread reads it. */
 struct VqwfExecHandle : VqwfHandle {
   VqbString snapshot, stateText;
   VqwfRows nodeVariables;
@@ -70,11 +73,11 @@ struct VqwfExecHandle : VqwfHandle {
   VqbString jobVariableName, jobVariableValue;
   VqbString jobVariable, outputTable, stateFileText, lastError, workTable;
   VQWFExecComplete* complete = nullptr;
-  vqwf_callback* completeRecord = nullptr;
+  std::atomic<vqwf_callback*> completeRecord{nullptr};
   VQWFExecEvent* event = nullptr;
-  vqwf_callback* eventRecord = nullptr;
+  std::atomic<vqwf_callback*> eventRecord{nullptr};
   VQWFExecStateCB* state = nullptr;
-  vqwf_callback* stateRecord = nullptr;
+  std::atomic<vqwf_callback*> stateRecord{nullptr};
   WEExec* exec() const { return static_cast<WEExec*>(object); }
 };
 
@@ -369,15 +372,15 @@ struct VqwfEventHandle {
 };
 
 /* The event adapter: hands each event to the host's event record through
-** its event handle. */
+** an event handle of that call's own, since events of nodes that run side
+** by side come on several threads at once. */
 class VQWFExecEvent final : public WEExecEventCB {
  public:
-  explicit VQWFExecEvent(VqwfExecHandle* exec);
+  explicit VQWFExecEvent(VqwfExecHandle* exec) : exec_(exec) {}
   bool onEvent(WEEvent* event) override;
 
  private:
   VqwfExecHandle* exec_;
-  VqwfEventHandle handle_;
 };
 
 /* The state adapter: the execution's state, as a code 0 to 5, to the
@@ -404,10 +407,11 @@ class VQWFProcessNodeCB final : public WEExecNodeCheckPointCB,
   bool onStatus(const VqbString& nodeId, unsigned instance, const VqbString& key, const VqbString& value) override;
   bool onVariable(const VqbString& nodeId, unsigned instance, const VqbString& name, const VqbString& value,
                   unsigned type, bool isPublic, bool metric) override;
-  vqwf_callback* checkPoint = nullptr;
-  vqwf_callback* log = nullptr;
-  vqwf_callback* status = nullptr;
-  vqwf_callback* variable = nullptr;
+  /* Atomic: a host may set one while an exec node's thread calls it. */
+  std::atomic<vqwf_callback*> checkPoint{nullptr};
+  std::atomic<vqwf_callback*> log{nullptr};
+  std::atomic<vqwf_callback*> status{nullptr};
+  std::atomic<vqwf_callback*> variable{nullptr};
   /* Whether a setter handed one of the views to the model. */
   bool registered = false;
 };

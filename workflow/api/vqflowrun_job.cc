@@ -589,9 +589,10 @@ const vqwf_entry vqwf_job_table[VQWF_JOB_ENTRIES] = {
 /* complete(record, 1 or 0, error text); true when no record is set. */
 bool VQWFExecComplete::onComplete(bool success, const VqbString& message) {
   typedef int (*Fn)(vqwf_callback*, int, const char*);
-  Fn call = vqwf_record_entry<Fn>(exec_->completeRecord);
+  vqwf_callback* record = exec_->completeRecord.load();
+  Fn call = vqwf_record_entry<Fn>(record);
   if (call == nullptr) return true;
-  return call(exec_->completeRecord, success ? 1 : 0, message.c_str()) == 0;
+  return call(record, success ? 1 : 0, message.c_str()) == 0;
 }
 
 int vqwfTestCompletionAdapters() { return completionAdapters.load(); }

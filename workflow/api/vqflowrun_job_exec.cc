@@ -255,7 +255,7 @@ int resumeAll(vqwf_handle* h) { return operation(h, [](WEExec* e, WECallCtx* c) 
 int run(vqwf_handle* h, vqwf_callback* record) {
   if (h == nullptr || h->object == nullptr) return 0;
   VqwfExecHandle* x = X(h);
-  vqwf_callback* earlier = x->completeRecord;
+  vqwf_callback* earlier = x->completeRecord.load();
   x->completeRecord = record;
   int rc = operation(h, [&](WEExec* e, WECallCtx* c) { return e->run(c, x->complete); });
   if (rc != 0) x->completeRecord = earlier;
@@ -270,19 +270,18 @@ void setErrorSink(vqwf_handle* h, vqwf_error_sink* sink) {
   if (h != nullptr) h->sink = sink;
 }
 
+/* The record is stored before the adapter goes to the model, so that a
+** run's first call sees it. */
 void setEventCallback(vqwf_handle* h, vqwf_callback* record) {
   if (h == nullptr || h->object == nullptr) return;
   VqwfExecHandle* x = X(h);
   x->eventRecord = record;
-  VQWFExecEvent* made = new (std::nothrow) VQWFExecEvent(x);
-  if (made == nullptr) {
+  if (x->event == nullptr && (x->event = new (std::nothrow) VQWFExecEvent(x)) == nullptr) {
     vqwf_report(x, kChain, VqbString("Failed to create event callback wrapper."));
     return;
   }
   WECallCtx ctx;
-  x->exec()->setEventCallback(&ctx, made);
-  delete x->event;
-  x->event = made;
+  x->exec()->setEventCallback(&ctx, x->event);
 }
 
 /* The execution's answer is not looked at. */
@@ -290,15 +289,12 @@ void setStateCallback(vqwf_handle* h, vqwf_callback* record) {
   if (h == nullptr || h->object == nullptr) return;
   VqwfExecHandle* x = X(h);
   x->stateRecord = record;
-  VQWFExecStateCB* made = new (std::nothrow) VQWFExecStateCB(x);
-  if (made == nullptr) {
+  if (x->state == nullptr && (x->state = new (std::nothrow) VQWFExecStateCB(x)) == nullptr) {
     vqwf_report(x, kChain, VqbString("Failed to create state callback wrapper."));
     return;
   }
   WECallCtx ctx;
-  x->exec()->setStateCallback(&ctx, made);
-  delete x->state;
-  x->state = made;
+  x->exec()->setStateCallback(&ctx, x->state);
 }
 
 int addNode(vqwf_handle* h, vqwf_handle* node, int moveType, int childMoveType) {
@@ -489,29 +485,26 @@ const vqwf_entry vqwf_event_table[VQWF_EVENT_ENTRIES] = {
     VQWF_ENTRY(eventSourceType),
 };
 
-VQWFExecEvent::VQWFExecEvent(VqwfExecHandle* exec) : exec_(exec) {
-  handle_.table = vqwf_event_table;
-  handle_.name = handle_.source = handle_.sourceType = "";
-}
-
 /* event(record, event handle); true when no record is set or no event. */
 bool VQWFExecEvent::onEvent(WEEvent* event) {
   typedef int (*Fn)(vqwf_callback*, vqwf_cursor*);
-  Fn call = vqwf_record_entry<Fn>(exec_->eventRecord);
+  vqwf_callback* record = exec_->eventRecord.load();
+  Fn call = vqwf_record_entry<Fn>(record);
   if (call == nullptr || event == nullptr) return true;
-  handle_.event = event;
-  handle_.name = event->getName().str();
-  handle_.source = event->getSource().str();
-  handle_.sourceType = event->getSourceType().str();
-  bool ok = call(exec_->eventRecord, reinterpret_cast<vqwf_cursor*>(&handle_)) == 0;
-  handle_.event = nullptr; /* the event goes once the callback is over */
-  return ok;
+  VqwfEventHandle handle; /* the event's, for this call only */
+  handle.table = vqwf_event_table;
+  handle.event = event;
+  handle.name = event->getName().str();
+  handle.source = event->getSource().str();
+  handle.sourceType = event->getSourceType().str();
+  return call(record, reinterpret_cast<vqwf_cursor*>(&handle)) == 0;
 }
 
 /* state(record, code 0 to 5, text); true when no record is set. */
 bool VQWFExecStateCB::onStateChange(unsigned state, const VqbString& error) {
   typedef int (*Fn)(vqwf_callback*, int, const char*);
-  Fn call = vqwf_record_entry<Fn>(exec_->stateRecord);
+  vqwf_callback* record = exec_->stateRecord.load();
+  Fn call = vqwf_record_entry<Fn>(record);
   if (call == nullptr) return true;
-  return call(exec_->stateRecord, state <= 4 ? (int)state : 5, error.c_str()) == 0;
+  return call(record, state <= 4 ? (int)state : 5, error.c_str()) == 0;
 }

@@ -464,10 +464,11 @@ int initDiscovery(vqwf_handle* h, const char* id) {
 
 /* Stores the record and hands the adapter's view to the model. */
 template <class F>
-void setCallback(vqwf_handle* h, vqwf_callback* VQWFProcessNodeCB::*field, vqwf_callback* record, F&& hand) {
+void setCallback(vqwf_handle* h, std::atomic<vqwf_callback*> VQWFProcessNodeCB::*field, vqwf_callback* record,
+                 F&& hand) {
   if (h == nullptr || h->object == nullptr) return;
   VQWFProcessNodeCB* adapter = N(h)->callbacks;
-  adapter->*field = record;
+  (adapter->*field).store(record);
   adapter->registered = true;
   WECallCtx ctx;
   hand(N(h)->node(), &ctx, adapter);
@@ -607,28 +608,32 @@ void vqwf_nodecallbacks_retire(VqwfJobNodeHandle* handle) {
 
 bool VQWFProcessNodeCB::onCheckPoint(const VqbString& nodeId, unsigned instance) {
   typedef int (*Fn)(vqwf_callback*, const char*, int);
-  Fn call = vqwf_record_entry<Fn>(checkPoint);
-  return call == nullptr || call(checkPoint, nodeId.c_str(), (int)instance) == 0;
+  vqwf_callback* record = checkPoint.load();
+  Fn call = vqwf_record_entry<Fn>(record);
+  return call == nullptr || call(record, nodeId.c_str(), (int)instance) == 0;
 }
 
 bool VQWFProcessNodeCB::onLog(const VqbString& nodeId, unsigned instance, const VqbString& text) {
   typedef int (*Fn)(vqwf_callback*, const char*, int, const char*);
-  Fn call = vqwf_record_entry<Fn>(log);
-  return call == nullptr || call(log, nodeId.c_str(), (int)instance, text.c_str()) == 0;
+  vqwf_callback* record = log.load();
+  Fn call = vqwf_record_entry<Fn>(record);
+  return call == nullptr || call(record, nodeId.c_str(), (int)instance, text.c_str()) == 0;
 }
 
 bool VQWFProcessNodeCB::onStatus(const VqbString& nodeId, unsigned instance, const VqbString& key,
                                  const VqbString& value) {
   typedef int (*Fn)(vqwf_callback*, const char*, int, const char*, const char*);
-  Fn call = vqwf_record_entry<Fn>(status);
-  return call == nullptr || call(status, nodeId.c_str(), (int)instance, key.c_str(), value.c_str()) == 0;
+  vqwf_callback* record = status.load();
+  Fn call = vqwf_record_entry<Fn>(record);
+  return call == nullptr || call(record, nodeId.c_str(), (int)instance, key.c_str(), value.c_str()) == 0;
 }
 
 /* The type as a host code, metric and public as 1 or 0. */
 bool VQWFProcessNodeCB::onVariable(const VqbString& nodeId, unsigned instance, const VqbString& name,
                                    const VqbString& value, unsigned type, bool isPublic, bool metric) {
   typedef int (*Fn)(vqwf_callback*, const char*, int, const char*, const char*, int, int, int);
-  Fn call = vqwf_record_entry<Fn>(variable);
-  return call == nullptr || call(variable, nodeId.c_str(), (int)instance, name.c_str(), value.c_str(),
+  vqwf_callback* record = variable.load();
+  Fn call = vqwf_record_entry<Fn>(record);
+  return call == nullptr || call(record, nodeId.c_str(), (int)instance, name.c_str(), value.c_str(),
                                  vqwf_type_from_model((int)type), metric ? 1 : 0, isPublic ? 1 : 0) == 0;
 }

@@ -160,18 +160,22 @@ bool WEExecImpl::run(WECallCtx* ctx, WEExecCompleteCB* callback) {
     WECallCtx ignored;
     createWorkTableManagerNoGuard(&ignored);
   }
-  unsigned before = state;
-  if (!setExecutionState(ctx, 1, nullptr)) {
-    state = before; /* the run did not start: it is not running */
-    VqbString reason;
-    if (ctx != nullptr && stateFile != nullptr && stateFile->writeFailed(&reason))
-      wf_message(ctx, __FILE__, __LINE__, 1760, reason.c_str());
-    job->endChange();
-    return false;
+  {
+    JobLockScope hold(job); /* the state is read under the job lock (getState) */
+    unsigned before = state;
+    if (!setExecutionState(ctx, 1, nullptr)) {
+      state = before; /* the run did not start: it is not running */
+      VqbString reason;
+      if (ctx != nullptr && stateFile != nullptr && stateFile->writeFailed(&reason))
+        wf_message(ctx, __FILE__, __LINE__, 1760, reason.c_str());
+      job->endChange();
+      return false;
+    }
   }
   auto* task = new (std::nothrow) ExecRunTask{{&k_run_task_table}, this};
   if (task == nullptr) {
     wf_message(ctx, __FILE__, __LINE__, 444);
+    JobLockScope hold(job);
     setExecutionState(nullptr, 4, nullptr);
     job->endChange();
     return false;
@@ -182,6 +186,7 @@ bool WEExecImpl::run(WECallCtx* ctx, WEExecCompleteCB* callback) {
     job->release();
     delete task;
     wf_message(ctx, __FILE__, __LINE__, 1615);
+    JobLockScope hold(job);
     setExecutionState(nullptr, 4, nullptr);
     job->endChange();
     return false;

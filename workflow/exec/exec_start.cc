@@ -135,8 +135,13 @@ WEEventMake* WEExecImpl::createEvent(WECallCtx*, const char* name, const char* s
 }
 
 void WEExecImpl::deliverEvent(WEEventImpl* event) {
-  if (eventCallback != nullptr) {
-    if (!eventCallback->onEvent(event)) vqbAssertFailure("event callback failed", __FILE__, __LINE__);
+  WEExecEventCB* callback = nullptr; /* set under the job lock; called without it */
+  {
+    JobLockScope hold(job);
+    callback = eventCallback;
+  }
+  if (callback != nullptr) {
+    if (!callback->onEvent(event)) vqbAssertFailure("event callback failed", __FILE__, __LINE__);
     delete event;
     return;
   }
@@ -151,6 +156,7 @@ void WEExecImpl::deliverEvent(WEEventImpl* event) {
   VqbString failure;
   if (stateFile->addEventLocked(logName.c_str(), source.c_str(), instance, type.c_str(), name.c_str(),
                                 encodeEventData(values).c_str(), id, &failure) != 0) {
+    JobLockScope hold(job); /* the run's error is read and written under it */
     error.failed = 1;
     error.message = failure;
     if (!stateFile->writeFailed()) vqbAssertFailure("failed to putEvent", __FILE__, __LINE__);

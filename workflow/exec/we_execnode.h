@@ -262,7 +262,7 @@ class WEExecNodeImpl final : public WEExecNode {
   WEExecNodeVariableCB* variableCallback = nullptr;
   WEExecNodeCheckPointCB* checkPointCallback = nullptr;
   WECallCtx errorContext;
-  unsigned state = 0;
+  std::atomic<unsigned> state{0}; /* written on the thread where the node changes, read on others */
   uint8_t completionSet = 0;
   uint8_t success = 0;
   int32_t completionSlot = -1;

@@ -90,7 +90,9 @@ bool set_durability(SqlwDatabase* db, VqbString* error) {
   c->release();
   if (!db->execute("PRAGMA synchronous=NORMAL")) return *error = db->lastError(), false;
   /* the log is written back (and synced) every 4096 pages, 16 MiB */
-  if (!db->execute("PRAGMA wal_autocheckpoint=4096")) return *error = db->lastError(), false;
+  VqbString checkpoint;
+  checkpoint.format("PRAGMA wal_autocheckpoint=%d", WFS_LOG_CHECKPOINT_PAGES);
+  if (!db->execute(checkpoint.c_str())) return *error = db->lastError(), false;
   return true;
 }
 

@@ -76,6 +76,10 @@ struct WfsLogWriteBackEnd {
 ** own (the state file's name with this after it). */
 #define WFS_NEW_SUFFIX ".new"
 
+/* The size of the log, in pages, at which the writer writes it back itself
+** (its automatic checkpoint) and the log then starts again from its head. */
+#define WFS_LOG_CHECKPOINT_PAGES 4096
+
 /* The job document that create writes into a new state file, under the
 ** job variable "__WFS_JOB__" of the job log id. */
 struct WorkFlowStateDocument {

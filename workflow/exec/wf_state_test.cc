@@ -867,21 +867,36 @@ namespace {
 ** database while it goes on writing (not only at its own checkpoint, every
 ** 4096 pages, nor at its close): the database file grows past its tables
 ** of the start; at the close every row is there and no log is left. */
+/* A commit here logs two or three pages, so the writer's own checkpoint
+** (at 4096 pages of log) comes after some 1500 commits: before that only
+** the write-back (due every 256 commits) writes the database file. A
+** write-back that finds the writer amid a commit leaves the pages of that
+** commit, the newest ones, to the next, and one refused leaves them all:
+** so the writer goes on in rounds of 256 commits until the file has grown,
+** waiting a while after each round, and then goes on far past the
+** writer's checkpoint: the log is used again from its start each time and
+** stays near those 4096 pages however long the writer goes on. */
 TEST_F(WfState, TheLogIsWrittenBackWhileTheWriterGoesOn) {
   auto s = make(0);
   std::string path = s->getPath().c_str();
   VqbString err;
-  const int count = 600; /* about three pages a transaction: far from 4096 */
+  int count = 0; /* the commits so far, each a new key */
+  auto write = [&](int n) {
+    for (int end = count + n; count < end; count++)
+      ASSERT_EQ(s->putKeyLocked("[ROOT]", "N1", count, "k", std::to_string(count).c_str(), 0, 0, 0, &err), 0)
+          << err.c_str();
+  };
+  const uintmax_t page = 4096 + 24; /* a page in the log, with its frame header */
   uintmax_t before = fs::file_size(path);
-  for (int i = 0; i < count; i++)
-    ASSERT_EQ(s->putKeyLocked("[ROOT]", "N1", i, "k", std::to_string(i).c_str(), 0, 0, 0, &err), 0) << err.c_str();
-  /* the write-back runs beside the writer: it is waited for a while */
-  uintmax_t size = before;
-  for (int tries = 0; tries < 200 && size < before + 32 * 1024; tries++) {
-    usleep(50000);
-    size = fs::file_size(path);
+  bool grew = false;
+  for (int round = 0; round < 5 && !grew; round++) {
+    write(256);
+    ASSERT_LT(fs::file_size(path + "-wal"), 4096 * page) << "the writer's own checkpoint came first";
+    for (int tries = 0; tries < 40 && !(grew = fs::file_size(path) > before); tries++) usleep(50000);
   }
-  EXPECT_GE(size, before + 32 * 1024) << "the log was not written back during the writes";
+  EXPECT_TRUE(grew) << "the log was not written back during " << count << " commits";
+  write(6000 - count); /* some 13000 pages of log */
+  EXPECT_LT(fs::file_size(path + "-wal"), 2 * 4096 * page) << "the log grew with the writes";
   s.reset();
   EXPECT_FALSE(fs::exists(path + "-wal"));
   WorkFlowState o;

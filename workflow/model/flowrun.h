@@ -34,7 +34,10 @@
 **   the two itself.
 ** - A cursor, and an event or text handed to a callback, is used by one
 **   thread at a time. The callbacks are the host's, set before the run
-**   and left alone while it runs (the run's threads read them unlocked).
+**   and left alone while it runs: a setter takes the job lock and the
+**   run's threads read them under it (or a copy made under it at a node's
+**   start), so that one set during a run is taken by the calls that
+**   follow, while the one it replaced may still be in a call under way.
 **
 ** Threads: whose thread runs what. A run has the job's run thread (one per
 ** job), which runs the run loop; WEExec::run answers once that thread has
@@ -47,9 +50,9 @@
 **   cannot start) on the thread that calls it; the states of the run's end
 **   on the run thread; those of terminate on the thread that calls it (a
 **   host's, or the run thread for a TERMINATE node); those that a restore
-**   or a job document sets on the thread that loads it. The calls of the
-**   run's end and of terminate hold the job lock, and so come one at a
-**   time.
+**   or a job document sets on the thread that loads it. The calls of
+**   WEExec::run, of the run's end and of terminate hold the job lock, and
+**   so come one at a time.
 ** - WEExecCompleteCB: on the run thread, after the job lock and the change
 **   guard were given back; for a restored execution that terminate closes,
 **   on the thread that calls terminate, with the job lock held.
