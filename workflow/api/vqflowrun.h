@@ -421,8 +421,8 @@ enum {
   VQWF_EXEC_RESUMEALL = 20,                /* () -> 0/-1 */
   /* Starts a run of the job and answers at once; the completion record, kept until the run ends,
   ** is called on the execution's thread with the outcome. -1 with message 1614 (already
-  ** running), 1615, 444, 1624 or the state file's message reported; a refused run keeps the
-  ** earlier record. */
+  ** running), 1615, 444, 1624, 29 or the state file's message reported; each run keeps the
+  ** record it was started with, so a refused run changes no record of a run going or ending. */
   VQWF_EXEC_RUN = 21,                      /* (vqwf_callback* completion or null) -> 0/-1 */
   /* Writes the job document with the execution's state to path; -1 with the DOM's error text
   ** reported. */

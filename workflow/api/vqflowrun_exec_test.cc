@@ -159,6 +159,25 @@ TEST_F(PlainExec, ASecondRunWhileOneGoesIsRefusedAndTheFirstKeepsItsRecord) {
   EXPECT_EQ(second.calls, 0);
 }
 
+/* A host that asks for runs while one goes on, as a poller retrying its
+** refused run does: the run that ends calls the record it was started
+** with, whenever it ends among the refusals. */
+TEST_F(PlainExec, RefusedRunsBesideARunThatEndsNeverTakeItsCompletion) {
+  node("TEST_INPROC", "short", {{"SLEEP_MS", "5"}});
+  CompletionRecord refused;
+  for (int round = 0; round < 40; ++round) {
+    CompletionRecord started;
+    ASSERT_EQ(pcall(exec, VQWF_EXEC_RUN, &started.base), 0);
+    while (pcall(exec, VQWF_EXEC_RUN, &refused.base) != 0) {
+    }
+    /* the last ask started a run of its own, with its record */
+    ASSERT_TRUE(refused.waitFor(round + 1)) << "round " << round;
+    ASSERT_TRUE(started.waitFor(1, 5)) << "the ending run did not call its own record, round " << round;
+    EXPECT_EQ(started.calls, 1) << "round " << round;
+    ASSERT_EQ(refused.calls, round + 1) << "the ending run called a refused ask's record, round " << round;
+  }
+}
+
 /* event(record, event handle): reads the handle during the callback */
 struct EventRecord : PlainRecord<EventRecord> {
   std::string name, source, sourceType, values;

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -72,8 +73,11 @@ struct VqwfExecHandle : VqwfHandle {
   VqwfRows jobVariables;
   VqbString jobVariableName, jobVariableValue;
   VqbString jobVariable, outputTable, stateFileText, lastError, workTable;
-  VQWFExecComplete* complete = nullptr;
-  std::atomic<vqwf_callback*> completeRecord{nullptr};
+  /* The completion adapters: one for each run whose end is still to come
+  ** (a run that ended and the next one can overlap), reused once their run
+  ** has called its record; the first is made with the handle. */
+  std::vector<VQWFExecComplete*> completes;
+  std::mutex completesLock;
   VQWFExecEvent* event = nullptr;
   std::atomic<vqwf_callback*> eventRecord{nullptr};
   VQWFExecStateCB* state = nullptr;
@@ -352,16 +356,21 @@ class WECursorVQWF final : public WECursor {
   vqwf_host_cursor* host_;
 };
 
-/* The completion adapter of an execution handle: calls the host's
-** completion record (set by the execution table's run) when a run ends. */
+/* A completion adapter of an execution handle: calls the host's completion
+** record that the execution table's run gave it when that run ends. Each run
+** has one of its own, so that a run that ends while the host asks for the
+** next one calls the record it was started with. */
 class VQWFExecComplete final : public WEExecCompleteCB {
  public:
-  explicit VQWFExecComplete(VqwfExecHandle* exec) : exec_(exec) {}
   bool onComplete(bool success, const VqbString& message) override;
-
- private:
-  VqwfExecHandle* exec_;
+  std::atomic<vqwf_callback*> record{nullptr};
+  /* true from the run's start until its record has been called */
+  std::atomic<bool> busy{false};
 };
+
+/* A completion adapter of x for a run with record, not busy and marked
+** busy: a free one of x's or a new one; null when none can be made. */
+VQWFExecComplete* vqwfTakeCompletion(VqwfExecHandle* x, vqwf_callback* record);
 
 /* The event handle: the event table first, then the event of the running
 ** callback and copies of its three texts. */

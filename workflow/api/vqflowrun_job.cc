@@ -226,12 +226,12 @@ vqwf_handle* getExec(vqwf_handle* h) {
     if (exec.object == nullptr) {
       WEExec* made = job->getExec(ctx);
       if (made == nullptr) return false;
-      exec.complete = new (std::nothrow) VQWFExecComplete(&exec);
-      if (exec.complete == nullptr) {
+      VQWFExecComplete* first = vqwfTakeCompletion(&exec, nullptr);
+      if (first == nullptr) {
         ctx->message = vqwf_no_memory(__FILE__, __LINE__, "(Process Job Wrapper callbacks)");
         return false;
       }
-      completionAdapters++;
+      first->busy = false;
       exec.object = made;
     }
     r = out(&exec);
@@ -435,7 +435,7 @@ void release(vqwf_handle* h) {
   j->stateFiles.drop();
   j->exec.nodeVariables.drop();
   j->exec.jobVariables.drop();
-  delete j->exec.complete;
+  for (VQWFExecComplete* adapter : j->exec.completes) delete adapter;
   delete j->exec.event;
   delete j->exec.state;
   if (j->object != nullptr) j->job()->release();
@@ -586,13 +586,40 @@ const vqwf_entry vqwf_job_table[VQWF_JOB_ENTRIES] = {
     VQWF_ENTRY(analyzeLineage),
 };
 
-/* complete(record, 1 or 0, error text); true when no record is set. */
+/* complete(record, 1 or 0, error text); true when no record is set. The
+** adapter is free for the next run once its record is read, before the
+** call, since the host may release the job handle from its record. */
 bool VQWFExecComplete::onComplete(bool success, const VqbString& message) {
   typedef int (*Fn)(vqwf_callback*, int, const char*);
-  vqwf_callback* record = exec_->completeRecord.load();
-  Fn call = vqwf_record_entry<Fn>(record);
+  vqwf_callback* given = record.load();
+  busy = false;
+  Fn call = vqwf_record_entry<Fn>(given);
   if (call == nullptr) return true;
-  return call(record, success ? 1 : 0, message.c_str()) == 0;
+  return call(given, success ? 1 : 0, message.c_str()) == 0;
+}
+
+VQWFExecComplete* vqwfTakeCompletion(VqwfExecHandle* x, vqwf_callback* record) {
+  std::lock_guard<std::mutex> hold(x->completesLock);
+  VQWFExecComplete* free = nullptr;
+  for (VQWFExecComplete* adapter : x->completes)
+    if (!adapter->busy) {
+      free = adapter;
+      break;
+    }
+  if (free == nullptr) {
+    free = new (std::nothrow) VQWFExecComplete();
+    if (free == nullptr) return nullptr;
+    try {
+      x->completes.push_back(free);
+    } catch (...) {
+      delete free;
+      return nullptr;
+    }
+    completionAdapters++;
+  }
+  free->record = record;
+  free->busy = true;
+  return free;
 }
 
 int vqwfTestCompletionAdapters() { return completionAdapters.load(); }

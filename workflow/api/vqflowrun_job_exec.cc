@@ -250,15 +250,19 @@ int getNodeOutputTable(vqwf_handle* h, const char* name, vqwf_handle* node, int 
 
 int resumeAll(vqwf_handle* h) { return operation(h, [](WEExec* e, WECallCtx* c) { return e->resume(c); }); }
 
-/* The record is kept for the completion adapter. A refused run gives the
-** earlier record back, so that a run already going keeps its own. */
+/* The run gets a completion adapter of its own with the record, so that a
+** run already going, or ending meanwhile, keeps its own record; a refused
+** run's adapter is free again at once. */
 int run(vqwf_handle* h, vqwf_callback* record) {
   if (h == nullptr || h->object == nullptr) return 0;
   VqwfExecHandle* x = X(h);
-  vqwf_callback* earlier = x->completeRecord.load();
-  x->completeRecord = record;
-  int rc = operation(h, [&](WEExec* e, WECallCtx* c) { return e->run(c, x->complete); });
-  if (rc != 0) x->completeRecord = earlier;
+  VQWFExecComplete* adapter = vqwfTakeCompletion(x, record);
+  if (adapter == nullptr) {
+    vqwf_report(x, kChain, vqwf_no_memory(__FILE__, __LINE__, "(Process Job Wrapper callbacks)"));
+    return -1;
+  }
+  int rc = operation(h, [&](WEExec* e, WECallCtx* c) { return e->run(c, adapter); });
+  if (rc != 0) adapter->busy = false;
   return rc;
 }
 
