@@ -94,6 +94,8 @@ typedef struct request_ctx {
   /* The body: bytes still to come of a Content-Length, the chunk decoder,
   ** and the scan for characters an envelope cannot hold (xml_check). */
   unsigned long long body_left;
+  /* bytes of a chunked body decoded so far, against the message limit */
+  unsigned long long chunked_read;
   http_chunks chunks;
   int xml_check;
   xml_char_scan xml;

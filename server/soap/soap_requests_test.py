@@ -252,6 +252,24 @@ class Heads(RequestTest):
         self.assertEqual(exchange(s.soap_port, raw)[0], 200)
         self.assertEqual(sum("request:  Get Objects List" in l for l in log_lines(s)), 1, log_lines(s))
 
+    def test_a_chunked_envelope_past_the_message_limit_gets_413(self):
+        s = self.server()
+        # refused once the limit (64 MiB) is passed, here by a little, so that
+        # the client has sent nearly all when the answer comes
+        filler = b"<!--" + b"A" * (1024 * 1024 - 7) + b"-->"
+
+        def chunks():
+            yield b'<?xml version="1.0"?>'
+            for _ in range(64):
+                yield filler
+            yield b"<!--" + b"A" * 4096 + b"-->" + envelope(LIST_BODY).encode()
+        r = requests.post("http://127.0.0.1:%d/" % s.soap_port, data=chunks(), headers={"Content-Type": "text/xml"},
+                          timeout=60)
+        self.assertEqual(r.status_code, 413, r.text[:300])
+        # the port goes on serving
+        self.assertEqual(exchange(s.soap_port, http("POST", "/", ["Content-Type: text/xml"],
+                                                    envelope(LIST_BODY).encode()))[0], 200)
+
     def test_the_host_header_and_absolute_targets_follow_rfc_9112(self):
         s = self.server()
         body = envelope(LIST_BODY).encode()

@@ -544,6 +544,7 @@ void body_enter(struct soap* soap, request_ctx* ctx) {
     ctx->rate_window_bytes = 0;
   }
   ctx->chunks = http_chunks{};
+  ctx->chunked_read = 0;
   if (ctx->body_chunked) {
     ctx->body_left = 0;
   } else {
@@ -627,6 +628,16 @@ size_t recv_body(struct soap* soap, request_ctx* ctx, char* data, size_t len) {
       out = http_chunks_decode(&ctx->chunks, data, n, &used);
       if (ctx->chunks.result == HTTP_INPUT_BAD) {
         refuse_input(soap, ctx, 400);
+        return 0;
+      }
+      /* a chunked envelope has no length to refuse at its head: it is
+      ** refused once what came of it passes the message limit (REST reads
+      ** its bodies to their end and answers their limit itself) */
+      ctx->chunked_read += out;
+      if (ctx->markup_check && soap->recv_maxlength > 0 && ctx->chunked_read > soap->recv_maxlength) {
+        log_message("rid:%u; a chunked body passes the limit of %llu bytes; answered 413 and closed", ctx->rid,
+                    static_cast<unsigned long long>(soap->recv_maxlength));
+        refuse_input(soap, ctx, 413);
         return 0;
       }
       if (ctx->chunks.result == HTTP_INPUT_DONE) {
@@ -960,7 +971,9 @@ char* read_to_end(struct soap* soap, size_t* len) {
   }
   request_ctx* ctx = soap_request_ctx(soap);
   if (ctx != nullptr && ctx->framing_status != 0) {
-    soap->error = ctx->framing_status;
+    /* a chunked body the reader refused at the limit is too long, as one
+    ** the engine stopped at */
+    soap->error = ctx->framing_status == 413 ? SOAP_LENGTH : ctx->framing_status;
     return nullptr;
   }
   if (ctx == nullptr || ctx->read_phase != REQ_DONE) {
