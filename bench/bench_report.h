@@ -5,6 +5,7 @@
 #define BENCH_REPORT_H
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -75,6 +76,24 @@ inline double peak_rss_mib() {
   struct rusage usage = {};
   getrusage(RUSAGE_SELF, &usage);
   return (double)usage.ru_maxrss / 1024.0;
+}
+
+// A field of /proc/self/status in KiB ("VmHWM", "VmRSS"), 0 when absent.
+inline long status_kib(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  size_t n = strlen(field);
+  while (std::getline(in, line))
+    if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':') return atol(line.c_str() + n + 1);
+  return 0;
+}
+
+// Resets the peak resident memory to what is resident now (clear_refs 5,
+// where the system allows it), after giving back what earlier runs freed.
+inline void reset_peak() {
+  malloc_trim(0);
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
 }
 
 // Prints the peak resident memory of the program, as its last line.

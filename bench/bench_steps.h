@@ -8,13 +8,13 @@
 #include <sqlite3.h>
 #include <stddef.h>
 #include <stdint.h>
-#include <malloc.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <fstream>
 #include <string>
 
+#include "bench_report.h"
 #include "stepengine.h"
 
 namespace vqbench {
@@ -30,24 +30,6 @@ inline size_t rows_from_env(const char* name, size_t fallback) {
 inline std::string temp_dir() {
   const char* t = getenv("TMPDIR");
   return t && *t ? t : "/tmp";
-}
-
-/* A field of /proc/self/status in KiB ("VmHWM", "VmRSS"), 0 when absent. */
-inline long status_kib(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  size_t n = strlen(field);
-  while (std::getline(in, line))
-    if (line.compare(0, n, field) == 0) return atol(line.c_str() + n + 1);
-  return 0;
-}
-
-/* Resets the peak resident memory to what is resident now, after giving
-** back what earlier runs freed. */
-inline void reset_peak() {
-  malloc_trim(0);
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
 }
 
 /* A row number mixed into a well-spread 64-bit value, the same for every

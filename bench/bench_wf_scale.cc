@@ -14,7 +14,6 @@
 //     allows it), which stays bounded as the branches are made as they run.
 // Prints nodes per second, the time ratio of each pair and the peak memory.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -37,19 +36,12 @@ std::string g_home;
 WEEngineImpl* engine() { return vqbench::wf_engine("/tmp/vqbenchwfscale-XXXXXX", &g_home); }
 
 /* A line of /proc/self/status in MiB ("VmHWM", "VmRSS"); 0 without it. */
-double status_mib(const char* key) {
-  std::ifstream in("/proc/self/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.compare(0, strlen(key), key) == 0 && line.size() > strlen(key) && line[strlen(key)] == ':')
-      return atof(line.c_str() + strlen(key) + 1) / 1024.0;
-  return 0;
-}
+double status_mib(const char* key) { return (double)vqbench::status_kib(key) / 1024.0; }
 
-/* Resets the peak resident memory to the current one where the system
-** allows it (clear_refs 5); the resident memory now, in MiB. */
+/* Resets the peak resident memory to the current one; the resident
+** memory now, in MiB. */
 double reset_peak() {
-  malloc_trim(0); /* what earlier rows freed goes back first */
-  std::ofstream("/proc/self/clear_refs") << "5";
+  vqbench::reset_peak();
   return status_mib("VmRSS");
 }
 

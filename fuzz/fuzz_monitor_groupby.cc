@@ -24,7 +24,7 @@ bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
-  std::vector<VqbString> pieces = DmonExecImpl::splitGroupBy(VqbString(text));
+  std::vector<VqbString> pieces = monSplitGroupBy(VqbString(text));
   size_t commas = 0;
   for (char c : text) commas += c == ',';
   if (pieces.size() > commas + 1) abort();
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char* field : k_fields) matches += strcasecmp(field, p.c_str()) == 0 && strlen(field) == p.size();
     if (matches > 1) abort();
   }
-  std::vector<VqbString> again = DmonExecImpl::splitGroupBy(VqbString(joined));
+  std::vector<VqbString> again = monSplitGroupBy(VqbString(joined));
   size_t expected = pieces.size() - (!pieces.empty() && pieces.back().isEmpty() ? 1 : 0);
   if (again.size() != expected) abort();
   for (size_t i = 0; i < again.size(); i++)

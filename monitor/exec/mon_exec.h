@@ -125,10 +125,6 @@ class DmonExecImpl final : public DmonExec, public MEEventCallback, public DmonE
   /* Binds the rules of the task (the cursor of listRulesOfTask) to the
   ** engine; false with the session's error set (mon_exec_binding.cc). */
   bool bindRule(DmonCursor* rules);
-  /* Splits a group-by text at commas, each piece trimmed of blanks; an
-  ** empty piece after the last comma ends the list, an empty piece before
-  ** another one stays (and names no field). */
-  static std::vector<VqbString> splitGroupBy(const VqbString& text);
   /* What start calls to create the rule engine of a run: createMEMain,
   ** unless a test put a double of the engine in its place. */
   static inline MEMain* (*engineMaker)(int flags) = createMEMain;

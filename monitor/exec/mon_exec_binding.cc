@@ -23,8 +23,6 @@ struct CursorHold {
 
 }  // namespace
 
-std::vector<VqbString> DmonExecImpl::splitGroupBy(const VqbString& text) { return monSplitGroupBy(text); }
-
 bool DmonExecImpl::bindRule(DmonCursor* rules) {
   int read;
   while ((read = rules->next()) == 1) {
@@ -37,7 +35,7 @@ bool DmonExecImpl::bindRule(DmonCursor* rules) {
     MERule* rule = engine_->addRule(rules->getString(3), kind);
     boundRules_.push_back(ruleId);
     /* 4. */
-    std::vector<VqbString> groupBy = group ? splitGroupBy(rules->getString(4)) : std::vector<VqbString>();
+    std::vector<VqbString> groupBy = group ? monSplitGroupBy(rules->getString(4)) : std::vector<VqbString>();
     /* A rule stored past the bound fails the start, not the run's end. */
     if ((int)groupBy.size() > monMaxGroupFields())
       return setError(message(770, rules->getString(1), VqbString().assignInt((int)groupBy.size()),

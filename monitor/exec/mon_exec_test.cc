@@ -403,7 +403,7 @@ TEST_F(Exec, SplitGroupBy) {
                {" \t", {}},           {"a, ,", {"a", ""}}};
   for (const Case& c : cases) {
     V got;
-    for (const VqbString& p : DmonExecImpl::splitGroupBy(VqbString(c.text))) got.push_back(p.str());
+    for (const VqbString& p : monSplitGroupBy(VqbString(c.text))) got.push_back(p.str());
     EXPECT_EQ(got, c.pieces) << "'" << c.text << "'";
   }
 }

@@ -746,8 +746,8 @@ struct vqwlpListen {
   vqwlpPeerCallback cb = nullptr;
   void* data = nullptr;
   int max_threads = 256;
-  int frame_ms = 120000;            /* a frame begun must be whole within it */
-  int min_rate = 1024;              /* bytes a second a frame must keep coming at (0: none) */
+  int frame_ms = VQWLP_DEFAULT_FRAME_SECONDS * 1000; /* a frame begun must be whole within it */
+  int min_rate = VQWLP_DEFAULT_MIN_RATE;             /* bytes a second a frame must keep coming at (0: none) */
   std::atomic<bool> stopping{false};
   int set = -1;                     /* the loop's event set */
   int wake = -1;                    /* the loop's wake-up */
@@ -956,23 +956,28 @@ served serve_hello(vqwlpListen* l, wlp_peer_slot* p, const std::string& text) {
 /* Serves the whole frames the peer's bytes hold, in order; at the end of
 ** its input, its end. */
 served serve_frames(vqwlpListen* l, wlp_peer_slot* p) {
+  /* the frames served are dropped from the buffer at once when the peer
+  ** waits again (a slot whose serving is over goes with its buffer) */
+  size_t served_bytes = 0;
   for (;;) {
     std::string text, why;
     size_t used = 0;
-    status st = wlpw::split_frame(p->buf.data(), p->buf.size(), &text, &used);
+    status st = wlpw::split_frame(p->buf.data() + served_bytes, p->buf.size() - served_bytes, &text, &used);
     if (st == status::closed) {
-      if (!p->ended) return served::wait_more;
+      if (!p->ended) {
+        p->buf.erase(0, served_bytes);
+        return served::wait_more;
+      }
       serve_end(p);
       return served::over;
     }
     if (st != status::ok) {
       /* a zero or oversized length: the rest is not read */
       answer_status(p->c, st, why);
-      if (!p->hello_done) vqwlpConn_destroy(p->c);
-      else serve_end(p);
+      serve_end(p);
       return served::over;
     }
-    p->buf.erase(0, used);
+    served_bytes += used;
     if (!p->hello_done) {
       if (serve_hello(l, p, text) == served::over) return served::over;
       continue;
@@ -1089,6 +1094,13 @@ void wait_in_loop(vqwlpListen* l, wlp_peer_slot* p) {
   }
 }
 
+/* Whether the peer's bytes hold a whole frame, or a length that ends it
+** (either is its worker's to serve). */
+bool frame_whole(const wlp_peer_slot* p) {
+  size_t used = 0;
+  return wlpw::split_frame(p->buf.data(), p->buf.size(), nullptr, &used) != status::closed;
+}
+
 /* Asks for the peer's next bytes; a peer that cannot wait ends. */
 void arm(vqwlpListen* l, wlp_peer_slot* p) {
   struct epoll_event ev;
@@ -1124,9 +1136,7 @@ void read_peer(vqwlpListen* l, wlp_peer_slot* p) {
       p->buf.append(chunk, (size_t)n);
       long long now = clock_ms();
       if (p->window_ms != 0) p->window_bytes += (size_t)n;
-      std::string text;
-      size_t used = 0;
-      if (wlpw::split_frame(p->buf.data(), p->buf.size(), &text, &used) != status::closed) {
+      if (frame_whole(p)) {
         dispatch(l, p);
         return;
       }
@@ -1148,9 +1158,7 @@ void resume(vqwlpListen* l, wlp_peer_slot* p) {
   wait_in_loop(l, p);
   p->deadline = p->window_ms = 0;
   p->begun = false;
-  std::string text;
-  size_t used = 0;
-  if (wlpw::split_frame(p->buf.data(), p->buf.size(), &text, &used) != status::closed) {
+  if (frame_whole(p)) {
     dispatch(l, p);
     return;
   }
@@ -1261,8 +1269,7 @@ void loop_run(vqwlpListen* l) {
 /* Serves a peer's end on the listener's own thread, as the listener goes. */
 void finish_slot(vqwlpListen* l, wlp_peer_slot* p) {
   p->ended = true;
-  if (!p->hello_done) vqwlpConn_destroy(p->c);
-  else serve_end(p);
+  serve_end(p);
   drop_slot(l, p);
 }
 

@@ -364,7 +364,7 @@ status split_frame(const char* data, size_t size, std::string* json, size_t* use
   if (n == 0) return status::bad;
   if (n > k_max_frame) return status::too_large;
   if (size - 4 < n) return status::closed;
-  json->assign(data + 4, n);
+  if (json != nullptr) json->assign(data + 4, n);
   *used = 4 + (size_t)n;
   return status::ok;
 }

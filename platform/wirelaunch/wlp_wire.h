@@ -101,7 +101,8 @@ status read_frame(int fd, std::string* out, int timeout_ms);
 bool write_frame(int fd, const std::string& json);
 /* The bytes of a frame for a JSON text (for tests and the fuzz target). */
 std::string frame_bytes(const std::string& json);
-/* Splits the first frame off a buffer: ok with its JSON text and the
+/* Splits the first frame off a buffer: ok with its JSON text (unless json
+** is null, for a caller that only asks whether a frame is whole) and the
 ** bytes it used, closed when the buffer holds no whole frame yet. */
 status split_frame(const char* data, size_t size, std::string* json, size_t* used);
 

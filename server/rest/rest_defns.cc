@@ -420,18 +420,15 @@ int rest_read_create_body(call_ctx* cx, const char* body, size_t length, const c
   }
   std::string text = n.asString();
   char* name_copy = call_strdup(cx, text.c_str());
-  unsigned char* bytes =
-      static_cast<unsigned char*>(call_malloc(cx, static_cast<size_t>(decoded_length) + 1));
-  if (!name_copy || !bytes) {
+  if (!name_copy) {
     log_message("rid:%u; out of memory", rid);
     return -1;
   }
-  /* the bytes given are stored; the zero behind them only ends the text
-  ** for the readers of connection memory and is not part of the file */
-  memcpy(bytes, decoded, static_cast<size_t>(decoded_length));
-  bytes[decoded_length] = 0;
+  /* the bytes given are stored; the zero the decoder leaves behind them
+  ** only ends the text for the readers of connection memory and is not
+  ** part of the file */
   *name = name_copy;
-  *data = bytes;
+  *data = decoded;
   *size = decoded_length;
   return 0;
 }

@@ -89,6 +89,10 @@ struct checker {
         case 'u':
           for (int i = 1; i <= 4; i++)
             if (p + i >= end || !is_hex(p[i])) return fail("\\u takes four hexadecimal digits");
+          /* the readers of the document take its texts as C strings: one
+          ** with "\\u0000" inside would be read as its first part (a raw zero
+          ** byte is refused as a control character) */
+          if (memcmp(p + 1, "0000", 4) == 0) return fail("a text of the document holds the character U+0000");
           p += 5;
           break;
         default:
@@ -214,29 +218,6 @@ struct checker {
   }
 };
 
-/* True when a string or a member name of the value holds a zero byte. The
-** depth is the reader's stack limit. */
-bool json_holds_zero(const Json::Value& value) {
-  if (value.isString()) {
-    const char* begin = nullptr;
-    const char* end = nullptr;
-    return value.getString(&begin, &end) && memchr(begin, '\0', static_cast<size_t>(end - begin));
-  }
-  if (value.isArray()) {
-    for (const Json::Value& item : value)
-      if (json_holds_zero(item)) return true;
-    return false;
-  }
-  if (value.isObject()) {
-    for (auto it = value.begin(); it != value.end(); ++it) {
-      const char* end = nullptr;
-      const char* name = it.memberName(&end);
-      if (memchr(name, '\0', static_cast<size_t>(end - name)) || json_holds_zero(*it)) return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 bool rest_json_check(const char* text, size_t length, std::string* errors) {
@@ -262,12 +243,6 @@ bool rest_parse_json(const char* text, size_t length, Json::Value* value, std::s
   } catch (const std::exception& e) {
     /* the reader throws when the nesting passes its limit */
     *errors = e.what();
-    return false;
-  }
-  /* the readers of the document take its texts as C strings: one with
-  ** "\u0000" inside would be read as its first part */
-  if (json_holds_zero(*value)) {
-    *errors = "a text of the document holds the character U+0000";
     return false;
   }
   return true;

@@ -379,6 +379,20 @@ extern "C" size_t http_head_scan_bytes(http_head_scan* scan, const char* data, s
   return len;
 }
 
+extern "C" int http_parse_length(const char* value, size_t n, unsigned long long* out) {
+  while (n > 0 && (value[n - 1] == ' ' || value[n - 1] == '\t')) n--;
+  if (n == 0) return 0;
+  unsigned long long x = 0;
+  for (size_t i = 0; i < n; i++) {
+    if (value[i] < '0' || value[i] > '9' || x > (~0ULL - 9) / 10) return 0;
+    x = x * 10 + static_cast<unsigned>(value[i] - '0');
+  }
+  *out = x;
+  return 1;
+}
+
+extern "C" const char http_continue_line[] = "HTTP/1.1 100 Continue\r\n\r\n";
+
 extern "C" size_t http_chunks_decode(http_chunks* chunks, char* data, size_t len, size_t* used) {
   size_t out = 0;
   size_t i = 0;

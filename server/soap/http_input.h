@@ -65,6 +65,13 @@ typedef struct http_head_scan {
 ** data that were empty lines before the request line. */
 size_t http_head_scan_bytes(http_head_scan* scan, const char* data, size_t len, size_t* lead);
 
+/* A Content-Length value of n bytes: decimal digits, then blanks; false for
+** anything else or a number past 64 bits. */
+int http_parse_length(const char* value, size_t n, unsigned long long* out);
+
+/* The interim answer to a request that expects "100-continue". */
+extern const char http_continue_line[];
+
 /* The decoding of one chunked body. Zero it before the body's first byte. */
 typedef struct http_chunks {
   int state;

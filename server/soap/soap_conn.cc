@@ -21,6 +21,7 @@
 
 #include <openssl/crypto.h>
 
+#include "http_input.h"
 #include "http_request.h"
 #include "ipaccess.h"
 #include "os_file.h"
@@ -234,21 +235,6 @@ int transfer_codings(const char* value) {
     p++;
   }
   return chunked == 1 ? 1 : 0;
-}
-
-/* A decimal Content-Length; false for anything else. */
-bool parse_length(const char* value, ULONG64* out) {
-  const char* p = value;
-  if (*p < '0' || *p > '9') return false;
-  ULONG64 v = 0;
-  for (; *p >= '0' && *p <= '9'; p++) {
-    if (v > (~static_cast<ULONG64>(0) - 9) / 10) return false;
-    v = v * 10 + static_cast<ULONG64>(*p - '0');
-  }
-  while (*p == ' ' || *p == '\t') p++;
-  if (*p) return false;
-  *out = v;
-  return true;
 }
 
 }  // namespace
@@ -679,8 +665,8 @@ int http_parse_header_hook(struct soap* soap, const char* name, const char* valu
   } else if (!strcasecmp(name, "Content-Length")) {
     /* one length, however often it is given: two that differ, or a length
     ** beside chunks, leave the body's end to whoever reads it */
-    ULONG64 length = 0;
-    if (!parse_length(value, &length)) return refuse_header(soap, ctx, 400);
+    unsigned long long length = 0;
+    if (!http_parse_length(value, strlen(value), &length)) return refuse_header(soap, ctx, 400);
     /* a body past the message limit is refused before any of it is read */
     if (soap->recv_maxlength > 0 && length > soap->recv_maxlength) {
       log_message("rid:%u; a body of %llu bytes passes the limit of %llu bytes", zsoap_rid(soap),

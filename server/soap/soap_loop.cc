@@ -87,8 +87,6 @@ constexpr size_t k_read_turn = 1024 * 1024;
 ** same connection, while no other request waits for a task. */
 constexpr int k_linger_ms = 1;
 
-const char k_continue[] = "HTTP/1.1 100 Continue\r\n\r\n";
-
 /* A time-out of the engine (seconds; negative: us; 0: none) in ms. */
 long long engine_ms(int timeout) {
   if (timeout > 0) return timeout * 1000LL;
@@ -210,19 +208,6 @@ void hand_over(soap_loop* loop, loop_conn* c) {
   }
 }
 
-/* A decimal Content-Length; false for anything else. */
-bool parse_length(const char* v, size_t n, unsigned long long* out) {
-  while (n > 0 && (v[n - 1] == ' ' || v[n - 1] == '\t')) n--;
-  if (n == 0) return false;
-  unsigned long long x = 0;
-  for (size_t i = 0; i < n; i++) {
-    if (v[i] < '0' || v[i] > '9' || x > (~0ULL - 9) / 10) return false;
-    x = x * 10 + static_cast<unsigned>(v[i] - '0');
-  }
-  *out = x;
-  return true;
-}
-
 bool value_is(const char* v, size_t n, const char* word) {
   while (n > 0 && (v[n - 1] == ' ' || v[n - 1] == '\t')) n--;
   return n == strlen(word) && strncasecmp(v, word, n) == 0;
@@ -231,8 +216,9 @@ bool value_is(const char* v, size_t n, const char* word) {
 /* Sends "100 Continue" on a plain socket without waiting: false when
 ** nothing could be sent now (the task then sends it). */
 bool send_continue(loop_conn* c, bool* failed) {
-  long n = vqos_send(c->fd, k_continue, sizeof k_continue - 1, VQOS_DONT_WAIT);
-  if (n == static_cast<long>(sizeof k_continue - 1)) return true;
+  size_t len = strlen(http_continue_line);
+  long n = vqos_send(c->fd, http_continue_line, len, VQOS_DONT_WAIT);
+  if (n == static_cast<long>(len)) return true;
   *failed = n > 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
   return false;
 }
@@ -262,7 +248,7 @@ bool plan_body(loop_conn* c, const char* head, size_t len, bool may_answer, bool
       while (vn > 0 && (*v == ' ' || *v == '\t')) v++, vn--;
       if (name_len == 14 && strncasecmp(line, "Content-Length", 14) == 0) {
         unsigned long long x = 0;
-        if (!parse_length(v, vn, &x) || (length_seen && x != length)) return false;
+        if (!http_parse_length(v, vn, &x) || (length_seen && x != length)) return false;
         length_seen = true;
         length = x;
       } else if (name_len == 17 && strncasecmp(line, "Transfer-Encoding", 17) == 0) {

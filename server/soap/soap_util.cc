@@ -498,8 +498,6 @@ size_t recv_head(struct soap* soap, request_ctx* ctx, char* data, size_t len) {
   }
 }
 
-const char k_continue[] = "HTTP/1.1 100 Continue\r\n\r\n";
-
 /* The body of a request that expects "100 Continue" is about to be read:
 ** once an answer went out it is not wanted (the connection closes after
 ** that answer); else the request's head logs in first, and only a head
@@ -521,7 +519,7 @@ void continue_or_refuse(struct soap* soap, request_ctx* ctx) {
   }
   /* the interim answer is no part of the request's own */
   unsigned long long before = ctx->sent_bytes;
-  if (conn_send(soap, k_continue, sizeof k_continue - 1) != SOAP_OK) {
+  if (conn_send(soap, http_continue_line, strlen(http_continue_line)) != SOAP_OK) {
     ctx->read_phase = REQ_DONE;
     soap->keep_alive = 0;
     return;

@@ -167,9 +167,11 @@ std::string one_node_document(const char* id) {
 }
 
 /* The ids of the nodes of the job loaded from path, or "refused". */
-std::string loaded_ids(WEEngineImpl* engine, const std::string& path) {
+std::string loaded_ids(WEEngineImpl* engine, const std::string& path, uint64_t* document = nullptr) {
   WEJob* job = engine->loadJob(path.c_str(), nullptr);
   if (job == nullptr) return "refused";
+  /* the kept document the job was made from */
+  if (document != nullptr) *document = static_cast<WEJobImpl*>(job)->loadedFrom;
   WECallCtx ctx;
   int count = 0;
   job->getNodeCount(&ctx, &count);
@@ -194,16 +196,21 @@ void age_file(const std::string& path, int seconds) {
 TEST_F(EngineTest, AJobFileIsParsedOnceWhileItIsUnchanged) {
   makeEngine();
   std::string path = writeFile("kept.vjf", one_node_document("AAAA"));
-  EXPECT_EQ(loaded_ids(engine, path), "AAAA");
+  uint64_t first = 0, again = 0;
+  EXPECT_EQ(loaded_ids(engine, path, &first), "AAAA");
   EXPECT_EQ(engine->documents().count(), 1u);
-  EXPECT_EQ(loaded_ids(engine, path), "AAAA") << "the kept document, its text read again (a fresh file)";
+  EXPECT_NE(first, 0u);
+  EXPECT_EQ(loaded_ids(engine, path, &again), "AAAA") << "the kept document, its text read again (a fresh file)";
+  EXPECT_EQ(again, first) << "the unchanged file was parsed again";
   /* rewritten at once with a text of the same size: the stamp may not tell */
   writeFile("kept.vjf", one_node_document("BBBB"));
-  EXPECT_EQ(loaded_ids(engine, path), "BBBB");
+  EXPECT_EQ(loaded_ids(engine, path, &again), "BBBB");
+  EXPECT_NE(again, first);
   /* an old file is trusted on its stamp, and any change gives another */
   age_file(path, 60);
-  EXPECT_EQ(loaded_ids(engine, path), "BBBB");
-  EXPECT_EQ(loaded_ids(engine, path), "BBBB");
+  EXPECT_EQ(loaded_ids(engine, path, &first), "BBBB");
+  EXPECT_EQ(loaded_ids(engine, path, &again), "BBBB");
+  EXPECT_EQ(again, first) << "the file trusted on its stamp was parsed again";
   auto then = std::filesystem::last_write_time(path);
   writeFile("kept.vjf", one_node_document("CCCC"));
   std::filesystem::last_write_time(path, then); /* the same content time, a new status time */

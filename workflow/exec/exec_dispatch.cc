@@ -271,16 +271,6 @@ class CarryScope {
   const ExecContext* saved_;
 };
 
-/* The types the execution carries out itself: their starts stay with the
-** run loop. */
-bool is_control_type(const VqbString& type) {
-  static const char* const k_control[] = {"FORK", "FORKLOOP", "EVENTSINK", "JOBVARIABLE", "JOBVARIABLEMULTI",
-                                          "TERMINATE"};
-  for (const char* name : k_control)
-    if (type == VqbString(name)) return true;
-  return false;
-}
-
 }  // namespace
 
 bool WEExecImpl::carriedHere(const ExecContext* context) { return context != nullptr && context == t_carried; }
@@ -333,7 +323,7 @@ WEExecNodeImpl* WEExecImpl::carryOn(WEExecNodeImpl* node) {
       break;
     }
   if ((jobNode->breakFlags & 2) != 0 || next == nullptr || next->skipExec == 2 || (next->breakFlags & 1) != 0 ||
-      is_control_type(next->type()))
+      wfControlTypeOf(next->type()) != WfControlType::none) /* their starts stay with the run loop */
     return tell(node);
 
   /* the move and the start as one step of the state file, written before

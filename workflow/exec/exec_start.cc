@@ -79,6 +79,22 @@ bool WEExecImpl::runTerminateNode(WECallCtx*, WEExecNodeImpl* node) {
   return true;
 }
 
+WfControlType wfControlTypeOf(const VqbString& type) {
+  static const struct {
+    const char* name;
+    WfControlType kind;
+  } k_control[] = {{"FORK", WfControlType::fork},
+                   {"FORKLOOP", WfControlType::forkLoop},
+                   {"EVENTSINK", WfControlType::eventSink},
+                   {"JOBVARIABLE", WfControlType::jobVariable},
+                   {"JOBVARIABLEMULTI", WfControlType::jobVariableMulti},
+                   {"TERMINATE", WfControlType::terminate}};
+  if (type.isNull()) return WfControlType::none;
+  for (const auto& c : k_control)
+    if (type.str() == c.name) return c.kind;
+  return WfControlType::none;
+}
+
 bool WEExecImpl::startExecNode(WECallCtx* ctx, ExecContext* context) {
   WEExecNodeImpl* node = context->node;
   WEJobNodeImpl* jobNode = node->jobNode();
@@ -101,12 +117,22 @@ bool WEExecImpl::startExecNode(WECallCtx* ctx, ExecContext* context) {
   }
   if (preExecuteCallback != nullptr) preExecuteCallback->onPreExecute(node->asInputs());
 
-  if (type == VqbString("FORK")) return startFork(ctx, context);
-  if (type == VqbString("FORKLOOP")) return startForkLoop(ctx, context);
-  if (type == VqbString("EVENTSINK")) return registerEventSink(node);
-  if (type == VqbString("JOBVARIABLE")) return runJobVariableNode(ctx, node);
-  if (type == VqbString("JOBVARIABLEMULTI")) return runJobVariableMultiNode(ctx, node);
-  if (type == VqbString("TERMINATE")) return runTerminateNode(ctx, node);
+  switch (wfControlTypeOf(type)) {
+    case WfControlType::fork:
+      return startFork(ctx, context);
+    case WfControlType::forkLoop:
+      return startForkLoop(ctx, context);
+    case WfControlType::eventSink:
+      return registerEventSink(node);
+    case WfControlType::jobVariable:
+      return runJobVariableNode(ctx, node);
+    case WfControlType::jobVariableMulti:
+      return runJobVariableMultiNode(ctx, node);
+    case WfControlType::terminate:
+      return runTerminateNode(ctx, node);
+    case WfControlType::none:
+      break;
+  }
   if (!engineExec->startNode(ctx, node)) {
     vq_log_write(logger, 2, __FILE__, __LINE__, "%ssubmit failed: %s", prefix.c_str(),
                  ctx != nullptr ? ctx->message.c_str() : "");

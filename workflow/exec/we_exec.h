@@ -452,6 +452,11 @@ bool wfParseInt32(const char* text, int32_t* out);
 /* The process option key into value; false when it is not set. */
 bool wfReadOption(const char* key, std::string* value);
 
+/* The node types the execution carries out itself rather than through a
+** plug-in, and none for any other type. */
+enum class WfControlType { none, fork, forkLoop, eventSink, jobVariable, jobVariableMulti, terminate };
+WfControlType wfControlTypeOf(const VqbString& type);
+
 /* The run input "STATE_MODE" as a mode: "FULL" 0, "LAST" 1 (without regard
 ** to case), anything else 2 ("STATS"). */
 unsigned wfStateModeOf(const char* text);

@@ -23,6 +23,7 @@
 #include "cfgfile.h"
 #include "flowbase.h"
 #include "logcore.h"
+#include "syscore.h"
 
 #include <errno.h>
 #include <signal.h>
@@ -126,9 +127,7 @@ std::vector<std::string> node_program_dirs() {
   const char* home = getenv("VQEXEC_HOME");
   if (home != nullptr && home[0] != '\0') dirs.push_back(std::string(home) + "/bin");
   char path[4096];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n > 0) {
-    path[n] = '\0';
+  if (np_proc_self_path(path, sizeof path) == 0 && path[0] != '\0') {
     std::string dir(path);
     size_t slash = dir.rfind('/');
     dirs.push_back(slash == std::string::npos ? "." : dir.substr(0, slash == 0 ? 1 : slash));

@@ -80,6 +80,7 @@
 #include <sstream>
 
 #include "cfgfile.h"
+#include "syscore.h"
 
 /* One database's way with SQL. */
 struct DacDialect {
@@ -236,12 +237,6 @@ long long now_ms() {
   struct timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
   return (long long)t.tv_sec * 1000 + t.tv_nsec / 1000000;
-}
-
-void sleep_ms(int ms) {
-  struct timespec t = {ms / 1000, (long)(ms % 1000) * 1000000L};
-  while (nanosleep(&t, &t) != 0 && errno == EINTR) {
-  }
 }
 
 /* An integer setting within [0, most], or its default when it is not set
@@ -1285,7 +1280,7 @@ bool DacConnection::reconnect(std::string* why) {
   bool ok = false;
   for (int i = 0; i < tries && !ok; i++) {
     if (i > 0) {
-      sleep_ms(wait);
+      np_sleep_ms(wait);
       wait = std::min(wait * 2, k_last_wait_ms);
     }
     ok = connectHandle(&error) && attachAll(&error) && (catalogSet_.empty() || setCatalog(VqbString(catalogSet_)));

@@ -862,6 +862,14 @@ class StepHost final : public PlugStep {
   uint64_t deliveredRows_ = 0; /* 0: one row without its line end; else the rows of delivered_ */
   std::function<void()> hook_;
   uint64_t rowsRead_ = 0, rowsDelivered_ = 0, rowsAsText_ = 0;
+  /* Adds rows to a count, calling the progress hook once for each
+  ** multiple of kProgressRows it passes. */
+  void countRows(uint64_t* count, uint64_t rows) {
+    uint64_t before = *count / kProgressRows;
+    *count += rows;
+    if (hook_)
+      for (uint64_t k = *count / kProgressRows; k > before; k--) hook_();
+  }
   StepPluginStep* step_ = nullptr;
   int maxParents_ = 0, maxChildren_ = 0;
   int runMode_ = 0, threads_ = 1, maxChild_ = 0;

@@ -381,8 +381,7 @@ struct StepHost::Impl {
       }
       uint64_t read = n + (why == kLinesHeld ? 1 : 0);
       p->next += read;
-      for (uint64_t k = 0; k < read; k++)
-        if (++host->rowsRead_ % kProgressRows == 0 && host->hook_) host->hook_();
+      host->countRows(&host->rowsRead_, read);
       if (why == kLinesEnd) p->ended = true;
       if (why == kLinesFailed) host->hostError(error);
       if (why != kLinesHeld) p->line.text = nullptr;
@@ -591,8 +590,7 @@ int StepHost::nextRow(unsigned childIndex) {
   int rc = step_->nextRow(childIndex);
   if (rc == 0) {
     /* Rows given at once count one by one. */
-    for (uint64_t k = deliveredRows_ > 1 ? deliveredRows_ : 1; k > 0; k--)
-      if (++rowsDelivered_ % kProgressRows == 0 && hook_) hook_();
+    countRows(&rowsDelivered_, deliveredRows_ > 1 ? deliveredRows_ : 1);
   }
   if (rc == 0 && csv_) {
     if (!csv_->headerWritten() && outputs_.count >= 0) csv_->header(outputs_);
@@ -682,7 +680,7 @@ int StepHost::readRow(int parentId) {
     for (size_t f = 0; f < p->store.size(); f++) p->table.cell(p->next, f, &p->store[f].value);
   }
   p->next++;
-  if (++rowsRead_ % kProgressRows == 0 && hook_) hook_();
+  countRows(&rowsRead_, 1);
   return 0;
 }
 
